@@ -1,0 +1,26 @@
+# Entry points for a fresh Linux machine: `make run` and `make test`.
+NPROC := $(shell nproc)
+YAPILANDIR_LINUX := cmake --preset linux >/dev/null
+YAPILANDIR_WINDOWS := cmake --preset windows >/dev/null
+
+.PHONY: kur linux windows run test test-linux test-windows test-js clean
+
+kur:
+	bash scripts/kur.sh
+
+linux: kur
+	$(YAPILANDIR_LINUX)
+	cmake --build build/linux -j$(NPROC)
+
+windows: kur
+	$(YAPILANDIR_WINDOWS)
+	cmake --build build/windows -j$(NPROC)
+
+run: linux
+	./build/linux/merox
+
+test: kur
+	bash scripts/test.sh
+
+clean:
+	rm -rf build

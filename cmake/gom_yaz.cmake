@@ -1,0 +1,5 @@
+file(READ ${GIRDI} hex HEX)
+string(LENGTH "${hex}" n)
+math(EXPR boy "${n} / 2")
+string(REGEX REPLACE "([0-9a-f][0-9a-f])" "'\\\\x\\1'," dizi "${hex}")
+file(WRITE ${CIKTI} "// Generated from ${GIRDI}; do not edit.\n#include <string_view>\nnamespace kavlen {\nnamespace { const char veri_[] = {${dizi} 0}; }\nextern const std::string_view ${AD};\nconst std::string_view ${AD}(veri_, ${boy});\n}\n")

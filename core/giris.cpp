@@ -1,0 +1,81 @@
+#include "core/giris.hpp"
+
+#include <filesystem>
+#include <mutex>
+#include <thread>
+
+#include "core/metin.hpp"
+#include "core/ortam.hpp"
+#include "core/platform.hpp"
+#include "core/urun.hpp"
+
+namespace kavlen {
+namespace {
+
+std::vector<std::string> argumanListesi;
+std::mutex oneKilidi;
+std::function<void()> oneGetir;
+
+}  // namespace
+
+void argumanlariAyarla(std::vector<std::string> a) { argumanListesi = std::move(a); }
+const std::vector<std::string>& argumanlar() { return argumanListesi; }
+
+bool argumanVar(std::string_view ad) {
+    for (const auto& a : argumanListesi)
+        if (esitHarfsiz(a, ad)) return true;
+    return false;
+}
+
+void mesajKutusu(const std::string& baslik, const std::string& metin) { mesajKutusuGoster(baslik, metin); }
+
+bool kioskAcik() {
+    if (argumanVar("--kiosk")) return true;
+    if (argumanVar("--pencere")) return false;
+    if (auto k = durumOku().Kiosk) return *k;
+    return etkinUrun().Kiosk;
+}
+
+std::string mailtoArg() {
+    for (const auto& a : argumanListesi)
+        if (basliyorHarfsiz(a, "mailto:")) return a;
+    return {};
+}
+
+bool tekOrnek() { return tekOrnekAl(etkinUrun().Kod); }
+
+std::string oneIstekDosyasi() { return yolBirlestir({veriKlasoru, "one.istek"}); }
+std::string mailtoIstekDosyasi() { return yolBirlestir({veriKlasoru, "mailto.istek"}); }
+
+void ikinciOrnekIstegi() {
+    std::string m = mailtoArg();
+    // A failed write is ignored: the second instance ends silently either way.
+    if (!m.empty()) (void)dosyaYaz(mailtoIstekDosyasi(), m);
+    else (void)dosyaYaz(oneIstekDosyasi(), "1");
+}
+
+void oneGetirAyarla(std::function<void()> f) {
+    std::lock_guard l(oneKilidi);
+    oneGetir = std::move(f);
+}
+
+void oneIzleyiciBaslat(std::chrono::milliseconds aralik) {
+    std::string dosya = oneIstekDosyasi();
+    std::error_code ec;
+    std::filesystem::remove(yol(dosya), ec);  // a request left by an earlier run is dropped
+    std::thread([dosya, aralik] {
+        for (;;) {
+            std::this_thread::sleep_for(aralik);
+            std::error_code e;
+            if (!std::filesystem::remove(yol(dosya), e)) continue;
+            std::function<void()> f;
+            {
+                std::lock_guard l(oneKilidi);
+                f = oneGetir;
+            }
+            if (f) f();
+        }
+    }).detach();
+}
+
+}  // namespace kavlen

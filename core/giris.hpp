@@ -1,0 +1,36 @@
+// Command line, single instance, message box and the hand-over between instances.
+#pragma once
+#include <chrono>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace kavlen {
+
+// The arguments after the program name, as UTF-8; set once by the entry.
+void argumanlariAyarla(std::vector<std::string> argumanlar);
+const std::vector<std::string>& argumanlar();
+// Whole argument compared without regard to case, at any position.
+bool argumanVar(std::string_view ad);
+
+void mesajKutusu(const std::string& baslik, const std::string& metin);
+bool kioskAcik();
+std::string mailtoArg();
+bool tekOrnek();
+
+// Hand-off files of a second instance.
+std::string oneIstekDosyasi();
+std::string mailtoIstekDosyasi();
+// What a second instance leaves for the first: the mail link or the bring-to-front request.
+void ikinciOrnekIstegi();
+
+// The window side fills this in: bring the embedded application window to the front
+// through its UI-thread queue; does nothing when there is none.
+void oneGetirAyarla(std::function<void()> f);
+// Starts the bring-to-front watcher (first instance only); `aralik` is 700 ms in the program.
+void oneIzleyiciBaslat(std::chrono::milliseconds aralik = std::chrono::milliseconds(700));
+
+// The start-up sequence; returns the exit code.
+int giris(std::vector<std::string> argumanlar);
+
+}  // namespace kavlen

@@ -1,0 +1,258 @@
+#include "core/ortam.hpp"
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+
+#include "core/json.hpp"
+#include "core/metin.hpp"
+#include "core/platform.hpp"
+#include "core/urun.hpp"
+#include "core/zaman.hpp"
+
+namespace fs = std::filesystem;
+
+namespace kavlen {
+
+std::string programKlasoru;
+std::string veriKlasoru;
+
+namespace {
+std::mutex gunlukKilidi;
+std::mutex durumKilidi;
+}  // namespace
+
+// ---- folders ---------------------------------------------------------------------------
+
+std::string yolTemizle(std::string_view s) {
+    if (s.empty()) return {};
+    fs::path p = yol(s).lexically_normal();
+    std::string o = yolMetni(p.make_preferred());
+    // No trailing separator, except for a root such as "/" or "C:\".
+    while (o.size() > 1 && (o.back() == '/' || o.back() == '\\') && !(o.size() == 3 && o[1] == ':')) o.pop_back();
+    if (o.empty()) o = ".";
+    return o;
+}
+
+std::string yolBirlestir(std::initializer_list<std::string_view> parcalar) {
+    fs::path p;
+    for (auto s : parcalar) {
+        if (s.empty()) continue;
+        fs::path parca = yol(s);
+        // A later absolute part does not discard the earlier ones: joining, not resolving.
+        if (p.empty()) p = parca;
+        else p /= parca.relative_path();
+    }
+    return yolTemizle(yolMetni(p));
+}
+
+bool dosyaVar(const std::string& y) {
+    std::error_code ec;
+    return !y.empty() && fs::exists(yol(y), ec);
+}
+
+std::string veriKoku() {
+    std::string l = ortamDegiskeni("LOCALAPPDATA");
+    if (!l.empty()) return yolTemizle(l);
+    return yerelVeriTabani();
+}
+
+std::string uygulamaKlasoru() {
+    std::string u = ortamDegiskeni("KAVLEN_UYGULAMA");
+    if (!u.empty()) return yolTemizle(u);
+    return yolBirlestir({programKlasoru, "app"});
+}
+
+std::string phpYolu() {
+    for (const std::string& k : {veriKlasoru, programKlasoru}) {
+        if (k.empty()) continue;
+        std::string y = yolBirlestir({k, "php", phpProgramAdi});
+        std::error_code ec;
+        if (fs::status(yol(y), ec).type() != fs::file_type::not_found && !ec) return y;
+    }
+    if constexpr (!windowsMu) {
+        // No provisioning on Linux: the system's php from PATH comes last.
+        std::string path = ortamDegiskeni("PATH");
+        for (const std::string& d : bol(path, ':')) {
+            if (d.empty()) continue;
+            std::string y = yolBirlestir({d, phpProgramAdi});
+            std::error_code ec;
+            if (fs::is_regular_file(yol(y), ec)) return y;
+        }
+    }
+    return {};
+}
+
+Sonuc<void> klasorleriHazirla() {
+    auto exe = programYolu();
+    if (!exe) return std::unexpected(exe.error());
+    programKlasoru = yolTemizle(yolMetni(yol(*exe).parent_path()));
+    if (auto p = ortamDegiskeni("KAVLEN_PROGRAM"); !p.empty()) programKlasoru = yolTemizle(p);
+    if (auto v = ortamDegiskeni("KAVLEN_VERI"); !v.empty()) veriKlasoru = v;
+    else veriKlasoru = yolBirlestir({veriKoku(), "Kavlen", etkinUrun().Klasor});
+    if (auto s = ortamDegiskeni("KAVLEN_SUNUCU"); !s.empty()) {
+        while (!s.empty() && s.back() == '/') s.pop_back();
+        sunucuAdresi = s;
+    }
+    for (const char* alt : {"", "depo", "yedekler", "gunluk"}) {
+        auto r = klasorOlustur(*alt ? yolBirlestir({veriKlasoru, alt}) : veriKlasoru);
+        if (!r) return r;
+    }
+    return {};
+}
+
+// ---- program log -----------------------------------------------------------------------
+
+std::string bicimle(std::string_view b, const std::vector<GunlukDeger>& d) {
+    std::string o;
+    std::size_t k = 0;
+    for (std::size_t i = 0; i < b.size(); ++i) {
+        if (b[i] != '%' || i + 1 >= b.size()) { o += b[i]; continue; }
+        char fiil = b[++i];
+        if (fiil == '%') { o += '%'; continue; }
+        if (k >= d.size()) { o += "%!"; o += fiil; o += "(EKSİK)"; continue; }
+        const auto& v = d[k++].d;
+        if (auto s = std::get_if<std::string>(&v)) o += *s;
+        else if (auto n = std::get_if<long long>(&v)) o += std::to_string(*n);
+        else o += std::get<bool>(v) ? "true" : "false";
+    }
+    return o;
+}
+
+std::string gunlukDosyasi(std::chrono::system_clock::time_point t) {
+    std::tm tm = yerelZaman(t);
+    char ad[32];
+    std::snprintf(ad, sizeof ad, "%04d-%02d.log", tm.tm_year + 1900, tm.tm_mon + 1);
+    return yolBirlestir({veriKlasoru, "gunluk", ad});
+}
+
+void gunlukYaz(std::string_view mesaj) {
+    if (veriKlasoru.empty()) return;
+    auto simdi = std::chrono::system_clock::now();
+    std::tm tm = yerelZaman(simdi);
+    char on[64];
+    std::snprintf(on, sizeof on, "%04d-%02d-%02d %02d:%02d:%02d ", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday,
+                  tm.tm_hour, tm.tm_min, tm.tm_sec);
+    std::string satir = on;
+    satir += mesaj;
+    satir += '\n';
+    std::lock_guard l(gunlukKilidi);
+    dosyayaEkle(gunlukDosyasi(simdi), satir);
+}
+
+std::string sonGunluk(const std::string& klasor) {
+    std::string en;
+    std::error_code ec;
+    for (fs::directory_iterator it(yol(klasor), ec), son; !ec && it != son; it.increment(ec)) {
+        std::string ad = yolMetni(it->path().filename());
+        if (bitiyor(ad, ".log") && ad > en) en = ad;
+    }
+    return en.empty() ? std::string() : yolBirlestir({klasor, en});
+}
+
+std::string kuyruk(const std::string& y, int n) {
+    if (y.empty()) return {};
+    std::ifstream f(yol(y), std::ios::binary);
+    if (!f) return {};
+    std::stringstream ss;
+    ss << f.rdbuf();
+    std::string t = ss.str();
+    while (!t.empty() && t.back() == '\n') t.pop_back();
+    if (t.empty()) return {};
+    std::size_t bas = t.size();
+    for (int i = 0; i < n; ++i) {
+        std::size_t k = bas == 0 ? std::string::npos : t.rfind('\n', bas - 1);
+        if (k == std::string::npos) return t;
+        bas = k;
+    }
+    return n <= 0 ? std::string() : t.substr(bas + 1);
+}
+
+// ---- state file ------------------------------------------------------------------------
+
+std::string durumDosyasi() { return yolBirlestir({veriKlasoru, "durum.json"}); }
+
+std::string durumMetni(const Durum& d) {
+    std::vector<std::string> satirlar;
+    auto ekle = [&](const char* ad, const std::string& deger) { satirlar.push_back(std::string(" \"") + ad + "\": " + deger); };
+    auto metin = [](const std::string& s) { return json(s).dump(-1, ' ', false, json::error_handler_t::replace); };
+    auto bayrak = [](bool b) { return std::string(b ? "true" : "false"); };
+    if (!d.ServisBitis.empty()) ekle("servis_bitis", metin(d.ServisBitis));
+    if (!d.SonGuncelleme.empty()) ekle("son_guncelleme_denetim", metin(d.SonGuncelleme));
+    if (d.Kiosk) ekle("kiosk", bayrak(*d.Kiosk));
+    if (d.TamEkran) ekle("tam_ekran", bayrak(*d.TamEkran));
+    if (d.TamEkrBaslat) ekle("tam_ekran_baslat", bayrak(*d.TamEkrBaslat));
+    if (d.Port != 0) ekle("port", std::to_string(d.Port));
+    if (satirlar.empty()) return "{}";
+    std::string o = "{\n";
+    for (std::size_t i = 0; i < satirlar.size(); ++i) {
+        o += satirlar[i];
+        o += i + 1 < satirlar.size() ? ",\n" : "\n";
+    }
+    return o + "}";
+}
+
+Durum durumCoz(std::string_view metin) {
+    Durum d;
+    auto j = jsonCoz(metin);
+    if (!j || !j->is_object()) return d;
+    for (auto it = j->begin(); it != j->end(); ++it) {
+        std::string ad = harfKatla(it.key());
+        const json& v = it.value();
+        auto bayrak = [&](std::optional<bool>& alan) {
+            if (v.is_boolean()) alan = v.get<bool>();
+            else alan.reset();  // null and wrong kinds read as unset
+        };
+        if (ad == "servis_bitis") d.ServisBitis = v.is_string() ? v.get<std::string>() : "";
+        else if (ad == "son_guncelleme_denetim") d.SonGuncelleme = v.is_string() ? v.get<std::string>() : "";
+        else if (ad == "kiosk") bayrak(d.Kiosk);
+        else if (ad == "tam_ekran") bayrak(d.TamEkran);
+        else if (ad == "tam_ekran_baslat") bayrak(d.TamEkrBaslat);
+        else if (ad == "port") d.Port = v.is_number_integer() ? v.get<long long>() : 0;
+    }
+    return d;
+}
+
+namespace {
+
+Durum durumOkuKilitsiz() {
+    std::ifstream f(yol(durumDosyasi()), std::ios::binary);
+    if (!f) return {};
+    std::stringstream ss;
+    ss << f.rdbuf();
+    if (f.bad()) return {};
+    return durumCoz(ss.str());
+}
+
+Sonuc<void> durumYazKilitsiz(const Durum& d) {
+    std::string hedef = durumDosyasi();
+    std::string gecici = hedef + ".tmp";
+    if (auto r = dosyaYaz(gecici, durumMetni(d)); !r) return r;
+    return yenidenAdlandir(gecici, hedef);
+}
+
+}  // namespace
+
+Durum durumOku() {
+    std::lock_guard l(durumKilidi);
+    return durumOkuKilitsiz();
+}
+
+Sonuc<void> durumYaz(const Durum& d) {
+    std::lock_guard l(durumKilidi);
+    return durumYazKilitsiz(d);
+}
+
+Sonuc<void> durumGuncelle(const std::function<void(Durum&)>& degisiklik) {
+    std::lock_guard l(durumKilidi);
+    // The service panel runs as a second process writing the same file.
+    DosyaKilidi dis(durumDosyasi() + ".kilit");
+    Durum d = durumOkuKilitsiz();
+    degisiklik(d);
+    return durumYazKilitsiz(d);
+}
+
+}  // namespace kavlen

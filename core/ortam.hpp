@@ -1,0 +1,77 @@
+// Folders, the program log and the persisted state file.
+#pragma once
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "core/hata.hpp"
+
+namespace kavlen {
+
+// ---- folders ---------------------------------------------------------------------------
+// Set once by klasorleriHazirla at start, then read without a lock.
+extern std::string programKlasoru;
+extern std::string veriKlasoru;
+
+Sonuc<void> klasorleriHazirla();
+std::string veriKoku();
+std::string uygulamaKlasoru();
+// Evaluated on every call, so a runtime provisioned while running is found at once.
+std::string phpYolu();
+// Joins with the platform separator and cleans the result (no doubled or trailing separator).
+std::string yolBirlestir(std::initializer_list<std::string_view> parcalar);
+std::string yolTemizle(std::string_view yol);
+bool dosyaVar(const std::string& yol);
+
+// ---- program log -----------------------------------------------------------------------
+// A value of a log line: %s text, %d integer, %v error text or true/false.
+struct GunlukDeger {
+    std::variant<std::string, long long, bool> d;
+    GunlukDeger(std::string s) : d(std::move(s)) {}
+    GunlukDeger(std::string_view s) : d(std::string(s)) {}
+    GunlukDeger(const char* s) : d(std::string(s)) {}
+    GunlukDeger(const Hata& h) : d(h.metin) {}
+    GunlukDeger(bool b) : d(b) {}
+    GunlukDeger(int i) : d(static_cast<long long>(i)) {}
+    GunlukDeger(long i) : d(static_cast<long long>(i)) {}
+    GunlukDeger(long long i) : d(i) {}
+    GunlukDeger(unsigned i) : d(static_cast<long long>(i)) {}
+    GunlukDeger(unsigned long i) : d(static_cast<long long>(i)) {}
+    GunlukDeger(unsigned long long i) : d(static_cast<long long>(i)) {}
+};
+std::string bicimle(std::string_view bicim, const std::vector<GunlukDeger>& degerler);
+void gunlukYaz(std::string_view mesaj);
+// Appends one line to the month's log; never fails towards the caller.
+template <class... A>
+void gunluk(std::string_view bicim, A&&... degerler) {
+    gunlukYaz(bicimle(bicim, {GunlukDeger(std::forward<A>(degerler))...}));
+}
+// Path of the month file for a point in time (for tests and readers).
+std::string gunlukDosyasi(std::chrono::system_clock::time_point t);
+std::string sonGunluk(const std::string& klasor);
+std::string kuyruk(const std::string& yol, int n);
+
+// ---- state file ------------------------------------------------------------------------
+struct Durum {
+    std::string ServisBitis;
+    std::string SonGuncelleme;
+    std::optional<bool> Kiosk;
+    std::optional<bool> TamEkran;
+    std::optional<bool> TamEkrBaslat;
+    long long Port = 0;
+    bool operator==(const Durum&) const = default;
+};
+
+std::string durumDosyasi();
+std::string durumMetni(const Durum& d);
+Durum durumCoz(std::string_view metin);
+Durum durumOku();
+Sonuc<void> durumYaz(const Durum& d);
+// Read, change and write back under durumKilidi and a lock file shared with other processes.
+Sonuc<void> durumGuncelle(const std::function<void(Durum&)>& degisiklik);
+
+}  // namespace kavlen

@@ -1,0 +1,51 @@
+// One-line platform differences and the small set of OS services the portable core needs.
+#pragma once
+#include <string>
+
+#include "core/hata.hpp"
+
+namespace kavlen {
+
+#ifdef _WIN32
+inline constexpr const char* phpProgramAdi = "php.exe";
+inline constexpr bool windowsMu = true;
+#else
+inline constexpr const char* phpProgramAdi = "php";
+inline constexpr bool windowsMu = false;
+#endif
+
+// Path of the running executable with links resolved.
+Sonuc<std::string> programYolu();
+// Base of per-user local data (see veriKoku).
+std::string yerelVeriTabani();
+// Environment variable as UTF-8; empty when unset.
+std::string ortamDegiskeni(const char* ad);
+// true when this is the first instance of the product in this session.
+bool tekOrnekAl(const std::string& kod);
+// Modal message box, information icon, one OK button; also on standard error on POSIX.
+void mesajKutusuGoster(const std::string& baslik, const std::string& metin);
+// Creates a folder and its parents with owner-only rights where honoured.
+Sonuc<void> klasorOlustur(const std::string& yol);
+// Writes a whole file with owner-only rights, creating or truncating it.
+Sonuc<void> dosyaYaz(const std::string& yol, std::string_view icerik);
+// Replaces `hedef` with `kaynak` in one step.
+Sonuc<void> yenidenAdlandir(const std::string& kaynak, const std::string& hedef);
+// Appends in one write (opened in append mode, created 0600); false on any failure.
+bool dosyayaEkle(const std::string& yol, std::string_view satir);
+// Program output for --surum: attaches to the parent's console on Windows when needed.
+void konsolaYaz(const std::string& metin);
+
+// Exclusive lock between processes on a lock file, held while the object lives.
+class DosyaKilidi {
+public:
+    explicit DosyaKilidi(const std::string& yol);
+    ~DosyaKilidi();
+    DosyaKilidi(const DosyaKilidi&) = delete;
+    DosyaKilidi& operator=(const DosyaKilidi&) = delete;
+    bool tutuluyor() const { return tutamak_ != -1; }
+
+private:
+    long long tutamak_ = -1;
+};
+
+}  // namespace kavlen

@@ -1,0 +1,161 @@
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+
+#include "core/metin.hpp"
+#include "core/ortam.hpp"
+#include "core/platform.hpp"
+
+extern char** environ;
+
+namespace kavlen {
+namespace {
+
+std::string sistemHatasi(int e) { return std::strerror(e); }
+
+bool programVar(const char* ad) {
+    const char* path = std::getenv("PATH");
+    if (!path) return false;
+    for (const auto& d : bol(path, ':')) {
+        if (d.empty()) continue;
+        std::string y = d + "/" + ad;
+        if (access(y.c_str(), X_OK) == 0) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+Sonuc<std::string> programYolu() {
+    char b[PATH_MAX + 1];
+    ssize_t n = readlink("/proc/self/exe", b, PATH_MAX);
+    if (n <= 0) return hata("program yolu bulunamadı: " + sistemHatasi(errno));
+    b[n] = 0;
+    char gercek[PATH_MAX + 1];
+    if (realpath(b, gercek)) return std::string(gercek);
+    return std::string(b, n);
+}
+
+std::string yerelVeriTabani() {
+    std::string x = ortamDegiskeni("XDG_DATA_HOME");
+    if (!x.empty()) return yolTemizle(x);
+    return yolBirlestir({ortamDegiskeni("HOME"), ".local", "share"});
+}
+
+std::string ortamDegiskeni(const char* ad) {
+    const char* v = std::getenv(ad);
+    return v ? std::string(v) : std::string();
+}
+
+bool tekOrnekAl(const std::string& kod) {
+    std::string kok = ortamDegiskeni("XDG_RUNTIME_DIR");
+    if (kok.empty()) kok = ortamDegiskeni("TMPDIR");
+    if (kok.empty()) kok = "/tmp";
+    std::string y = yolBirlestir({kok, "Kavlen-" + kod + ".kilit"});
+    int fd = open(y.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) return true;  // no lock file possible: behave as the first instance
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        close(fd);
+        return false;
+    }
+    return true;  // the descriptor stays open for the life of the process
+}
+
+void mesajKutusuGoster(const std::string& baslik, const std::string& metin) {
+    std::cerr << baslik << ": " << metin << std::endl;
+    if (ortamDegiskeni("DISPLAY").empty() && ortamDegiskeni("WAYLAND_DISPLAY").empty()) return;
+    std::vector<std::string> arg;
+    if (programVar("zenity")) arg = {"zenity", "--info", "--no-wrap", "--title=" + baslik, "--text=" + metin};
+    else if (programVar("kdialog")) arg = {"kdialog", "--title", baslik, "--msgbox", metin};
+    else return;
+    std::vector<char*> argv;
+    for (auto& a : arg) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid;
+    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) == 0) {
+        int st;
+        while (waitpid(pid, &st, 0) < 0 && errno == EINTR) {}
+    }
+}
+
+Sonuc<void> klasorOlustur(const std::string& y) {
+    std::string yt = yolTemizle(y);
+    std::string birikim;
+    for (std::size_t i = 0; i <= yt.size(); ++i) {
+        if (i < yt.size() && yt[i] != '/') continue;
+        std::string parca = yt.substr(0, i);
+        if (parca.empty()) continue;
+        if (mkdir(parca.c_str(), 0700) != 0 && errno != EEXIST) return hata("mkdir " + parca + ": " + sistemHatasi(errno));
+    }
+    struct stat st;
+    if (stat(yt.c_str(), &st) != 0) return hata("mkdir " + yt + ": " + sistemHatasi(errno));
+    if (!S_ISDIR(st.st_mode)) return hata("mkdir " + yt + ": " + sistemHatasi(ENOTDIR));
+    return {};
+}
+
+Sonuc<void> dosyaYaz(const std::string& y, std::string_view icerik) {
+    int fd = open(y.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) return hata("open " + y + ": " + sistemHatasi(errno));
+    std::size_t yazilan = 0;
+    while (yazilan < icerik.size()) {
+        ssize_t n = write(fd, icerik.data() + yazilan, icerik.size() - yazilan);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            int e = errno;
+            close(fd);
+            return hata("write " + y + ": " + sistemHatasi(e));
+        }
+        yazilan += static_cast<std::size_t>(n);
+    }
+    if (fsync(fd) != 0) {
+        int e = errno;
+        close(fd);
+        return hata("sync " + y + ": " + sistemHatasi(e));
+    }
+    if (close(fd) != 0) return hata("close " + y + ": " + sistemHatasi(errno));
+    return {};
+}
+
+Sonuc<void> yenidenAdlandir(const std::string& kaynak, const std::string& hedef) {
+    if (rename(kaynak.c_str(), hedef.c_str()) != 0) return hata("rename " + kaynak + " " + hedef + ": " + sistemHatasi(errno));
+    return {};
+}
+
+bool dosyayaEkle(const std::string& y, std::string_view satir) {
+    int fd = open(y.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    if (fd < 0) return false;
+    ssize_t n = write(fd, satir.data(), satir.size());
+    close(fd);
+    return n == static_cast<ssize_t>(satir.size());
+}
+
+void konsolaYaz(const std::string& metin) {
+    std::cout << metin << std::flush;
+}
+
+DosyaKilidi::DosyaKilidi(const std::string& y) {
+    int fd = open(y.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) return;
+    while (flock(fd, LOCK_EX) != 0) {
+        if (errno != EINTR) {
+            close(fd);
+            return;
+        }
+    }
+    tutamak_ = fd;
+}
+
+DosyaKilidi::~DosyaKilidi() {
+    if (tutamak_ != -1) close(static_cast<int>(tutamak_));  // closing releases the lock
+}
+
+}  // namespace kavlen

@@ -1,0 +1,144 @@
+#include <windows.h>
+
+#include "core/metin.hpp"
+#include "core/ortam.hpp"
+#include "core/platform.hpp"
+#include "core/windows_yardim.hpp"
+
+namespace kavlen {
+
+std::wstring genis(std::string_view s) {
+    std::u16string u = utf16(s);
+    return std::wstring(u.begin(), u.end());
+}
+
+std::string dar(std::wstring_view s) { return utf8(std::u16string(s.begin(), s.end())); }
+
+std::string sistemHatasi(unsigned long kod) {
+    wchar_t* b = nullptr;
+    DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                             nullptr, kod, 0, reinterpret_cast<wchar_t*>(&b), 0, nullptr);
+    std::string o = n && b ? kirp(dar(std::wstring_view(b, n))) : "hata " + std::to_string(kod);
+    if (b) LocalFree(b);
+    return o;
+}
+
+Sonuc<std::string> programYolu() {
+    std::wstring b(32768, L'\0');
+    DWORD n = GetModuleFileNameW(nullptr, b.data(), static_cast<DWORD>(b.size()));
+    if (n == 0) return hata("program yolu bulunamadı: " + sistemHatasi(GetLastError()));
+    b.resize(n);
+    // Resolve links in the path; keep the plain path when that is not possible.
+    HANDLE h = CreateFileW(b.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                           FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (h != INVALID_HANDLE_VALUE) {
+        std::wstring g(32768, L'\0');
+        DWORD m = GetFinalPathNameByHandleW(h, g.data(), static_cast<DWORD>(g.size()), FILE_NAME_NORMALIZED);
+        CloseHandle(h);
+        if (m > 0 && m < g.size()) {
+            g.resize(m);
+            if (g.rfind(L"\\\\?\\UNC\\", 0) == 0) g = L"\\\\" + g.substr(8);
+            else if (g.rfind(L"\\\\?\\", 0) == 0) g = g.substr(4);
+            return dar(g);
+        }
+    }
+    return dar(b);
+}
+
+std::string yerelVeriTabani() { return yolBirlestir({ortamDegiskeni("USERPROFILE"), "AppData", "Local"}); }
+
+std::string ortamDegiskeni(const char* ad) {
+    std::wstring w = genis(ad);
+    DWORD n = GetEnvironmentVariableW(w.c_str(), nullptr, 0);
+    if (n == 0) return {};
+    std::wstring b(n, L'\0');
+    n = GetEnvironmentVariableW(w.c_str(), b.data(), n);
+    b.resize(n);
+    return dar(b);
+}
+
+bool tekOrnekAl(const std::string& kod) {
+    std::wstring ad = genis("Local\\Kavlen-" + kod);
+    HANDLE h = CreateMutexW(nullptr, FALSE, ad.c_str());
+    // The handle is never closed: the mutex lives as long as the process.
+    return !(h && GetLastError() == ERROR_ALREADY_EXISTS);
+}
+
+void mesajKutusuGoster(const std::string& baslik, const std::string& metin) {
+    MessageBoxW(nullptr, genis(metin).c_str(), genis(baslik).c_str(), 0x40);
+}
+
+Sonuc<void> klasorOlustur(const std::string& y) {
+    std::error_code ec;
+    std::filesystem::create_directories(yol(y), ec);
+    if (ec) return hata("mkdir " + y + ": " + sistemHatasi(static_cast<unsigned long>(ec.value())));
+    if (!std::filesystem::is_directory(yol(y), ec)) return hata("mkdir " + y + ": " + sistemHatasi(ERROR_DIRECTORY));
+    return {};
+}
+
+Sonuc<void> dosyaYaz(const std::string& y, std::string_view icerik) {
+    HANDLE h = CreateFileW(genis(y).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return hata("open " + y + ": " + sistemHatasi(GetLastError()));
+    DWORD yazilan = 0;
+    BOOL ok = icerik.empty() || WriteFile(h, icerik.data(), static_cast<DWORD>(icerik.size()), &yazilan, nullptr);
+    DWORD e = GetLastError();
+    if (ok && yazilan != icerik.size()) { ok = FALSE; e = ERROR_WRITE_FAULT; }
+    if (ok && !FlushFileBuffers(h)) { ok = FALSE; e = GetLastError(); }
+    CloseHandle(h);
+    if (!ok) return hata("write " + y + ": " + sistemHatasi(e));
+    return {};
+}
+
+Sonuc<void> yenidenAdlandir(const std::string& kaynak, const std::string& hedef) {
+    if (!MoveFileExW(genis(kaynak).c_str(), genis(hedef).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        return hata("rename " + kaynak + " " + hedef + ": " + sistemHatasi(GetLastError()));
+    return {};
+}
+
+bool dosyayaEkle(const std::string& y, std::string_view satir) {
+    HANDLE h = CreateFileW(genis(y).c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                           nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    DWORD n = 0;
+    BOOL ok = WriteFile(h, satir.data(), static_cast<DWORD>(satir.size()), &n, nullptr);
+    CloseHandle(h);
+    return ok && n == satir.size();
+}
+
+void konsolaYaz(const std::string& metin) {
+    HANDLE h = GetStdHandle(STD_OUTPUT_HANDLE);
+    bool yonlendirildi = h && h != INVALID_HANDLE_VALUE && GetFileType(h) != FILE_TYPE_UNKNOWN;
+    if (!yonlendirildi) {
+        // A GUI program started from cmd or PowerShell has no output of its own: use the parent's console.
+        if (!AttachConsole(ATTACH_PARENT_PROCESS)) return;
+        h = CreateFileW(L"CONOUT$", GENERIC_WRITE, FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+        if (h == INVALID_HANDLE_VALUE) return;
+    }
+    DWORD mod;
+    if (GetConsoleMode(h, &mod)) {
+        std::wstring w = genis(metin);
+        DWORD n;
+        WriteConsoleW(h, w.data(), static_cast<DWORD>(w.size()), &n, nullptr);
+    } else {
+        DWORD n;
+        WriteFile(h, metin.data(), static_cast<DWORD>(metin.size()), &n, nullptr);
+    }
+}
+
+DosyaKilidi::DosyaKilidi(const std::string& y) {
+    HANDLE h = CreateFileW(genis(y).c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                           OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return;
+    OVERLAPPED o{};
+    if (!LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &o)) {
+        CloseHandle(h);
+        return;
+    }
+    tutamak_ = reinterpret_cast<long long>(h);
+}
+
+DosyaKilidi::~DosyaKilidi() {
+    if (tutamak_ != -1) CloseHandle(reinterpret_cast<HANDLE>(tutamak_));
+}
+
+}  // namespace kavlen

@@ -1,0 +1,57 @@
+// Process launcher: argument list, working folder, full environment, hidden window,
+// standard input from memory, captured output, exit status, termination.
+#pragma once
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/hata.hpp"
+
+namespace kavlen {
+
+struct SurecAyar {
+    std::string program;                  // path of the executable
+    std::vector<std::string> argumanlar;  // arguments after the program name
+    std::string klasor;                   // working folder; empty keeps the host's
+    // Added after the host's own environment; an entry replaces an inherited variable of the
+    // same name (compared without regard to case on Windows).
+    std::vector<std::pair<std::string, std::string>> ortamEk;
+    bool gizli = true;                  // hidden window, CREATE_NO_WINDOW on Windows
+    std::optional<std::string> girdi;   // standard input from memory; none: the null device
+    bool ciktiYakala = false;           // capture standard output; else the null device
+    bool hataYakala = false;            // capture standard error into the same text
+    bool sahibiyleOlsun = true;         // ended when the host ends (job object; parent-death signal)
+};
+
+class Surec {
+public:
+    virtual ~Surec() = default;
+    // Waits for the end; the exit code.
+    virtual int bekle() = 0;
+    // Exit code when the process ended within `sure`.
+    virtual std::optional<int> bekle(std::chrono::milliseconds sure) = 0;
+    virtual bool bitti() = 0;
+    // Ends the process at once (no request, no wait). Safe to call more than once.
+    virtual void sonlandir() = 0;
+    // Captured output; complete once the process has ended.
+    virtual std::string cikti() = 0;
+    virtual long long kimlik() const = 0;
+};
+
+Sonuc<std::shared_ptr<Surec>> surecBaslat(const SurecAyar& ayar);
+
+struct SurecSonucu {
+    int cikisKodu = -1;
+    std::string cikti;
+    bool zamanAsimi = false;  // ended by the limit
+};
+// Runs to the end; a process still running at `sinir` is ended and reported with zamanAsimi.
+Sonuc<SurecSonucu> surecCalistir(const SurecAyar& ayar, std::chrono::milliseconds sinir);
+
+// The command line that CommandLineToArgvW splits back into exactly these arguments.
+std::string windowsKomutSatiri(const std::string& program, const std::vector<std::string>& argumanlar);
+
+}  // namespace kavlen

@@ -1,0 +1,39 @@
+// The product catalogue and the build identity.
+#pragma once
+#include <map>
+#include <string>
+
+#include "core/esz.hpp"
+
+namespace kavlen {
+
+struct Urun {
+    std::string Kod;
+    std::string Ad;
+    std::string Aciklama;
+    std::string Kip;  // "yerel" or "bulut"
+    std::string BulutAdres;
+    std::string Renk;
+    bool Kiosk = false;
+    bool TamEkran = false;
+    std::string Baslangic;
+    bool Tepside = false;
+    std::string Klasor;
+};
+
+extern const std::map<std::string, Urun> urunler;
+extern const std::string urunKodu;
+extern const std::string masaustuSurum;
+// Replaced once at start by KAVLEN_SUNUCU, then only read.
+extern std::string sunucuAdresi;
+// Window class name, zero-terminated UTF-16.
+extern const std::u16string pencereSinifi;
+// One-slot close request: sent after an update has been handed over.
+extern TekYuva<bool> kapatIstegi;
+
+// A copy of the build product's row; tolvex when the build's code is unknown.
+Urun etkinUrun();
+// Fixed local server port of a product; 0 for the hosted ones.
+int urunSabitPortu(const std::string& kod);
+
+}  // namespace kavlen

@@ -1,0 +1,14 @@
+#pragma once
+#include <chrono>
+#include <string>
+
+namespace kavlen {
+
+// Local time as RFC 3339 with seconds and the zone offset ("Z" at zero offset).
+std::string rfc3339(std::chrono::system_clock::time_point t);
+inline std::string simdiRfc3339() { return rfc3339(std::chrono::system_clock::now()); }
+
+// Local broken-down time, thread-safe on both platforms.
+std::tm yerelZaman(std::chrono::system_clock::time_point t);
+
+}  // namespace kavlen

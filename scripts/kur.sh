@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Installs the Debian and npm packages the build and the tests need. Idempotent:
+# nothing is fetched when everything is already present.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+paketler=(
+  cmake make g++ pkg-config
+  libgtest-dev googletest
+  nlohmann-json3-dev libboost-dev zlib1g-dev libcurl4-openssl-dev libssl-dev
+  g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev libz-mingw-w64-dev
+  wine wine64 xvfb xauth
+  php-cli php-sqlite3
+  chromium
+  imagemagick
+  libarchive-tools unzip zip curl openssl
+)
+
+eksik=()
+# node and npm usually come with the image; Debian's npm conflicts with that build.
+command -v npm >/dev/null 2>&1 || paketler+=(nodejs npm)
+for p in "${paketler[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || eksik+=("$p")
+done
+if [ ${#eksik[@]} -gt 0 ]; then
+  echo "kuruluyor: ${eksik[*]}"
+  SUDO=""
+  [ "$(id -u)" -eq 0 ] || SUDO=sudo
+  export DEBIAN_FRONTEND=noninteractive
+  $SUDO apt-get update -q
+  $SUDO apt-get install -y -q --no-install-recommends "${eksik[@]}"
+fi
+
+# Page tests drive Debian's chromium through playwright-core.
+if [ -f tests/js/package.json ] && [ ! -d tests/js/node_modules/playwright-core ]; then
+  (cd tests/js && npm install --no-audit --no-fund --silent)
+fi

@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Builds both targets and runs every test: native, Windows under Wine with Xvfb, page tests.
+set -uo pipefail
+cd "$(dirname "$0")/.."
+n=$(nproc)
+sonuc=0
+
+cmake --preset linux >/dev/null || exit 1
+cmake --build build/linux -j"$n" || exit 1
+cmake --preset windows >/dev/null || exit 1
+cmake --build build/windows -j"$n" || exit 1
+
+echo "== native tests"
+(cd build/linux && ctest --output-on-failure -j"$n" --timeout 900) || sonuc=1
+
+echo "== Windows tests under Wine"
+export WINEPREFIX="$PWD/build/windows/wine"
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml="
+(cd build/windows && xvfb-run -a -s "-screen 0 1920x1080x24" \
+  ctest --output-on-failure -j4 --timeout 1200) || sonuc=1
+wineserver -k 2>/dev/null || true
+
+if [ -f tests/js/package.json ]; then
+  echo "== page tests"
+  (cd tests/js && KAVLEN_DERLEME="$PWD/../../build/linux" node --test) || sonuc=1
+fi
+
+if [ $sonuc -eq 0 ]; then echo "tüm testler geçti"; else echo "başarısız testler var"; fi
+exit $sonuc

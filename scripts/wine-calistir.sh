@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Runs a Windows program under Wine with one prefix per build folder and no network
+# installs (no Mono, no Gecko). Used as CMake's cross-compiling emulator.
+set -u
+prog="$1"; shift
+kok=$(cd "$(dirname "$prog")" && pwd)
+while [ "$kok" != "/" ] && [ ! -f "$kok/CMakeCache.txt" ]; do kok=$(dirname "$kok"); done
+[ -f "$kok/CMakeCache.txt" ] || kok=$(cd "$(dirname "$prog")" && pwd)
+export WINEPREFIX="${WINEPREFIX:-$kok/wine}"
+export WINEDEBUG="${WINEDEBUG:--all}"
+export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}"
+if [ ! -f "$WINEPREFIX/system.reg" ]; then
+  mkdir -p "$WINEPREFIX"
+  ( flock 9; [ -f "$WINEPREFIX/system.reg" ] || { wineboot -i >/dev/null 2>&1; wineserver -w; } ) 9>"$kok/.wine.kilit"
+fi
+if [ -z "${DISPLAY:-}" ] && [ -S /tmp/.X11-unix/X99 ]; then export DISPLAY=:99; fi
+exec wine "$prog" "$@"
