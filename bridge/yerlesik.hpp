@@ -1,9 +1,13 @@
 // The page bridge: the injected script text, the page message dispatcher and page events.
 #pragma once
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "bridge/seri.hpp"
+#include "core/hata.hpp"
 #include "core/json.hpp"
 
 namespace kavlen {
@@ -32,5 +36,33 @@ void betikCalistir(const std::string& betik);
 // Reader of one open port (key k); seriHepsiniKapat closes every open port.
 void seriOku(long long k, std::shared_ptr<SeriPort> port);
 void seriHepsiniKapat();
+
+// Shell and tray services the dispatcher needs. They live in the window library, which
+// depends on this one, so the window fills these at start (tests fill them with recorders).
+// An empty hook means the service is not available and the request only gets its reply.
+struct KopruKancalari {
+    std::function<void(const std::string& adres)> disAc;
+    std::function<void(const std::string& baslik, const std::string& govde)> bildirimGoster;
+    std::function<void(int n)> okunmamisGoster;
+};
+void kopruKancalariAyarla(KopruKancalari k);
+
+// Full-screen state last announced to the page ("tamekran" event); written on the window
+// thread, read by "ayar.oku" on message tasks.
+extern std::atomic<bool> sayfaTamEkran;
+extern std::atomic<bool> sayfaKiosk;
+// Stores the start-in-full-screen choice (tam_ekran_baslat); defined here, also declared
+// in window/pencere.hpp.
+void tamEkranKaydet(bool v);
+
+// Where the dispatcher gets its ports. Empty members use seriPortlar / seriAc; tests put
+// a fake here. Reset by passing an empty value.
+struct SeriSaglayici {
+    std::function<Sonuc<std::vector<SeriBilgi>>()> portlar;
+    std::function<Sonuc<std::shared_ptr<SeriPort>>(const std::string& ad, int baud, int veriBit, int durBit,
+                                                   const std::string& parite)>
+        ac;
+};
+void seriSaglayiciAyarla(SeriSaglayici s);
 
 }  // namespace kavlen
