@@ -129,9 +129,10 @@ std::string gunlukDosyasi(std::chrono::system_clock::time_point t) {
     return yolBirlestir({veriKlasoru, "gunluk", ad});
 }
 
-void gunlukYaz(std::string_view mesaj) {
+void gunlukYaz(std::string_view mesaj) { gunlukYaz(mesaj, std::chrono::system_clock::now()); }
+
+void gunlukYaz(std::string_view mesaj, std::chrono::system_clock::time_point simdi) {
     if (veriKlasoru.empty()) return;
-    auto simdi = std::chrono::system_clock::now();
     std::tm tm = yerelZaman(simdi);
     char on[64];
     std::snprintf(on, sizeof on, "%04d-%02d-%02d %02d:%02d:%02d ", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday,

@@ -45,6 +45,8 @@ struct GunlukDeger {
 };
 std::string bicimle(std::string_view bicim, const std::vector<GunlukDeger>& degerler);
 void gunlukYaz(std::string_view mesaj);
+// The same at a given time (the month file follows `t`).
+void gunlukYaz(std::string_view mesaj, std::chrono::system_clock::time_point t);
 // Appends one line to the month's log; never fails towards the caller.
 template <class... A>
 void gunluk(std::string_view bicim, A&&... degerler) {

@@ -1,0 +1,140 @@
+#include <curl/curl.h>
+
+#include <mutex>
+#include <string>
+
+#include "core/http.hpp"
+#include "core/metin.hpp"
+
+namespace kavlen {
+
+namespace {
+
+// Our streaming callback reads straight from curl's receive buffer, so this is the one buffer.
+constexpr long alimTamponu = 64 * 1024;
+
+void curlHazirla() {
+    static std::once_flag bir;
+    std::call_once(bir, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+struct Aktarim {
+    HttpYanit yanit;
+    const std::function<void(const HttpYanit&)>* basladi = nullptr;
+    const std::function<bool(const char*, std::size_t)>* parca = nullptr;
+    CURL* c = nullptr;
+    bool basladiCagrildi = false;
+    bool durduruldu = false;
+};
+
+void basiBildir(Aktarim& a) {
+    if (a.basladiCagrildi) return;
+    a.basladiCagrildi = true;
+    long kod = 0;
+    curl_easy_getinfo(a.c, CURLINFO_RESPONSE_CODE, &kod);
+    a.yanit.durum = static_cast<int>(kod);
+    a.yanit.uzunluk = -1;
+    std::string u = a.yanit.baslik("Content-Length");
+    if (!u.empty()) {
+        try {
+            std::size_t son = 0;
+            long long v = std::stoll(u, &son);
+            if (son == u.size() && v >= 0) a.yanit.uzunluk = v;
+        } catch (...) {
+        }
+    }
+    if (*a.basladi) (*a.basladi)(a.yanit);
+}
+
+size_t baslikGeldi(char* p, size_t boy, size_t adet, void* kullanici) {
+    auto& a = *static_cast<Aktarim*>(kullanici);
+    std::string_view satir(p, boy * adet);
+    // Every reply on the way (redirects, 100 Continue) starts a new header block.
+    if (satir.starts_with("HTTP/")) {
+        a.yanit.basliklar.clear();
+    } else if (auto iki = satir.find(':'); iki != std::string_view::npos) {
+        a.yanit.basliklar.emplace_back(kirp(satir.substr(0, iki)), kirp(satir.substr(iki + 1)));
+    }
+    return boy * adet;
+}
+
+size_t govdeGeldi(char* p, size_t boy, size_t adet, void* kullanici) {
+    auto& a = *static_cast<Aktarim*>(kullanici);
+    std::size_t n = boy * adet;
+    try {
+        basiBildir(a);
+        if (*a.parca && !(*a.parca)(p, n)) {
+            a.durduruldu = true;
+            return CURL_WRITEFUNC_ERROR;
+        }
+    } catch (...) {
+        a.durduruldu = true;
+        return CURL_WRITEFUNC_ERROR;
+    }
+    return n;
+}
+
+}  // namespace
+
+HttpIstemci::HttpIstemci(std::chrono::milliseconds toplamSure, int enCokYonlendirme)
+    : sure_(toplamSure), yonlendirme_(enCokYonlendirme) {}
+
+Sonuc<HttpYanit> HttpIstemci::gonder(const HttpIstek& istek, const std::function<void(const HttpYanit&)>& basladi,
+                                     const std::function<bool(const char*, std::size_t)>& parca) {
+    curlHazirla();
+    CURL* c = curl_easy_init();
+    if (!c) return hata("HTTP istemcisi başlatılamadı");
+    Aktarim a;
+    a.c = c;
+    a.basladi = &basladi;
+    a.parca = &parca;
+    curl_slist* liste = nullptr;
+    for (const auto& [ad, deger] : istek.basliklar) liste = curl_slist_append(liste, (ad + ": " + deger).c_str());
+    char hataMetni[CURL_ERROR_SIZE] = {0};
+
+    curl_easy_setopt(c, CURLOPT_URL, istek.adres.c_str());
+    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(c, CURLOPT_MAXREDIRS, static_cast<long>(yonlendirme_));
+    curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, static_cast<long>(sure_.count()));
+    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(c, CURLOPT_BUFFERSIZE, alimTamponu);
+    curl_easy_setopt(c, CURLOPT_ERRORBUFFER, hataMetni);
+    curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, baslikGeldi);
+    curl_easy_setopt(c, CURLOPT_HEADERDATA, &a);
+    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, govdeGeldi);
+    curl_easy_setopt(c, CURLOPT_WRITEDATA, &a);
+    if (liste) curl_easy_setopt(c, CURLOPT_HTTPHEADER, liste);
+    if (istek.yontem == "POST") {
+        curl_easy_setopt(c, CURLOPT_POST, 1L);
+        curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(istek.govde.size()));
+        curl_easy_setopt(c, CURLOPT_POSTFIELDS, istek.govde.data());
+    } else if (istek.yontem == "HEAD") {
+        curl_easy_setopt(c, CURLOPT_NOBODY, 1L);
+    } else if (istek.yontem != "GET") {
+        curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, istek.yontem.c_str());
+        if (!istek.govde.empty()) {
+            curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(istek.govde.size()));
+            curl_easy_setopt(c, CURLOPT_POSTFIELDS, istek.govde.data());
+        }
+    }
+
+    CURLcode r = curl_easy_perform(c);
+    // A reply with an empty body never reaches the body callback.
+    if (r == CURLE_OK && !a.basladiCagrildi) {
+        try {
+            basiBildir(a);
+        } catch (...) {
+        }
+    }
+    curl_slist_free_all(liste);
+    curl_easy_cleanup(c);
+    if (r != CURLE_OK) {
+        if (a.durduruldu) return hata("aktarım durduruldu");
+        return hata(hataMetni[0] ? std::string(hataMetni) : std::string(curl_easy_strerror(r)));
+    }
+    return a.yanit;
+}
+
+}  // namespace kavlen

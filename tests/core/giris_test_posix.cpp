@@ -1,0 +1,140 @@
+// The program's start-up as a user meets it: version switch, data folder failure,
+// hand-off of a second instance; and the state file shared by two processes.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "core/ortam.hpp"
+#include "kavlen_ayar.hpp"
+#include "test_ortak.hpp"
+
+extern char** environ;
+using namespace kavlen;
+
+namespace {
+
+struct Cikti {
+    int kod = -1;
+    std::string out, err;
+};
+
+std::string oku(const std::string& y) {
+    std::ifstream f(y, std::ios::binary);
+    std::stringstream ss;
+    ss << f.rdbuf();
+    return ss.str();
+}
+
+// Runs the built program with extra environment entries; no display, so no dialog appears.
+Cikti calistir(std::vector<std::string> arg, std::vector<std::string> ortamEk) {
+    test::GeciciKlasor k;
+    std::string program = std::string(KAVLEN_DERLEME_KLASORU) + "/" + KAVLEN_AYAR_PROGRAM_ADI;
+    std::string o = k.yol() + "/out", e = k.yol() + "/err";
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_addopen(&fa, 1, o.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&fa, 2, e.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    std::vector<std::string> ortam;
+    for (char** p = environ; *p; ++p) {
+        std::string s = *p;
+        if (s.rfind("DISPLAY=", 0) == 0 || s.rfind("WAYLAND_DISPLAY=", 0) == 0) continue;
+        ortam.push_back(s);
+    }
+    for (auto& s : ortamEk) ortam.push_back(s);
+    arg.insert(arg.begin(), program);
+    std::vector<char*> av, ev;
+    for (auto& s : arg) av.push_back(s.data());
+    av.push_back(nullptr);
+    for (auto& s : ortam) ev.push_back(s.data());
+    ev.push_back(nullptr);
+    pid_t pid;
+    Cikti c;
+    if (posix_spawn(&pid, program.c_str(), &fa, nullptr, av.data(), ev.data()) != 0) return c;
+    int st = 0;
+    waitpid(pid, &st, 0);
+    c.kod = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    c.out = oku(o);
+    c.err = oku(e);
+    posix_spawn_file_actions_destroy(&fa);
+    return c;
+}
+
+// Holds the single-instance lock as a running first instance would.
+struct IlkOrnek {
+    test::GeciciKlasor calisma{"-run"};
+    int fd;
+    IlkOrnek() {
+        fd = open((calisma.yol() + "/Kavlen-merox.kilit").c_str(), O_RDWR | O_CREAT, 0600);
+        flock(fd, LOCK_EX);
+    }
+    ~IlkOrnek() { close(fd); }
+    std::string ortam() const { return "XDG_RUNTIME_DIR=" + calisma.yol(); }
+};
+
+}  // namespace
+
+TEST(Giris, SurumAnahtari) {
+    for (const char* a : {"--surum", "-v", "--SURUM", "-V"}) {
+        // Works even when the data folder cannot be created.
+        Cikti c = calistir({"x", a}, {"KAVLEN_VERI=/proc/yok/veri"});
+        EXPECT_EQ(c.kod, 0) << a;
+        EXPECT_EQ(c.out, "MEROX Masaüstü 6.2.0\n") << a;
+    }
+}
+
+TEST(Giris, VeriKlasoruHazirlanamazsaKod1VeMesaj) {
+    IlkOrnek ilk;  // the failure comes before the single-instance check
+    Cikti c = calistir({"--surum=1"}, {"KAVLEN_VERI=/proc/yok/veri", ilk.ortam()});
+    EXPECT_EQ(c.kod, 1);
+    EXPECT_EQ(c.out, "");
+    EXPECT_NE(c.err.find("MEROX Masaüstü: Veri klasörü hazırlanamadı: "), std::string::npos) << c.err;
+}
+
+TEST(Giris, IkinciOrnekIstekDosyasiBirakir) {
+    IlkOrnek ilk;
+    test::GeciciKlasor veri;
+    std::string v = "KAVLEN_VERI=" + veri.yol();
+    Cikti c = calistir({}, {v, ilk.ortam()});
+    EXPECT_EQ(c.kod, 0);
+    EXPECT_EQ(oku(veri.yol() + "/one.istek"), "1");
+    EXPECT_FALSE(std::filesystem::exists(veri.yol() + "/mailto.istek"));
+    EXPECT_EQ(c.err, "");
+    std::filesystem::remove(veri.yol() + "/one.istek");
+    c = calistir({"--pencere", "MailTo:Satış@örnek.com?subject=a b"}, {v, ilk.ortam()});
+    EXPECT_EQ(c.kod, 0);
+    EXPECT_EQ(oku(veri.yol() + "/mailto.istek"), "MailTo:Satış@örnek.com?subject=a b");
+    EXPECT_FALSE(std::filesystem::exists(veri.yol() + "/one.istek"));
+    // The second instance logs nothing.
+    EXPECT_TRUE(std::filesystem::is_empty(veri.yol() + "/gunluk"));
+    EXPECT_TRUE(std::filesystem::is_directory(veri.yol() + "/depo"));
+    EXPECT_TRUE(std::filesystem::is_directory(veri.yol() + "/yedekler"));
+}
+
+TEST(Durum, IkiSurecAyniDosyayiGunceller) {
+    test::GeciciKlasor k;
+    std::string eski = veriKlasoru;
+    veriKlasoru = k.yol();
+    constexpr int tur = 150;
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    auto artir = [&] {
+        for (int i = 0; i < tur; ++i) (void)durumGuncelle([](Durum& d) { d.Port += 1; });
+    };
+    if (pid == 0) {
+        artir();
+        _exit(0);
+    }
+    artir();
+    int st;
+    waitpid(pid, &st, 0);
+    EXPECT_EQ(durumOku().Port, 2 * tur);
+    veriKlasoru = eski;
+}
