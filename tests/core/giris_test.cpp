@@ -1,7 +1,12 @@
 // Command-line matching and the kiosk decision.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
+#include "core/esz.hpp"
 #include "core/giris.hpp"
+#include "core/platform.hpp"
 #include "core/ortam.hpp"
 #include "test_ortak.hpp"
 
@@ -38,5 +43,24 @@ TEST(Arguman, KioskKarariSirasi) {
         EXPECT_EQ(kioskAcik(), d.beklenen) << d.arg.size() << " " << d.kayitli.value_or(false);
     }
     argumanlariAyarla({});
+    veriKlasoru = eski;
+}
+
+TEST(Arguman, OneIzleyicisiEskiIstegiAtarYenisiniIsler) {
+    test::GeciciKlasor k;
+    std::string eski = veriKlasoru;
+    veriKlasoru = k.yol();
+    ASSERT_TRUE(dosyaYaz(oneIstekDosyasi(), "1"));  // left over from a crashed run
+    std::atomic<int> cagri{0};
+    Sinyal geldi;
+    oneGetirAyarla([&] { ++cagri; geldi.ates(); });
+    oneIzleyiciBaslat(std::chrono::milliseconds(20));
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    EXPECT_EQ(cagri.load(), 0);
+    ASSERT_TRUE(dosyaYaz(oneIstekDosyasi(), "1"));
+    EXPECT_TRUE(geldi.bekle(std::chrono::seconds(5)));
+    EXPECT_EQ(cagri.load(), 1);
+    EXPECT_FALSE(dosyaVar(oneIstekDosyasi()));  // the request is consumed
+    oneGetirAyarla(nullptr);
     veriKlasoru = eski;
 }
