@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/hata.hpp"
@@ -13,6 +14,7 @@ namespace kavlen {
 struct SeriBilgi {
     std::string ad;
     std::string aciklama;
+    bool operator==(const SeriBilgi&) const = default;
 };
 
 // An open serial port or scale. Read blocks until data, a time-out (0 bytes) or an error;
@@ -33,5 +35,30 @@ Sonuc<std::shared_ptr<SeriPort>> seriAc(const std::string& ad, int baud, int ver
 // USB HID scales presented as ports named "USB-TERAZI-" and a number.
 std::vector<SeriBilgi> hidTeraziler();
 Sonuc<std::shared_ptr<SeriPort>> hidTeraziAc(const std::string& ad);
+
+inline constexpr std::string_view teraziOneki = "USB-TERAZI-";
+inline constexpr std::string_view kapaliHatasi = "kapalı";
+inline constexpr std::string_view gecersizPortHatasi = "geçersiz port";
+inline constexpr std::string_view teraziYokHatasi = "terazi bulunamadı — USB kablosunu çıkarıp takın";
+
+// Report source of a HID scale: one report per call; Kapat ends a waiting RaporOku.
+class hidOkuyucu {
+public:
+    virtual ~hidOkuyucu() = default;
+    virtual Sonuc<void> Kapat() = 0;
+    virtual Sonuc<std::string> RaporOku() = 0;
+};
+
+// The weighing line for one scale report, such as "ST,GS,+    1.250kg"; empty when the
+// report is too short to hold a weight.
+std::string hidRaporSatir(std::string_view rapor);
+
+// A scale as a port sending weighing lines: each report's line at once and the last line
+// again every 400 ms. Starts the report reader and the repeater.
+std::shared_ptr<SeriPort> yeniHidTerazi(std::shared_ptr<hidOkuyucu> kaynak);
+
+// Linux only, a test seam: the roots under which the listings look and ports are opened
+// (normally "/sys" and "/dev"). Tests point them at a tree of their own.
+void aygitKokleriAyarla(std::string sysKoku, std::string devKoku);
 
 }  // namespace kavlen
