@@ -1,0 +1,419 @@
+#include "bridge/yerlesik.hpp"
+
+#include <cmath>
+#include <limits>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string_view>
+#include <system_error>
+#include <thread>
+
+#include "core/metin.hpp"
+#include "core/ortam.hpp"
+#include "core/platform.hpp"
+#include "core/urun.hpp"
+
+namespace kavlen {
+
+extern const std::string_view kopruBetigi;  // bridge/kopru.js, embedded by the build
+
+std::atomic<bool> sayfaTamEkran{false};
+std::atomic<bool> sayfaKiosk{false};
+
+namespace {
+
+// Reader buffer of one open port, allocated once for the port's lifetime.
+constexpr std::size_t okumaTamponu = 512;
+
+std::mutex betikKilidi;
+BetikCalistirici betikYuvasi;
+
+std::mutex kancaKilidi;
+KopruKancalari kancalar;
+
+std::mutex saglayiciKilidi;
+SeriSaglayici saglayici;
+
+std::mutex portKilidi;
+std::map<long long, std::shared_ptr<SeriPort>> acikPortlar;
+long long portSayaci = 0;
+
+KopruKancalari kancaKopyasi() {
+    std::lock_guard<std::mutex> k(kancaKilidi);
+    return kancalar;
+}
+
+SeriSaglayici saglayiciKopyasi() {
+    std::lock_guard<std::mutex> k(saglayiciKilidi);
+    return saglayici;
+}
+
+// ---- addresses -------------------------------------------------------------------------
+
+struct Adres {
+    std::string sema;   // as written
+    std::string konak;  // host with port, user info dropped
+    std::string ad;     // host name without port and without IPv6 brackets
+};
+
+// Absolute addresses with an authority ("scheme://host..."); anything else does not parse.
+std::optional<Adres> adresCoz(std::string_view s) {
+    auto iki = s.find(':');
+    if (iki == std::string_view::npos || iki == 0) return std::nullopt;
+    std::string_view sema = s.substr(0, iki);
+    auto harf = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+    if (!harf(sema[0])) return std::nullopt;
+    for (char c : sema)
+        if (!harf(c) && !(c >= '0' && c <= '9') && c != '+' && c != '-' && c != '.') return std::nullopt;
+    std::string_view kalan = s.substr(iki + 1);
+    if (!basliyor(kalan, "//")) return std::nullopt;
+    kalan.remove_prefix(2);
+    std::string_view yetki = kalan.substr(0, kalan.find_first_of("/?#"));
+    if (auto at = yetki.rfind('@'); at != std::string_view::npos) yetki.remove_prefix(at + 1);
+    if (yetki.empty()) return std::nullopt;
+    for (unsigned char c : yetki)
+        if (c <= ' ' || c == '\\' || c == '<' || c == '>' || c == '"') return std::nullopt;
+    std::string_view ad = yetki;
+    if (ad.front() == '[') {
+        auto kap = ad.find(']');
+        if (kap == std::string_view::npos) return std::nullopt;
+        std::string_view sonra = ad.substr(kap + 1);
+        if (!sonra.empty() && sonra.front() != ':') return std::nullopt;
+        ad = ad.substr(1, kap - 1);
+    } else if (auto p = ad.find(':'); p != std::string_view::npos) {
+        if (ad.find(':', p + 1) != std::string_view::npos) return std::nullopt;
+        ad = ad.substr(0, p);
+    }
+    if (ad.empty()) return std::nullopt;
+    return Adres{std::string(sema), std::string(yetki), std::string(ad)};
+}
+
+std::string kucukAscii(std::string s) {
+    for (char& c : s)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return s;
+}
+
+// ---- message fields --------------------------------------------------------------------
+
+// A number member as an integer with the fraction dropped; out-of-range values are clamped
+// so that no conversion is undefined.
+long long tamsayiUye(const json& j, const char* ad, long long varsayilan) {
+    auto v = sayiUyeVarsa(j, ad);
+    if (!v) return varsayilan;
+    double d = std::trunc(*v);
+    constexpr double ust = 9.2e18;
+    if (std::isnan(d)) return varsayilan;
+    if (d >= ust) return static_cast<long long>(ust);
+    if (d <= -ust) return -static_cast<long long>(ust);
+    return static_cast<long long>(d);
+}
+
+int intUye(const json& j, const char* ad, int varsayilan) {
+    long long v = tamsayiUye(j, ad, varsayilan);
+    if (v > std::numeric_limits<int>::max()) return std::numeric_limits<int>::max();
+    if (v < std::numeric_limits<int>::min()) return std::numeric_limits<int>::min();
+    return static_cast<int>(v);
+}
+
+// Strict standard base64 with "=" padding; the error names the first bad input byte.
+Sonuc<std::string> base64Ac(std::string_view m) {
+    static constexpr std::string_view alfabe =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    auto yanlis = [](std::size_t i) {
+        return hata("geçersiz base64 verisi: " + std::to_string(i) + ". baytta");
+    };
+    std::string o;
+    o.reserve(m.size() / 4 * 3);
+    std::size_t i = 0;
+    for (; i < m.size(); i += 4) {
+        if (m.size() - i < 4) return yanlis(m.size());
+        int d[4];
+        int dolgu = 0;
+        for (int j = 0; j < 4; ++j) {
+            char c = m[i + j];
+            if (c == '=' && j >= 2 && i + 4 == m.size()) {
+                if (j == 2 && m[i + 3] != '=') return yanlis(i + 3);
+                ++dolgu;
+                d[j] = 0;
+                continue;
+            }
+            if (dolgu) return yanlis(i + j);
+            auto p = alfabe.find(c);
+            if (p == std::string_view::npos) return yanlis(i + j);
+            d[j] = static_cast<int>(p);
+        }
+        std::uint32_t b = (d[0] << 18) | (d[1] << 12) | (d[2] << 6) | d[3];
+        o += static_cast<char>((b >> 16) & 0xFF);
+        if (dolgu < 2) o += static_cast<char>((b >> 8) & 0xFF);
+        if (dolgu < 1) o += static_cast<char>(b & 0xFF);
+    }
+    return o;
+}
+
+// ---- requests --------------------------------------------------------------------------
+
+using Cevap = Sonuc<json>;
+
+Sonuc<std::vector<SeriBilgi>> portListesi() {
+    auto s = saglayiciKopyasi();
+    return s.portlar ? s.portlar() : seriPortlar();
+}
+
+Sonuc<std::shared_ptr<SeriPort>> portAc(const std::string& ad, int baud, int veriBit, int durBit,
+                                        const std::string& parite) {
+    auto s = saglayiciKopyasi();
+    return s.ac ? s.ac(ad, baud, veriBit, durBit, parite) : seriAc(ad, baud, veriBit, durBit, parite);
+}
+
+std::shared_ptr<SeriPort> portBul(long long k) {
+    std::lock_guard<std::mutex> kl(portKilidi);
+    auto it = acikPortlar.find(k);
+    return it == acikPortlar.end() ? nullptr : it->second;
+}
+
+Cevap seriListe() {
+    auto l = portListesi();
+    json v = json::array();
+    if (l)
+        for (const auto& b : *l) v.push_back(json{{"ad", b.ad}, {"aciklama", b.aciklama}});
+    return v;
+}
+
+Cevap seriAcIstegi(const json& m) {
+    std::string ad = metinUye(m, "port");
+    auto p = portAc(ad, intUye(m, "baud", 9600), intUye(m, "veri", 8), intUye(m, "dur", 1), metinUye(m, "parite"));
+    if (!p || !*p) {
+        Hata h = p ? Hata{"port yok"} : p.error();
+        gunluk("seri port açılamadı %s: %v", ad, h);
+        return hata("Failed to open serial port: ", h);
+    }
+    std::shared_ptr<SeriPort> port = *p;
+    long long k;
+    {
+        std::lock_guard<std::mutex> kl(portKilidi);
+        k = ++portSayaci;
+        acikPortlar[k] = port;
+    }
+    gunluk("seri port açıldı %s", ad);
+    try {
+        std::thread([k, port] { seriOku(k, port); }).detach();
+    } catch (const std::system_error& e) {
+        // Without a reader the port would stay open unseen; undo the open.
+        {
+            std::lock_guard<std::mutex> kl(portKilidi);
+            acikPortlar.erase(k);
+        }
+        (void)port->Close();
+        gunluk("seri port okuyucusu başlatılamadı %s: %s", ad, e.what());
+        return hata(std::string("Failed to open serial port: ") + e.what());
+    }
+    return json(k);
+}
+
+Cevap seriYaz(const json& m) {
+    auto port = portBul(tamsayiUye(m, "k", 0));
+    if (!port) return hata("InvalidStateError: port kapalı");
+    auto veri = base64Ac(metinUye(m, "b64"));
+    if (!veri) return std::unexpected(veri.error());
+    auto y = port->Write(veri->data(), veri->size());
+    if (!y) return std::unexpected(y.error());
+    return json(true);
+}
+
+Cevap seriKapat(const json& m) {
+    long long k = tamsayiUye(m, "k", 0);
+    std::shared_ptr<SeriPort> port;
+    {
+        std::lock_guard<std::mutex> kl(portKilidi);
+        auto it = acikPortlar.find(k);
+        if (it != acikPortlar.end()) {
+            port = it->second;
+            acikPortlar.erase(it);
+        }
+    }
+    if (port) (void)port->Close();
+    return json(true);
+}
+
+Cevap ayarOku() {
+    Durum d = durumOku();
+    Urun u = etkinUrun();
+    return json{{"tamEkranBaslat", d.TamEkrBaslat.value_or(u.TamEkran)},
+                {"tamEkran", sayfaTamEkran.load()},
+                {"kiosk", sayfaKiosk.load()},
+                {"ad", u.Ad},
+                {"surum", masaustuSurum},
+                {"veri", veriKlasoru}};
+}
+
+std::optional<json> mesajCoz(const std::string& metin) {
+    auto j = jsonCoz(metin);
+    if (!j) return std::nullopt;
+    if (j->is_object()) return j;
+    if (!j->is_string()) return std::nullopt;
+    auto ic = jsonCoz(j->get_ref<const std::string&>());
+    if (!ic || !ic->is_object()) return std::nullopt;
+    return ic;
+}
+
+}  // namespace
+
+// ---- public ----------------------------------------------------------------------------
+
+std::string kopruBetigiUret() {
+    Urun u = etkinUrun();
+    std::string kok = u.BulutAdres;
+    std::string ortam = ortamDegiskeni("KAVLEN_BULUT_ADRES");
+    if (!ortam.empty())
+        if (auto a = adresCoz(ortam)) kok = a->sema + "://" + a->konak + "/";
+    json urun{{"kod", u.Kod}, {"ad", u.Ad}, {"surum", masaustuSurum},
+              {"kip", u.Kip}, {"kok", kok}, {"baslangic", u.Baslangic}};
+    std::string s = "window.__kavlenUrun=" + jsonYaz(urun) + ";\n";
+    s.append(kopruBetigi);
+    return s;
+}
+
+void sayfaIletisi(const std::string& mesajMetni, std::function<void()> tamEkranAc, std::function<void()> kapatAc) {
+    try {
+        auto m = mesajCoz(mesajMetni);
+        if (!m) return;
+        auto ti = m->find("t");
+        if (ti == m->end() || !ti->is_string()) return;
+        const std::string t = ti->get<std::string>();
+        json n = 0;
+        if (auto ni = m->find("n"); ni != m->end() && ni->is_number()) n = *ni;
+
+        std::optional<Cevap> cevap;
+        if (t == "dis") {
+            std::string url = metinUye(*m, "url");
+            if (basliyor(url, "http://") || basliyor(url, "https://") || basliyor(url, "mailto:"))
+                if (auto k = kancaKopyasi(); k.disAc) k.disAc(url);
+            cevap = json(true);
+        } else if (t == "surum") {
+            Urun u = etkinUrun();
+            cevap = json{{"urun", u.Kod}, {"ad", u.Ad}, {"surum", masaustuSurum}};
+        } else if (t == "seri.liste") {
+            cevap = seriListe();
+        } else if (t == "seri.ac") {
+            cevap = seriAcIstegi(*m);
+        } else if (t == "seri.yaz") {
+            cevap = seriYaz(*m);
+        } else if (t == "seri.kapat") {
+            cevap = seriKapat(*m);
+        } else if (t == "bildirim") {
+            if (auto k = kancaKopyasi(); k.bildirimGoster) k.bildirimGoster(metinUye(*m, "baslik"), metinUye(*m, "govde"));
+            cevap = json(true);
+        } else if (t == "okunmamis") {
+            if (auto k = kancaKopyasi(); k.okunmamisGoster) k.okunmamisGoster(intUye(*m, "n", 0));
+        } else if (t == "ayar.oku") {
+            cevap = ayarOku();
+        } else if (t == "ayar.yaz") {
+            if (auto v = m->find("tamEkranBaslat"); v != m->end() && v->is_boolean()) {
+                bool b = v->get<bool>();
+                tamEkranKaydet(b);
+                gunluk("ayar: tam ekranda başlat = %v", b);
+            }
+            cevap = json(true);
+        } else if (t == "pencere.kapat") {
+            if (kapatAc) kapatAc();
+        } else if (t == "pencere.tamekran") {
+            if (tamEkranAc) tamEkranAc();
+            cevap = json(true);
+        }
+        if (!cevap) return;
+        if (*cevap)
+            sayfayaGonder(json{{"n", n}, {"ok", true}, {"veri", **cevap}});
+        else
+            sayfayaGonder(json{{"n", n}, {"ok", false}, {"hata", cevap->error().metin}});
+    } catch (const std::exception& e) {
+        gunluk("sayfa iletisi işlenemedi: %s", e.what());
+    }
+}
+
+void sayfayaGonder(const json& ileti) {
+    BetikCalistirici f;
+    {
+        std::lock_guard<std::mutex> k(betikKilidi);
+        f = betikYuvasi;
+    }
+    if (!f) return;
+    f("window.__kavlenAl && window.__kavlenAl(" + jsonYaz(ileti) + ")");
+}
+
+bool disAdresMi(const std::string& taban, const std::string& yeniAdres) {
+    auto yeni = adresCoz(yeniAdres);
+    if (!yeni) return false;
+    std::string sema = kucukAscii(yeni->sema);
+    if (sema != "http" && sema != "https") return false;
+    auto t = adresCoz(taban);
+    if (!t) return false;
+    if (yeni->ad == "127.0.0.1" || yeni->ad == "localhost") return false;
+    return kucukAscii(yeni->konak) != kucukAscii(t->konak);
+}
+
+void betikCalistiriciAyarla(BetikCalistirici f) {
+    std::lock_guard<std::mutex> k(betikKilidi);
+    betikYuvasi = std::move(f);
+}
+
+void betikCalistir(const std::string& betik) {
+    BetikCalistirici f;
+    {
+        std::lock_guard<std::mutex> k(betikKilidi);
+        f = betikYuvasi;
+    }
+    if (f) f(betik);
+}
+
+void seriOku(long long k, std::shared_ptr<SeriPort> port) {
+    try {
+        std::string tampon(okumaTamponu, '\0');
+        Hata neden;
+        for (;;) {
+            auto r = port->Read(tampon.data(), tampon.size());
+            if (!r) {
+                neden = r.error();
+                break;
+            }
+            if (*r > 0)
+                sayfayaGonder(json{{"olay", "seri.veri"}, {"k", k},
+                                   {"b64", base64(std::string_view(tampon.data(), std::min(*r, tampon.size())))}});
+        }
+        bool vardi;
+        {
+            std::lock_guard<std::mutex> kl(portKilidi);
+            vardi = acikPortlar.erase(k) > 0;
+        }
+        if (!vardi) return;  // closed by the page or the host: no event
+        gunluk("seri port koptu: %v", neden);
+        (void)port->Close();
+        sayfayaGonder(json{{"olay", "seri.kopma"}, {"k", k}});
+    } catch (const std::exception& e) {
+        gunluk("seri port okuyucusu durdu: %s", e.what());
+    }
+}
+
+void seriHepsiniKapat() {
+    std::lock_guard<std::mutex> kl(portKilidi);
+    for (auto& [k, port] : acikPortlar) (void)port->Close();
+    acikPortlar.clear();
+}
+
+void kopruKancalariAyarla(KopruKancalari k) {
+    std::lock_guard<std::mutex> kl(kancaKilidi);
+    kancalar = std::move(k);
+}
+
+void seriSaglayiciAyarla(SeriSaglayici s) {
+    std::lock_guard<std::mutex> kl(saglayiciKilidi);
+    saglayici = std::move(s);
+}
+
+void tamEkranKaydet(bool v) {
+    auto r = durumGuncelle([v](Durum& d) { d.TamEkrBaslat = v; });
+    if (!r) gunluk("tam ekran tercihi kaydedilemedi: %v", r.error());
+}
+
+}  // namespace kavlen
