@@ -1,10 +1,27 @@
-// Temporary: the cloud run arrives with the window change.
+// The run of a hosted product; nuvami also takes mail links.
+#include "bridge/yerlesik.hpp"
 #include "core/calisma.hpp"
 #include "core/giris.hpp"
+#include "core/posta.hpp"
 #include "core/urun.hpp"
+#include "window/pencere.hpp"
 
 namespace kavlen {
 
-void bulutCalistir() { mesajKutusu(etkinUrun().Ad, "Program başlatılamadı: bulut çalışma bu sürümde yok"); }
+void bulutCalistir() {
+    Urun u = etkinUrun();
+    std::string adres = bulutBaslangicAdresi();
+    if (u.Kod == "nuvami") {
+        if (std::string m = mailtoArg(); !m.empty()) adres = postaYazAdresi(u.BulutAdres, m);
+        // Without a page-script runner (still starting, or the browser mode) a link is dropped.
+        postaIzleyiciBaslat(u.BulutAdres, [](const std::string& betik) { betikCalistir(betik); });
+    }
+    PencereAyar ayar;
+    ayar.Adres = adres;
+    ayar.Profil = "uygulama";
+    ayar.TamEkr = u.TamEkran;
+    ayar.Kiosk = kioskAcik();
+    if (auto r = uygulamaPenceresi(ayar); !r) mesajKutusu(u.Ad, r.error().metin);
+}
 
 }  // namespace kavlen

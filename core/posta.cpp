@@ -1,0 +1,65 @@
+#include "core/posta.hpp"
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "core/giris.hpp"
+#include "core/json.hpp"
+#include "core/metin.hpp"
+#include "core/ortam.hpp"
+#include "core/platform.hpp"
+#include "core/urun.hpp"
+
+namespace kavlen {
+
+std::string bulutBaslangicAdresi() {
+    std::string a = ortamDegiskeni("KAVLEN_BULUT_ADRES");
+    if (!a.empty()) return a;
+    Urun u = etkinUrun();
+    return u.BulutAdres + u.Baslangic;
+}
+
+std::string sorguKacis(std::string_view s) {
+    static constexpr char h[] = "0123456789ABCDEF";
+    std::string o;
+    for (unsigned char c : s) {
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_' ||
+            c == '.' || c == '~') {
+            o += static_cast<char>(c);
+        } else if (c == ' ') {
+            o += '+';
+        } else {
+            o += '%';
+            o += h[c >> 4];
+            o += h[c & 15];
+        }
+    }
+    return o;
+}
+
+std::string postaYazAdresi(const std::string& taban, const std::string& baglanti) {
+    return taban + "posta?yaz=" + sorguKacis(baglanti);
+}
+
+void postaIzleyiciBaslat(const std::string& taban, std::function<void(const std::string&)> calistir,
+                         std::chrono::milliseconds aralik) {
+    std::string dosya = mailtoIstekDosyasi();
+    std::thread([=] {
+        for (;;) {
+            std::this_thread::sleep_for(aralik);
+            std::ifstream f(yol(dosya), std::ios::binary);
+            if (!f) continue;
+            std::stringstream ss;
+            ss << f.rdbuf();
+            f.close();
+            std::error_code ec;
+            std::filesystem::remove(yol(dosya), ec);
+            std::string adres = postaYazAdresi(taban, kirp(ss.str()));
+            calistir("location.href=" + jsonYaz(json(adres)));
+        }
+    }).detach();
+}
+
+}  // namespace kavlen

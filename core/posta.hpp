@@ -1,0 +1,19 @@
+// Start and compose addresses of the hosted products, and the mail-link watcher.
+#pragma once
+#include <chrono>
+#include <functional>
+#include <string>
+
+namespace kavlen {
+
+// The hosted start address: KAVLEN_BULUT_ADRES unchanged when set, else BulutAdres + Baslangic.
+std::string bulutBaslangicAdresi();
+// Escapes a query component: letters, digits, "-_.~" stay, space is "+", other bytes %XX.
+std::string sorguKacis(std::string_view s);
+// hosted address + "posta?yaz=" + the escaped link.
+std::string postaYazAdresi(const std::string& taban, const std::string& baglanti);
+// Reads "mailto.istek" every `aralik`, deletes it and hands "location.href=<json>" to `calistir`.
+void postaIzleyiciBaslat(const std::string& taban, std::function<void(const std::string&)> calistir,
+                         std::chrono::milliseconds aralik = std::chrono::seconds(1));
+
+}  // namespace kavlen
