@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "core/ortam.hpp"
+#include "core/urun.hpp"
 #include "kavlen_ayar.hpp"
 #include "test_ortak.hpp"
 
@@ -72,7 +73,7 @@ struct IlkOrnek {
     test::GeciciKlasor calisma{"-run"};
     int fd;
     IlkOrnek() {
-        fd = open((calisma.yol() + "/Kavlen-merox.kilit").c_str(), O_RDWR | O_CREAT, 0600);
+        fd = open((calisma.yol() + "/Kavlen-" + etkinUrun().Kod + ".kilit").c_str(), O_RDWR | O_CREAT, 0600);
         flock(fd, LOCK_EX);
     }
     ~IlkOrnek() { close(fd); }
@@ -86,7 +87,8 @@ TEST(Giris, SurumAnahtari) {
         // Works even when the data folder cannot be created.
         Cikti c = calistir({"x", a}, {"KAVLEN_VERI=/proc/yok/veri"});
         EXPECT_EQ(c.kod, 0) << a;
-        EXPECT_EQ(c.out, "MEROX Masaüstü 6.2.0\n") << a;
+        EXPECT_EQ(c.out, etkinUrun().Ad + " " + masaustuSurum + "\n") << a;
+        if (urunKodu == "merox") EXPECT_EQ(c.out, "MEROX Masaüstü 6.2.0\n");
     }
 }
 
@@ -95,7 +97,7 @@ TEST(Giris, VeriKlasoruHazirlanamazsaKod1VeMesaj) {
     Cikti c = calistir({"--surum=1"}, {"KAVLEN_VERI=/proc/yok/veri", ilk.ortam()});
     EXPECT_EQ(c.kod, 1);
     EXPECT_EQ(c.out, "");
-    EXPECT_NE(c.err.find("MEROX Masaüstü: Veri klasörü hazırlanamadı: "), std::string::npos) << c.err;
+    EXPECT_NE(c.err.find(etkinUrun().Ad + ": Veri klasörü hazırlanamadı: "), std::string::npos) << c.err;
 }
 
 TEST(Giris, IkinciOrnekIstekDosyasiBirakir) {
