@@ -12,7 +12,7 @@ paketler=(
   wine wine64 xvfb xauth
   php-cli php-sqlite3
   chromium
-  imagemagick
+  imagemagick librsvg2-bin
   libarchive-tools unzip zip curl openssl
 )
 
