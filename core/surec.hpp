@@ -19,11 +19,15 @@ struct SurecAyar {
     // Added after the host's own environment; an entry replaces an inherited variable of the
     // same name (compared without regard to case on Windows).
     std::vector<std::pair<std::string, std::string>> ortamEk;
+    // Inherited variables left out of the child's environment (same name rule).
+    std::vector<std::string> ortamSil;
     bool gizli = true;                  // hidden window, CREATE_NO_WINDOW on Windows
     std::optional<std::string> girdi;   // standard input from memory; none: the null device
     bool ciktiYakala = false;           // capture standard output; else the null device
     bool hataYakala = false;            // capture standard error into the same text
-    bool sahibiyleOlsun = true;         // ended when the host ends (job object; parent-death signal)
+    // true: ended when the host ends, however it ends (job object; parent-death signal).
+    // false: outlives the host (an installer that replaces it): own session, outside the job.
+    bool sahibiyleOlsun = true;
 };
 
 class Surec {
@@ -36,7 +40,7 @@ public:
     virtual bool bitti() = 0;
     // Ends the process at once (no request, no wait). Safe to call more than once.
     virtual void sonlandir() = 0;
-    // Captured output; complete once the process has ended.
+    // Captured output read so far; complete once bekle has returned.
     virtual std::string cikti() = 0;
     virtual long long kimlik() const = 0;
 };

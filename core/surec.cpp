@@ -1,0 +1,60 @@
+// The portable part of the process launcher.
+#include "core/surec.hpp"
+
+namespace kavlen {
+
+namespace {
+
+// Quoting as CommandLineToArgvW and the C runtime read it back: backslashes are literal
+// unless they precede a quote, where each pair stands for one backslash.
+void argumanEkle(std::string& o, const std::string& a) {
+    if (!a.empty() && a.find_first_of(" \t\n\v\"") == std::string::npos) {
+        o += a;
+        return;
+    }
+    o += '"';
+    std::size_t ters = 0;
+    for (char c : a) {
+        if (c == '\\') {
+            ++ters;
+            continue;
+        }
+        if (c == '"') o.append(ters * 2 + 1, '\\');
+        else o.append(ters, '\\');
+        ters = 0;
+        o += c;
+    }
+    // The closing quote follows: trailing backslashes are doubled so it stays a quote.
+    o.append(ters * 2, '\\');
+    o += '"';
+}
+
+}  // namespace
+
+std::string windowsKomutSatiri(const std::string& program, const std::vector<std::string>& argumanlar) {
+    // The program name is read without escapes (a path cannot hold a quote), so it is
+    // always quoted as it is.
+    std::string o = "\"" + program + "\"";
+    for (const auto& a : argumanlar) {
+        o += ' ';
+        argumanEkle(o, a);
+    }
+    return o;
+}
+
+Sonuc<SurecSonucu> surecCalistir(const SurecAyar& ayar, std::chrono::milliseconds sinir) {
+    auto s = surecBaslat(ayar);
+    if (!s) return std::unexpected(s.error());
+    SurecSonucu r;
+    if (auto kod = (*s)->bekle(sinir)) {
+        r.cikisKodu = *kod;
+    } else {
+        (*s)->sonlandir();
+        r.cikisKodu = (*s)->bekle();
+        r.zamanAsimi = true;
+    }
+    r.cikti = (*s)->cikti();
+    return r;
+}
+
+}  // namespace kavlen
