@@ -10,17 +10,30 @@ namespace kavlen {
 struct GuncellemeBilgisi {
     bool Var = false;
     std::string Surum;
+    std::string Baslik;
     std::string Notlar;
     bool Zorunlu = false;
     bool Indirilebilir = false;
+    std::string Mesaj;
     std::string Sha256;
 };
 
+// The record as the wizard page reads it: empty texts and a false "zorunlu" left out.
+json guncellemeJson(const GuncellemeBilgisi& b);
+// The record from a check reply; members of the wrong kind count as empty/false.
+GuncellemeBilgisi guncellemeBilgisiCoz(const json& yanit);
+
 void servisKoduAyarla(const std::string& kod);
 std::string servisKodu();
+// A service login is open while the stored end time lies in the future.
 bool servisAcik();
 json guncellemeIstegi();
 Sonuc<GuncellemeBilgisi> guncellemeDenetle();
+// Checks, downloads, verifies and starts the installer; no error means it was started.
 Sonuc<void> guncellemeUygula();
+
+// The installer's file name for a version, or an error when the version text could lead the
+// file out of the data folder or is no valid file name on Windows.
+Sonuc<std::string> guncellemeDosyaAdi(const std::string& surum);
 
 }  // namespace kavlen

@@ -1,0 +1,157 @@
+#include "service_client/api.hpp"
+
+#include <filesystem>
+#include <mutex>
+#include <regex>
+
+#include "core/http.hpp"
+#include "core/metin.hpp"
+#include "core/ortam.hpp"
+#include "core/ozet.hpp"
+#include "core/platform.hpp"
+#include "core/surec.hpp"
+#include "core/urun.hpp"
+
+namespace fs = std::filesystem;
+
+namespace kavlen {
+namespace {
+
+constexpr std::chrono::seconds apiSuresi{25};
+constexpr std::size_t apiYanitSiniri = 4u << 20;  // 4 MiB
+constexpr std::size_t isletimAdiSiniri = 70;
+
+constexpr const char* ulasilamadi = "İnternete ya da KAVLEN sunucusuna ulaşılamadı.";
+constexpr const char* bakimda = "Sunucu bakımda; program çevrimdışı çalışmaya devam eder.";
+
+// One client for every request of the process; it keeps no state between requests.
+HttpIstemci& apiIstemcisi() {
+    static HttpIstemci* i = new HttpIstemci(std::chrono::duration_cast<std::chrono::milliseconds>(apiSuresi));
+    return *i;
+}
+
+// The program on the search path; names with a folder are taken as they are.
+std::string yoldaBul(const std::string& program) {
+    if (program.find('/') != std::string::npos || program.find('\\') != std::string::npos) return program;
+    const char ayrac = windowsMu ? ';' : ':';
+    std::vector<std::string> adlar{program};
+    if (windowsMu && yol(program).extension().empty()) adlar.insert(adlar.begin(), program + ".exe");
+    for (const std::string& k : bol(ortamDegiskeni("PATH"), ayrac)) {
+        std::string d = kirp(k);
+        if (d.size() >= 2 && d.front() == '"' && d.back() == '"') d = d.substr(1, d.size() - 2);
+        if (d.empty()) continue;
+        for (const std::string& ad : adlar) {
+            std::string y = yolBirlestir({d, ad});
+            std::error_code ec;
+            if (fs::is_regular_file(yol(y), ec)) return y;
+        }
+    }
+    return {};
+}
+
+}  // namespace
+
+Sonuc<json> api(const std::string& apiYolu, const json& istek) {
+    HttpIstek h;
+    h.yontem = "POST";
+    h.adres = sunucuAdresi + apiYolu;
+    h.govde = jsonYaz(istek);
+    h.basliklar = {
+        {"Content-Type", "application/json"},
+        {"Accept", "application/json"},
+        {"User-Agent", "KAVLEN-" + buyukHarf(etkinUrun().Kod) + "/" + masaustuSurum + " (" + isletimAdi() + ")"},
+    };
+    // Only the first 4 MiB are kept; a longer body is cut off and then fails to decode.
+    int durum = 0;
+    bool kesildi = false;
+    std::string govde;
+    auto r = apiIstemcisi().gonder(
+        h, [&](const HttpYanit& y) { durum = y.durum; },
+        [&](const char* p, std::size_t n) {
+            std::size_t yer = apiYanitSiniri - govde.size();
+            govde.append(p, std::min(n, yer));
+            if (n > yer) {
+                kesildi = true;
+                return false;
+            }
+            return true;
+        });
+    if (r) durum = r->durum;
+    else if (!kesildi || durum == 0) return hata(ulasilamadi);
+
+    std::optional<json> j = jsonCoz(govde);
+    if (j && !j->is_object()) j.reset();
+    if (durum == 503 || (j && bayrakUye(*j, "bakim"))) return hata(bakimda);
+    if (j) return *std::move(j);
+    return hata(bicimle("Sunucudan beklenmeyen yanıt (HTTP %d).", {durum}));
+}
+
+json cihazBilgisi() {
+    return json{
+        {"donanim", donanimKimligi()},
+        {"cihaz_adi", makineAdi()},
+        {"isletim", isletimAdi()},
+        {"surum", masaustuSurum},
+        {"urun", etkinUrun().Kod},
+    };
+}
+
+std::string donanimKimligi() {
+    static std::once_flag bir;
+    static std::string* kimlik = nullptr;
+    std::call_once(bir, [] {
+        kimlik = new std::string(donanimKimligiHesapla(windowsMu ? "WIN-" : "LNX-", donanimKaynaklari(), makineAdi()));
+    });
+    return *kimlik;
+}
+
+std::string donanimKimligiHesapla(const std::string& onek, const DonanimKaynaklari& k, const std::string& makine) {
+    std::vector<std::string> degerler;
+    if (!k.makineKimligi.empty()) degerler.push_back(k.makineKimligi);
+    std::string uuid = kirp(k.sistemUuid);
+    std::string bas = buyukHarf(uuid.substr(0, 8));
+    if (!uuid.empty() && !basliyor(bas, "FFFFFFFF") && !basliyor(bas, "00000000")) degerler.push_back(uuid);
+    if (degerler.empty()) degerler.push_back(makine);
+    std::string metin;
+    for (std::size_t i = 0; i < degerler.size(); ++i) metin += (i ? "|" : "") + degerler[i];
+    return onek + sha256Hex(metin).substr(0, 60);
+}
+
+std::string makineGuidAyikla(const std::string& regCiktisi) {
+    try {
+        static const std::regex ifade(R"(MachineGuid\s+REG_SZ\s+(\S+))");
+        std::smatch m;
+        if (std::regex_search(regCiktisi, m, ifade)) return m[1].str();
+    } catch (const std::exception&) {
+        // a regex failure counts as no value
+    }
+    return {};
+}
+
+std::string isletimAdiBicimle(const std::string& baslik) {
+    std::string b = kirp(baslik);
+    if (b.empty()) b = windowsMu ? "Windows" : "Linux";
+    if (b.size() > isletimAdiSiniri) {
+        std::size_t n = isletimAdiSiniri;
+        // Step back over continuation bytes so the cut leaves valid UTF-8.
+        while (n > 0 && (static_cast<unsigned char>(b[n]) & 0xC0) == 0x80) --n;
+        b.resize(n);
+    }
+    return b + " x64";
+}
+
+std::string komutCikti(const std::string& program, const std::vector<std::string>& argumanlar,
+                       std::chrono::milliseconds sinir) {
+    std::string yolu = yoldaBul(program);
+    if (yolu.empty()) return {};
+    SurecAyar a;
+    a.program = yolu;
+    a.argumanlar = argumanlar;
+    a.gizli = true;
+    a.ciktiYakala = true;
+    auto r = surecCalistir(a, sinir);
+    if (!r || r->zamanAsimi || r->cikisKodu != 0) return {};
+    return kirp(r->cikti);
+}
+
+}  // namespace kavlen

@@ -1,0 +1,191 @@
+#include "service_client/guncelle.hpp"
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+
+#include "core/http.hpp"
+#include "core/metin.hpp"
+#include "core/ortam.hpp"
+#include "core/ozet.hpp"
+#include "core/surec.hpp"
+#include "core/urun.hpp"
+#include "core/zaman.hpp"
+#include "service_client/api.hpp"
+
+namespace fs = std::filesystem;
+
+namespace kavlen {
+namespace {
+
+// The whole download, installer included, must finish within this.
+constexpr std::chrono::minutes indirmeSuresi{30};
+// A refusal is a small JSON object; more than this is not kept.
+constexpr std::size_t retYanitSiniri = 1u << 20;
+
+std::mutex servisKilidi;
+std::string servisKodu_;
+
+}  // namespace
+
+json guncellemeJson(const GuncellemeBilgisi& b) {
+    json j = json::object();
+    j["var"] = b.Var;
+    if (!b.Surum.empty()) j["surum"] = b.Surum;
+    if (!b.Baslik.empty()) j["baslik"] = b.Baslik;
+    if (!b.Notlar.empty()) j["notlar"] = b.Notlar;
+    if (b.Zorunlu) j["zorunlu"] = true;
+    j["indirilebilir"] = b.Indirilebilir;
+    if (!b.Mesaj.empty()) j["mesaj"] = b.Mesaj;
+    if (!b.Sha256.empty()) j["sha256"] = b.Sha256;
+    return j;
+}
+
+GuncellemeBilgisi guncellemeBilgisiCoz(const json& y) {
+    GuncellemeBilgisi b;
+    if (!y.is_object()) return b;
+    b.Var = bayrakUye(y, "guncelleme");
+    b.Surum = metinUye(y, "surum");
+    b.Baslik = metinUye(y, "baslik");
+    b.Notlar = metinUye(y, "notlar");
+    b.Zorunlu = bayrakUye(y, "zorunlu");
+    b.Indirilebilir = bayrakUye(y, "indirilebilir");
+    b.Mesaj = metinUye(y, "mesaj");
+    b.Sha256 = metinUye(y, "sha256");
+    return b;
+}
+
+void servisKoduAyarla(const std::string& kod) {
+    std::lock_guard l(servisKilidi);
+    servisKodu_ = kod;
+}
+
+std::string servisKodu() {
+    std::lock_guard l(servisKilidi);
+    return servisKodu_;
+}
+
+bool servisAcik() {
+    std::string bitis = durumOku().ServisBitis;
+    return !bitis.empty() && bitis > simdiRfc3339();
+}
+
+json guncellemeIstegi() {
+    json j = cihazBilgisi();
+    std::string kod = servisKodu();
+    if (!kod.empty() && servisAcik()) j["servis_kod"] = kod;
+    return j;
+}
+
+Sonuc<GuncellemeBilgisi> guncellemeDenetle() {
+    auto y = api("/api/surum", guncellemeIstegi());
+    if (!y) return std::unexpected(y.error());
+    if (!bayrakUye(*y, "ok")) return hata(metinUye(*y, "mesaj"));
+    GuncellemeBilgisi b = guncellemeBilgisiCoz(*y);
+    std::string simdi = simdiRfc3339();
+    (void)durumGuncelle([&](Durum& d) { d.SonGuncelleme = simdi; });
+    return b;
+}
+
+Sonuc<std::string> guncellemeDosyaAdi(const std::string& surum) {
+    // The version comes from the network and ends up in a path: nothing that could name
+    // another folder or drive, nor what Windows refuses in a file name.
+    bool gecersiz = surum.empty() || surum.find("..") != std::string::npos;
+    for (unsigned char c : surum)
+        if (c < 0x20 || std::string_view("<>:\"/\\|?*").find(static_cast<char>(c)) != std::string_view::npos)
+            gecersiz = true;
+    if (gecersiz) return hata("Güncelleme sürümü geçersiz: \"" + surum + "\"");
+    return "guncelleme-" + surum + ".exe";
+}
+
+Sonuc<void> guncellemeUygula() {
+    auto b = guncellemeDenetle();
+    if (!b) return std::unexpected(b.error());
+    if (!b->Var) return hata("Program güncel.");
+    if (!b->Indirilebilir) return hata(b->Mesaj);
+    auto ad = guncellemeDosyaAdi(b->Surum);
+    if (!ad) return std::unexpected(ad.error());
+    const std::string dosya = yolBirlestir({veriKlasoru, *ad});
+
+    json istek = guncellemeIstegi();
+    istek["surum"] = b->Surum;
+    HttpIstek h;
+    h.yontem = "POST";
+    h.adres = sunucuAdresi + "/api/surum-indir";
+    h.basliklar = {{"Content-Type", "application/json"}};
+    h.govde = jsonYaz(istek);
+
+    // Decided on the reply head: the installer goes to the file, anything else is a refusal.
+    bool kurucu = false;
+    bool basGeldi = false;
+    std::string basOzet;
+    std::optional<Hata> acmaHatasi;
+    bool yazmaHatasi = false;
+    std::fstream f;
+    Sha256 ozet;
+    std::string ret;
+
+    HttpIstemci istemci(std::chrono::duration_cast<std::chrono::milliseconds>(indirmeSuresi));
+    auto r = istemci.gonder(
+        h,
+        [&](const HttpYanit& y) {
+            basGeldi = true;
+            kurucu = y.durum == 200 && harfKatla(y.baslik("Content-Type")).find("json") == std::string::npos;
+            if (!kurucu) return;
+            basOzet = kirp(y.baslik("X-Content-SHA256"));
+            f.open(yol(dosya), std::ios::in | std::ios::out | std::ios::trunc | std::ios::binary);
+            if (!f.is_open()) acmaHatasi = Hata{"open " + dosya + ": " + std::strerror(errno)};
+        },
+        [&](const char* p, std::size_t n) {
+            if (!kurucu) {
+                ret.append(p, std::min(n, retYanitSiniri - ret.size()));
+                return ret.size() < retYanitSiniri;
+            }
+            if (acmaHatasi) return false;
+            f.write(p, static_cast<std::streamsize>(n));
+            if (!f) {
+                yazmaHatasi = true;
+                return false;
+            }
+            ozet.guncelle(p, n);
+            return true;
+        });
+
+    if (acmaHatasi) return std::unexpected(*acmaHatasi);
+    if (!basGeldi) return hata("Güncelleme indirilemedi: bağlantı yok.");
+    if (!kurucu) {
+        auto j = jsonCoz(ret);
+        std::string mesaj = j && j->is_object() ? metinUye(*j, "mesaj") : "";
+        return hata("Güncelleme indirilemedi: " + mesaj);
+    }
+    f.flush();
+    bool kapandi = static_cast<bool>(f);
+    f.close();
+    if (!r || yazmaHatasi || !kapandi || f.fail()) return hata("Güncelleme indirme yarıda kesildi.");
+
+    std::string hesap = ozet.bitir();
+    std::string beklenen = !basOzet.empty() ? basOzet : kirp(b->Sha256);
+    if (beklenen.empty() || harfKatla(beklenen) != hesap) {
+        std::error_code ec;
+        fs::remove(yol(dosya), ec);
+        return hata("İndirilen güncelleme doğrulanamadı (SHA-256 tutmadı).");
+    }
+    gunluk("güncelleme indirildi %s %s", b->Surum, hesap);
+
+    std::error_code ec;
+    fs::permissions(yol(dosya), fs::perms::owner_all, fs::perm_options::replace, ec);
+    SurecAyar a;
+    a.program = dosya;
+    a.argumanlar = {"/S", "/GUNCELLEME"};
+    a.klasor = veriKlasoru;
+    a.gizli = true;
+    // The installer replaces this program, so it must outlive it.
+    a.sahibiyleOlsun = false;
+    auto s = surecBaslat(a);
+    if (!s) return std::unexpected(s.error());
+    return {};
+}
+
+}  // namespace kavlen

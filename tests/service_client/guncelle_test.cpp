@@ -1,0 +1,310 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+#include <thread>
+
+#include "core/metin.hpp"
+#include "core/ortam.hpp"
+#include "core/ozet.hpp"
+#include "core/platform.hpp"
+#include "core/urun.hpp"
+#include "core/zaman.hpp"
+#include "server/test_sunucu.hpp"
+#include "service_client/api.hpp"
+#include "service_client/guncelle.hpp"
+#include "test_ortak.hpp"
+
+namespace fs = std::filesystem;
+
+namespace kavlen {
+namespace {
+
+using test::GovdeKipi;
+using test::TestIstek;
+using test::TestSunucu;
+using test::TestYanit;
+
+std::string dosyaOku(const std::string& y) {
+    std::ifstream f(yol(y), std::ios::binary);
+    std::stringstream ss;
+    ss << f.rdbuf();
+    return ss.str();
+}
+
+std::string sahteKurucu() {
+    return dosyaOku(std::string(KAVLEN_DERLEME_KLASORU) + "/tests/fakes/kurulum/kurulum" + (windowsMu ? ".exe" : ""));
+}
+
+TestYanit jsonYanit(int durum, const json& j) {
+    TestYanit y = TestYanit::metin(durum, j.dump());
+    y.basliklar.emplace_back("Content-Type", "application/json; charset=utf-8");
+    return y;
+}
+
+TestYanit kurucuYanit(const std::string& govde, const std::string& ozet) {
+    TestYanit y = TestYanit::metin(200, govde);
+    y.basliklar.emplace_back("Content-Type", "application/octet-stream");
+    if (!ozet.empty()) y.basliklar.emplace_back("X-Content-SHA256", ozet);
+    return y;
+}
+
+// A vendor service whose answers each test sets; it records every request.
+class GuncellemeTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        veriKlasoru = veri.yol();
+        ASSERT_TRUE(klasorOlustur(yolBirlestir({veri.yol(), "gunluk"})).has_value());
+        sunucuAdresi = servis.adres("");
+    }
+    void TearDown() override {
+        veriKlasoru = eskiVeri;
+        sunucuAdresi = eskiAdres;
+        servisKoduAyarla("");
+    }
+    TestYanit cevapla(const TestIstek& i) {
+        std::lock_guard l(kilit);
+        istekler.push_back(i);
+        if (i.hedef == "/api/surum") return denetimYaniti;
+        if (i.hedef == "/api/surum-indir") return indirmeYaniti;
+        return TestYanit::metin(404, "yok");
+    }
+    std::vector<TestIstek> gelenler(const std::string& hedef) {
+        std::lock_guard l(kilit);
+        std::vector<TestIstek> o;
+        for (const auto& i : istekler)
+            if (i.hedef == hedef) o.push_back(i);
+        return o;
+    }
+    void denetim(const json& j) { denetimYaniti = jsonYanit(200, j); }
+    std::string kurucuYolu(const std::string& surum) { return yolBirlestir({veri.yol(), "guncelleme-" + surum + ".exe"}); }
+
+    test::GeciciKlasor veri;
+    std::string eskiVeri = veriKlasoru, eskiAdres = sunucuAdresi;
+    std::mutex kilit;
+    std::vector<TestIstek> istekler;
+    TestYanit denetimYaniti = jsonYanit(200, {{"ok", true}});
+    TestYanit indirmeYaniti = TestYanit::metin(500, "");
+    TestSunucu servis{[this](const TestIstek& i) { return cevapla(i); }};
+};
+
+TEST_F(GuncellemeTest, ServisOturumuBitisZamaninaGore) {
+    auto simdi = std::chrono::system_clock::now();
+    struct Vaka {
+        std::string bitis;
+        bool acik;
+    } vakalar[] = {
+        {"", false},
+        {rfc3339(simdi + std::chrono::minutes(1)), true},
+        {rfc3339(simdi - std::chrono::minutes(1)), false},
+    };
+    servisKoduAyarla("ABC-1");
+    for (const auto& d : vakalar) {
+        ASSERT_TRUE(durumGuncelle([&](Durum& x) { x.ServisBitis = d.bitis; }).has_value());
+        EXPECT_EQ(servisAcik(), d.acik) << d.bitis;
+        json i = guncellemeIstegi();
+        EXPECT_EQ(i.contains("servis_kod"), d.acik) << d.bitis;
+        if (d.acik) {
+            EXPECT_EQ(i["servis_kod"], "ABC-1");
+        }
+        for (const char* k : {"donanim", "cihaz_adi", "isletim", "surum", "urun"}) EXPECT_TRUE(i.contains(k)) << k;
+    }
+    // An open login without a code of this process sends none.
+    ASSERT_TRUE(durumGuncelle([&](Durum& x) { x.ServisBitis = vakalar[1].bitis; }).has_value());
+    servisKoduAyarla("");
+    EXPECT_TRUE(servisAcik());
+    EXPECT_FALSE(guncellemeIstegi().contains("servis_kod"));
+}
+
+TEST_F(GuncellemeTest, DenetimKaydiYanittanDolar) {
+    Durum once;
+    once.Kiosk = true;
+    once.Port = 4321;
+    ASSERT_TRUE(durumYaz(once).has_value());
+    denetim({{"ok", true}, {"guncelleme", true}, {"surum", "6.3.0"}, {"indirilebilir", true}});
+    auto b = guncellemeDenetle();
+    ASSERT_TRUE(b.has_value()) << b.error().metin;
+    EXPECT_TRUE(b->Var);
+    EXPECT_TRUE(b->Indirilebilir);
+    EXPECT_EQ(b->Surum, "6.3.0");
+    EXPECT_EQ(b->Baslik + b->Notlar + b->Mesaj + b->Sha256, "");
+    EXPECT_FALSE(b->Zorunlu);
+    Durum d = durumOku();
+    EXPECT_FALSE(d.SonGuncelleme.empty());
+    EXPECT_LE(d.SonGuncelleme, simdiRfc3339());
+    // Other fields of the state survive the update.
+    EXPECT_EQ(d.Kiosk, std::optional<bool>(true));
+    EXPECT_EQ(d.Port, 4321);
+    ASSERT_EQ(gelenler("/api/surum").size(), 1u);
+    EXPECT_EQ(jsonCoz(gelenler("/api/surum")[0].govde).value()["donanim"], donanimKimligi());
+}
+
+TEST_F(GuncellemeTest, YanlisTurdekiUyelerBosSayilir) {
+    json y = {{"ok", true},       {"guncelleme", "true"}, {"surum", 63},         {"baslik", json::array()},
+              {"notlar", nullptr}, {"zorunlu", 1},         {"indirilebilir", "evet"}, {"mesaj", false},
+              {"sha256", json::object()}};
+    GuncellemeBilgisi b = guncellemeBilgisiCoz(y);
+    EXPECT_FALSE(b.Var);
+    EXPECT_FALSE(b.Zorunlu);
+    EXPECT_FALSE(b.Indirilebilir);
+    EXPECT_EQ(b.Surum + b.Baslik + b.Notlar + b.Mesaj + b.Sha256, "");
+
+    GuncellemeBilgisi tam = guncellemeBilgisiCoz({{"guncelleme", true}, {"surum", "7"}, {"baslik", "B"}, {"notlar", "N"},
+                                                  {"zorunlu", true}, {"indirilebilir", false}, {"mesaj", "M"},
+                                                  {"sha256", "ab"}});
+    EXPECT_EQ(guncellemeJson(tam), (json{{"var", true}, {"surum", "7"}, {"baslik", "B"}, {"notlar", "N"},
+                                         {"zorunlu", true}, {"indirilebilir", false}, {"mesaj", "M"}, {"sha256", "ab"}}));
+    EXPECT_EQ(guncellemeJson(GuncellemeBilgisi{}), (json{{"var", false}, {"indirilebilir", false}}));
+}
+
+TEST_F(GuncellemeTest, DenetimHatalari) {
+    struct Vaka {
+        const char* ad;
+        TestYanit yanit;
+        std::string hata;
+    } vakalar[] = {
+        {"ok false", jsonYanit(200, {{"ok", false}, {"mesaj", "Lisans bulunamadı"}}), "Lisans bulunamadı"},
+        {"ok yok", jsonYanit(200, {{"guncelleme", true}}), ""},
+        {"bakım", jsonYanit(503, {{"ok", true}}), "Sunucu bakımda; program çevrimdışı çalışmaya devam eder."},
+    };
+    for (auto& d : vakalar) {
+        denetimYaniti = d.yanit;
+        auto b = guncellemeDenetle();
+        ASSERT_FALSE(b.has_value()) << d.ad;
+        EXPECT_EQ(b.error().metin, d.hata) << d.ad;
+    }
+    EXPECT_EQ(durumOku().SonGuncelleme, "");
+}
+
+TEST_F(GuncellemeTest, IndirmedenOnceRedler) {
+    struct Vaka {
+        const char* ad;
+        json denetim;
+        std::string hata;
+    } vakalar[] = {
+        {"güncel", {{"ok", true}}, "Program güncel."},
+        {"indirilemez", {{"ok", true}, {"guncelleme", true}, {"surum", "7.0.0"}, {"mesaj", "Yarın açılacak"}},
+         "Yarın açılacak"},
+        {"yol ayracı", {{"ok", true}, {"guncelleme", true}, {"surum", "../../x"}, {"indirilebilir", true}}, ""},
+        {"ters ayraç", {{"ok", true}, {"guncelleme", true}, {"surum", "..\\..\\x"}, {"indirilebilir", true}}, ""},
+        {"sürücü", {{"ok", true}, {"guncelleme", true}, {"surum", "C:x"}, {"indirilebilir", true}}, ""},
+        {"yasak karakter", {{"ok", true}, {"guncelleme", true}, {"surum", "7?"}, {"indirilebilir", true}}, ""},
+        {"boş", {{"ok", true}, {"guncelleme", true}, {"surum", ""}, {"indirilebilir", true}}, ""},
+    };
+    for (auto& d : vakalar) {
+        denetim(d.denetim);
+        auto r = guncellemeUygula();
+        ASSERT_FALSE(r.has_value()) << d.ad;
+        if (!d.hata.empty()) EXPECT_EQ(r.error().metin, d.hata) << d.ad;
+        else EXPECT_TRUE(r.error().metin.starts_with("Güncelleme sürümü geçersiz")) << d.ad << ": " << r.error().metin;
+    }
+    EXPECT_TRUE(gelenler("/api/surum-indir").empty());
+    EXPECT_TRUE(guncellemeDosyaAdi("6.3.0-beta_1").has_value());
+    EXPECT_EQ(guncellemeDosyaAdi("6.3.0").value(), "guncelleme-6.3.0.exe");
+}
+
+TEST_F(GuncellemeTest, IndirmeReddiVeBaglantiYok) {
+    denetim({{"ok", true}, {"guncelleme", true}, {"surum", "6.3.0"}, {"indirilebilir", true}, {"sha256", "00"}});
+    int kapaliPort;
+    {
+        TestSunucu s([](const TestIstek&) { return TestYanit::metin(200, ""); });
+        kapaliPort = s.port();
+    }
+    struct Vaka {
+        const char* ad;
+        TestYanit yanit;
+        std::string hata;
+    } vakalar[] = {
+        {"200 JSON", jsonYanit(200, {{"ok", false}, {"mesaj", "Sürüm geri çekildi"}}),
+         "Güncelleme indirilemedi: Sürüm geri çekildi"},
+        {"403 JSON", jsonYanit(403, {{"mesaj", "Yetkisiz"}}), "Güncelleme indirilemedi: Yetkisiz"},
+        {"404 metin", TestYanit::metin(404, "Not Found"), "Güncelleme indirilemedi: "},
+        {"bağlantı yok", TestYanit::yonlendir(307, "http://127.0.0.1:" + std::to_string(kapaliPort) + "/"),
+         "Güncelleme indirilemedi: bağlantı yok."},
+    };
+    for (auto& d : vakalar) {
+        indirmeYaniti = d.yanit;
+        auto r = guncellemeUygula();
+        ASSERT_FALSE(r.has_value()) << d.ad;
+        EXPECT_EQ(r.error().metin, d.hata) << d.ad;
+        EXPECT_FALSE(dosyaVar(kurucuYolu("6.3.0"))) << d.ad;
+    }
+}
+
+TEST_F(GuncellemeTest, OzetTutmazsaDosyaSilinir) {
+    const std::string govde = "MZ sahte kurucu";
+    const std::string ozet = sha256Hex(govde);
+    const std::string baska = sha256Hex("başka");
+    struct Vaka {
+        const char* ad;
+        std::string denetimOzeti, baslikOzeti;
+    } vakalar[] = {
+        {"hiç özet yok", "", ""},
+        {"başlık yanlış, denetim doğru: başlık geçer", ozet, baska},
+        {"denetim yanlış, başlık yok", baska, ""},
+    };
+    for (const auto& d : vakalar) {
+        denetim({{"ok", true}, {"guncelleme", true}, {"surum", "6.3.0"}, {"indirilebilir", true},
+                 {"sha256", d.denetimOzeti}});
+        indirmeYaniti = kurucuYanit(govde, d.baslikOzeti);
+        auto r = guncellemeUygula();
+        ASSERT_FALSE(r.has_value()) << d.ad;
+        EXPECT_EQ(r.error().metin, "İndirilen güncelleme doğrulanamadı (SHA-256 tutmadı).") << d.ad;
+        EXPECT_FALSE(dosyaVar(kurucuYolu("6.3.0"))) << d.ad;
+    }
+}
+
+TEST_F(GuncellemeTest, KesikIndirmeYarimDosyaBirakir) {
+    denetim({{"ok", true}, {"guncelleme", true}, {"surum", "6.3.0"}, {"indirilebilir", true}});
+    TestYanit y = kurucuYanit(std::string(1000, 'k'), sha256Hex(std::string(5000, 'k')));
+    y.kip = GovdeKipi::kesik;
+    y.bildirilenBoy = 5000;
+    indirmeYaniti = y;
+    auto r = guncellemeUygula();
+    ASSERT_FALSE(r.has_value());
+    EXPECT_EQ(r.error().metin, "Güncelleme indirme yarıda kesildi.");
+    EXPECT_TRUE(dosyaVar(kurucuYolu("6.3.0")));
+}
+
+// The whole cycle with a real program as the installer: verified by a header digest in
+// capitals, written over an older download, then started with the silent-update switches.
+TEST_F(GuncellemeTest, DogrulananKurucuBaslatilir) {
+    const std::string kurucu = sahteKurucu();
+    ASSERT_GT(kurucu.size(), 1000u);
+    denetim({{"ok", true}, {"guncelleme", true}, {"surum", "6.3.0"}, {"indirilebilir", true}, {"sha256", "yanlis"}});
+    indirmeYaniti = kurucuYanit(kurucu, buyukHarf(sha256Hex(kurucu)));
+    ASSERT_TRUE(dosyaYaz(kurucuYolu("6.3.0"), std::string(3 * kurucu.size(), 'e')).has_value());
+    servisKoduAyarla("SRV-9");
+    ASSERT_TRUE(durumGuncelle([](Durum& d) {
+        d.ServisBitis = rfc3339(std::chrono::system_clock::now() + std::chrono::hours(1));
+    }).has_value());
+
+    auto r = guncellemeUygula();
+    ASSERT_TRUE(r.has_value()) << r.error().metin;
+    EXPECT_EQ(dosyaOku(kurucuYolu("6.3.0")), kurucu);
+
+    std::string kayit = kurucuYolu("6.3.0") + ".args";
+    auto son = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!dosyaVar(kayit) && std::chrono::steady_clock::now() < son)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    std::string argumanlar = dosyaOku(kayit);
+    std::erase(argumanlar, '\r');
+    EXPECT_EQ(argumanlar, "/S\n/GUNCELLEME\n");
+
+    auto indirme = gelenler("/api/surum-indir");
+    ASSERT_EQ(indirme.size(), 1u);
+    json g = jsonCoz(indirme[0].govde).value_or(json());
+    EXPECT_EQ(g["surum"], "6.3.0");
+    EXPECT_EQ(g["servis_kod"], "SRV-9");
+    EXPECT_EQ(g["donanim"], donanimKimligi());
+    EXPECT_EQ(indirme[0].baslik("Content-Type"), "application/json");
+    EXPECT_EQ(indirme[0].baslik("User-Agent"), "");
+    EXPECT_TRUE(kuyruk(gunlukDosyasi(std::chrono::system_clock::now()), 5)
+                    .find("güncelleme indirildi 6.3.0 " + sha256Hex(kurucu)) != std::string::npos);
+}
+
+}  // namespace
+}  // namespace kavlen
