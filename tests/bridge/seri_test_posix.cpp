@@ -1,0 +1,350 @@
+// Serial ports on Linux against real pseudo-terminals and a fake sysfs tree.
+#include <fcntl.h>
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <mutex>
+#include <thread>
+
+#include "bridge/seri.hpp"
+#include "bridge/yerlesik.hpp"
+#include "core/json.hpp"
+#include "core/metin.hpp"
+#include "core/ortam.hpp"
+#include "seri_test_agac.hpp"
+
+using namespace kavlen;
+using namespace std::chrono_literals;
+using kavlen::test::AygitAgaci;
+
+namespace {
+
+// The master side of a pseudo-terminal; the port under test opens its slave.
+class Pty {
+public:
+    Pty() {
+        ana = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+        EXPECT_GE(ana, 0);
+        EXPECT_EQ(grantpt(ana), 0);
+        EXPECT_EQ(unlockpt(ana), 0);
+        uc = ptsname(ana);
+    }
+    ~Pty() { kapat(); }
+    void kapat() {
+        if (ana >= 0) ::close(ana);
+        ana = -1;
+    }
+    termios ayar() const {
+        termios t{};
+        EXPECT_EQ(tcgetattr(ana, &t), 0);
+        return t;
+    }
+    void yaz(std::string_view s) const { ASSERT_EQ(::write(ana, s.data(), s.size()), ssize_t(s.size())); }
+    // Whatever arrives within the time, until `n` bytes are there.
+    std::string oku(std::size_t n, std::chrono::milliseconds sure = 2000ms) const {
+        std::string o;
+        auto bitis = std::chrono::steady_clock::now() + sure;
+        while (o.size() < n) {
+            auto kalan = std::chrono::duration_cast<std::chrono::milliseconds>(bitis - std::chrono::steady_clock::now());
+            if (kalan.count() <= 0) break;
+            pollfd p{ana, POLLIN, 0};
+            if (::poll(&p, 1, int(kalan.count())) <= 0) break;
+            char b[256];
+            ssize_t r = ::read(ana, b, sizeof b);
+            if (r <= 0) break;
+            o.append(b, std::size_t(r));
+        }
+        return o;
+    }
+    int ana = -1;
+    std::string uc;
+};
+
+// A converter on ttyUSB0 whose node is the pty's slave.
+class PtyPort : public ::testing::Test {
+protected:
+    void SetUp() override {
+        agac.tty("ttyUSB0", "ftdi_sio", "usb-serial");
+        agac.dugum("ttyUSB0", pty.uc);
+    }
+    AygitAgaci agac;
+    Pty pty;
+};
+
+Sonuc<std::string> portOku(SeriPort& p, std::size_t n, std::chrono::milliseconds sure = 2000ms) {
+    auto f = std::async(std::launch::async, [&]() -> Sonuc<std::string> {
+        std::string o;
+        while (o.size() < n) {
+            char b[512];
+            auto r = p.Read(b, sizeof b);
+            if (!r) return std::unexpected(r.error());
+            o.append(b, *r);
+        }
+        return o;
+    });
+    if (f.wait_for(sure) != std::future_status::ready) {
+        ADD_FAILURE() << "Read did not return";
+        (void)p.Close();
+    }
+    return f.get();
+}
+
+TEST(SeriListe, SurucuyeGoreAciklamaVeSira) {
+    AygitAgaci a;
+    a.tty("ttyUSB1", "ftdi_sio", "usb-serial");
+    a.tty("ttyUSB0", "kl5kusb105", "usb-serial");  // any usb-serial driver
+    a.tty("ttyUSB2", "ch341", "usb-serial");
+    a.tty("ttyUSB3", "pl2303", "usb-serial");
+    a.tty("ttyUSB4", "cp210x", "usb-serial");
+    a.tty("ttyACM0", "cdc_acm", "usb");
+    a.tty("ttyS10", "serial", "pnp", "4");
+    a.tty("ttyS0", "serial8250", "platform", "4");
+    a.tty("ttyS1", "serial8250", "platform", "0");  // registered line without a UART
+    a.tty("ttyAMA0", "uart-pl011", "amba");
+    a.sanalTty("tty0");
+    a.sanalTty("ptmx");
+    a.hidraw("hidraw0", test::teraziTanimi, "Terazi");  // not listed beside serial lines
+
+    const std::string usb = "USB-seri dönüştürücü (terazi olabilir)";
+    const std::vector<SeriBilgi> beklenen = {
+        {"ttyS0", "Bilgisayarın seri portu"}, {"ttyS10", "Bilgisayarın seri portu"}, {"ttyACM0", usb},
+        {"ttyAMA0", "Seri port"},          {"ttyUSB0", usb}, {"ttyUSB1", usb},
+        {"ttyUSB2", usb},                  {"ttyUSB3", usb}, {"ttyUSB4", usb},
+    };
+    auto l = seriPortlar();
+    ASSERT_TRUE(l);
+    EXPECT_EQ(*l, beklenen);
+}
+
+TEST(SeriListe, SeriHatYoksaTeraziler) {
+    AygitAgaci a;
+    a.sanalTty("tty0");
+    a.tty("ttyS0", "serial8250", "platform", "0");
+    auto l = seriPortlar();
+    ASSERT_TRUE(l);
+    EXPECT_TRUE(l->empty());
+
+    a.hidraw("hidraw1", test::teraziTanimi, "Ölçer 3000");
+    a.hidraw("hidraw0", test::klavyeTanimi, "Klavye");
+    l = seriPortlar();
+    ASSERT_TRUE(l);
+    EXPECT_EQ(*l, (std::vector<SeriBilgi>{{"USB-TERAZI-1", "USB terazi — Ölçer 3000"}}));
+}
+
+TEST_F(PtyPort, YalnizcaListelenenAdAcilir) {
+    agac.tty("ttyS1", "serial8250", "platform", "0");
+    agac.dugum("ttyS1", pty.uc);
+    for (const std::string& ad : std::vector<std::string>{"ttyS1", pty.uc, "../dev/ttyUSB0", "ttyUSB0/", "ttyusb0", "", "tty0", "USB-TERAZI"}) {
+        auto p = seriAc(ad, 9600, 8, 1, "none");
+        ASSERT_FALSE(p) << ad;
+        EXPECT_EQ(p.error().metin, "geçersiz port") << ad;
+    }
+    auto p = seriAc("ttyUSB0", 12345, 8, 1, "none");
+    ASSERT_FALSE(p);
+    EXPECT_EQ(p.error().metin, "desteklenmeyen baud hızı: 12345");
+    std::filesystem::remove(agac.dev() + "/ttyUSB0");  // listed, but the node is gone
+    p = seriAc("ttyUSB0", 9600, 8, 1, "none");
+    ASSERT_FALSE(p);
+    EXPECT_EQ(p.error().metin, "No such file or directory");
+}
+
+TEST_F(PtyPort, HatAyarlariKarsiTaraftanGorulur) {
+    // A pty keeps CS8 and no parity whatever is asked, so data bits and the parity switch
+    // cannot be seen from its other side; odd/even and the rest can.
+    struct Durum {
+        int baud, veri, dur;
+        const char* parite;
+        speed_t hiz;
+        bool tek, ikiDur;
+    };
+    const Durum tablo[] = {
+        {9600, 7, 2, "even", B9600, false, true},
+        {19200, 9, 1, "odd", B19200, true, false},
+        {115200, 0, 3, "ODD", B115200, false, false},
+        {4800, 5, 2, "mark", B4800, false, true},
+        {1200, 6, 0, "", B1200, false, false},
+    };
+    for (const auto& d : tablo) {
+        SCOPED_TRACE(std::to_string(d.baud) + " " + d.parite);
+        // Start from a line in cooked mode with flow control, so every setting must be made.
+        termios t = pty.ayar();
+        t.c_cflag |= CRTSCTS | PARODD | CSTOPB;
+        t.c_iflag |= IXON | IXOFF | INPCK | ICRNL;
+        t.c_lflag |= ICANON | ECHO | ISIG;
+        t.c_oflag |= OPOST;
+        ASSERT_EQ(tcsetattr(pty.ana, TCSANOW, &t), 0);
+
+        auto p = seriAc("ttyUSB0", d.baud, d.veri, d.dur, d.parite);
+        ASSERT_TRUE(p) << p.error().metin;
+        t = pty.ayar();
+        EXPECT_EQ(cfgetospeed(&t), d.hiz);
+        EXPECT_EQ(cfgetispeed(&t), d.hiz);
+        EXPECT_EQ(bool(t.c_cflag & PARODD), d.tek);
+        EXPECT_EQ(bool(t.c_cflag & CSTOPB), d.ikiDur);
+        EXPECT_FALSE(t.c_cflag & CRTSCTS);
+        EXPECT_TRUE((t.c_cflag & (CLOCAL | CREAD)) == (CLOCAL | CREAD));
+        EXPECT_FALSE(t.c_iflag & (IXON | IXOFF | INPCK | ICRNL));
+        EXPECT_FALSE(t.c_lflag & (ICANON | ECHO | ISIG));
+        EXPECT_FALSE(t.c_oflag & OPOST);
+        EXPECT_TRUE((*p)->Close());
+    }
+}
+
+TEST_F(PtyPort, VeriIkiYondeDegismedenGecer) {
+    auto p = seriAc("ttyUSB0", 9600, 8, 1, "none");
+    ASSERT_TRUE(p) << p.error().metin;
+    auto& port = **p;
+    const std::string giden("W\r\n\x00\x03\x11\xff\n", 8);  // line ends, NUL, ^C, XON, 0xFF untouched
+    auto y = port.Write(giden.data(), giden.size());
+    ASSERT_TRUE(y);
+    EXPECT_EQ(*y, giden.size());
+    EXPECT_EQ(pty.oku(giden.size()), giden);
+
+    const std::string gelen("ST,GS,+    1.250kg\r\n\x13\x03", 22);
+    pty.yaz(gelen);
+    auto r = portOku(port, gelen.size());
+    ASSERT_TRUE(r) << r.error().metin;
+    EXPECT_EQ(*r, gelen);
+
+    // A read returns as soon as a byte is there, without waiting for more.
+    auto t0 = std::chrono::steady_clock::now();
+    pty.yaz("A");
+    r = portOku(port, 1);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(*r, "A");
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, 200ms);
+    EXPECT_TRUE(port.Close());
+}
+
+TEST_F(PtyPort, KapatmaBekleyenOkumayiBitirir) {
+    auto p = seriAc("ttyUSB0", 9600, 8, 1, "none");
+    ASSERT_TRUE(p) << p.error().metin;
+    auto port = *p;
+    auto f = std::async(std::launch::async, [&] {
+        char b[512];
+        return port->Read(b, sizeof b);
+    });
+    std::this_thread::sleep_for(400ms);  // past at least one 250 ms wait of the reader
+    ASSERT_EQ(f.wait_for(0ms), std::future_status::timeout) << "Read returned without data";
+    auto t0 = std::chrono::steady_clock::now();
+    EXPECT_TRUE(port->Close());
+    ASSERT_EQ(f.wait_for(1s), std::future_status::ready);
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, 250ms);
+    auto r = f.get();
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error().metin, "kapalı");
+    EXPECT_TRUE(port->Close());
+    EXPECT_FALSE(port->Write("x", 1));
+    // The slave is really closed: the master reads end of line (EIO) once no slave is open.
+    char b;
+    EXPECT_EQ(::read(pty.ana, &b, 1), -1);
+}
+
+TEST_F(PtyPort, KarsiTarafKapanincaOkumaHataVerir) {
+    auto p = seriAc("ttyUSB0", 9600, 8, 1, "none");
+    ASSERT_TRUE(p) << p.error().metin;
+    pty.kapat();
+    auto r = portOku(**p, 1);
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error().metin, "Input/output error");
+    EXPECT_TRUE((*p)->Close());
+}
+
+// ---- with the page dispatcher and its reader --------------------------------------------
+
+const std::string onEk = "window.__kavlenAl && window.__kavlenAl(";
+
+class SayfaIleBaglanti : public PtyPort {
+protected:
+    void SetUp() override {
+        PtyPort::SetUp();
+        eskiVeri = veriKlasoru;
+        veriKlasoru = veri.yol();
+        std::filesystem::create_directories(veri.yol() + "/gunluk");
+        betikCalistiriciAyarla([this](const std::string& s) {
+            std::lock_guard l(m);
+            if (basliyor(s, onEk) && bitiyor(s, ")"))
+                if (auto j = jsonCoz(std::string_view(s).substr(onEk.size(), s.size() - onEk.size() - 1)))
+                    iletiler.push_back(*j);
+            cv.notify_all();
+        });
+    }
+    void TearDown() override {
+        seriHepsiniKapat();
+        betikCalistiriciAyarla(nullptr);
+        veriKlasoru = eskiVeri;
+    }
+    // Waits until `kosul` holds for the messages received so far.
+    template <class F>
+    bool bekle(F kosul, std::chrono::milliseconds sure = 3000ms) {
+        std::unique_lock l(m);
+        return cv.wait_for(l, sure, [&] { return kosul(iletiler); });
+    }
+    static int say(const std::vector<json>& v, const std::string& olay) {
+        int n = 0;
+        for (const auto& j : v) n += j.value("olay", "") == olay;
+        return n;
+    }
+    long long ac() {
+        sayfaIletisi(R"({"t":"seri.ac","n":7,"port":"ttyUSB0","baud":9600})", {}, {});
+        long long k = -1;
+        bekle([&](const std::vector<json>& v) {
+            for (const auto& j : v)
+                if (j.value("n", 0) == 7 && j.value("ok", false)) k = j["veri"].get<long long>();
+            return k >= 0;
+        });
+        return k;
+    }
+    std::string gunlukMetni() {
+        std::ifstream f(gunlukDosyasi(std::chrono::system_clock::now()));
+        return std::string(std::istreambuf_iterator<char>(f), {});
+    }
+
+    test::GeciciKlasor veri;
+    std::string eskiVeri;
+    std::mutex m;
+    std::condition_variable cv;
+    std::vector<json> iletiler;
+};
+
+TEST_F(SayfaIleBaglanti, SayfaKapatincaKopmaGelmez) {
+    long long k = ac();
+    ASSERT_GE(k, 0);
+    pty.yaz("ABC");
+    EXPECT_TRUE(bekle([&](const std::vector<json>& v) {
+        for (const auto& j : v)
+            if (j.value("olay", "") == "seri.veri" && j.value("b64", "") == "QUJD" && j.value("k", -1LL) == k) return true;
+        return false;
+    }));
+    sayfaIletisi(json{{"t", "seri.kapat"}, {"n", 8}, {"k", k}}.dump(), {}, {});
+    // Give a reader that would report the loss more than its 250 ms.
+    EXPECT_FALSE(bekle([](const std::vector<json>& v) { return say(v, "seri.kopma") > 0; }, 600ms));
+    EXPECT_EQ(gunlukMetni().find("seri port koptu"), std::string::npos);
+}
+
+TEST_F(SayfaIleBaglanti, AygitKopuncaTekKopmaVeGunlukSatiri) {
+    long long k = ac();
+    ASSERT_GE(k, 0);
+    pty.kapat();
+    EXPECT_TRUE(bekle([](const std::vector<json>& v) { return say(v, "seri.kopma") > 0; }));
+    EXPECT_FALSE(bekle([](const std::vector<json>& v) { return say(v, "seri.kopma") > 1; }, 500ms));
+    {
+        std::lock_guard l(m);
+        for (const auto& j : iletiler) {
+            if (j.value("olay", "") == "seri.kopma") {
+                EXPECT_EQ(j, (json{{"olay", "seri.kopma"}, {"k", k}}));
+            }
+        }
+    }
+    EXPECT_NE(gunlukMetni().find("seri port koptu: Input/output error"), std::string::npos) << gunlukMetni();
+}
+
+}  // namespace
