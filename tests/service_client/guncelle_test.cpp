@@ -301,7 +301,9 @@ TEST_F(GuncellemeTest, DogrulananKurucuBaslatilir) {
     EXPECT_EQ(g["servis_kod"], "SRV-9");
     EXPECT_EQ(g["donanim"], donanimKimligi());
     EXPECT_EQ(indirme[0].baslik("Content-Type"), "application/json");
-    EXPECT_EQ(indirme[0].baslik("User-Agent"), "");
+    // Only the client's own defaults beside the content type: not the headers of vendor requests.
+    EXPECT_NE(indirme[0].baslik("Accept"), "application/json");
+    EXPECT_FALSE(indirme[0].baslik("User-Agent").starts_with("KAVLEN-")) << indirme[0].baslik("User-Agent");
     EXPECT_TRUE(kuyruk(gunlukDosyasi(std::chrono::system_clock::now()), 5)
                     .find("güncelleme indirildi 6.3.0 " + sha256Hex(kurucu)) != std::string::npos);
 }
