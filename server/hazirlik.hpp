@@ -13,7 +13,7 @@ struct Hazirlik {
     std::string adim;
     int yuzde = 0;
     std::string hata;
-    bool basarili = false;
+    bool tamam = false;  // a run has succeeded in this process; never cleared
     void yaz(const std::string& adim, int yuzde);
 };
 
@@ -30,6 +30,14 @@ HazirlikGorunumu hazirlikGorunumu();
 
 // One preparation run; returns at once when a run is under way or has succeeded.
 void bilesenHazirla();
+// Finds, or unpacks and configures, the PHP runtime; no error means it is ready.
 Sonuc<void> phpKur();
+
+struct PhpSurumu {
+    std::string adres;   // package address on the download site
+    std::string sha256;  // expected digest as hexadecimal text; empty: none published
+};
+// Chooses the package to download from the site's release listing (branch 8.3, then 8.4, 8.2).
+Sonuc<PhpSurumu> phpSurumBul();
 
 }  // namespace kavlen
