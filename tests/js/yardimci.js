@@ -24,6 +24,8 @@ export async function tarayiciAc() {
       "--disable-background-networking",
       "--disable-component-update",
       "--disable-sync",
+      // Pages served through routing count as public; let them reach the loopback channel.
+      "--disable-features=LocalNetworkAccessChecks",
     ],
   });
 }

@@ -19,6 +19,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "bridge/yerlesik.hpp"
 #include "core/ortam.hpp"
@@ -103,8 +104,9 @@ private:
     std::deque<std::string> kuyruk_;
 };
 
+// Every document that connected; a page's scripts go to all of them (a closed one drops them).
 std::mutex oturumKilidi;
-std::weak_ptr<Oturum> sonOturum;
+std::vector<std::weak_ptr<Oturum>> oturumlar;
 
 }  // namespace
 
@@ -135,12 +137,14 @@ int main(int argc, char** argv) {
         seriSaglayiciAyarla(s);
         betikCalistiriciAyarla([](const std::string& betik) {
             satir("GIDEN " + betik);
-            std::shared_ptr<Oturum> o;
+            std::vector<std::shared_ptr<Oturum>> hedef;
             {
                 std::lock_guard<std::mutex> k(oturumKilidi);
-                o = sonOturum.lock();
+                std::erase_if(oturumlar, [](const auto& w) { return w.expired(); });
+                for (auto& w : oturumlar)
+                    if (auto o = w.lock()) hedef.push_back(o);
             }
-            if (o) o->gonder(betik);
+            for (auto& o : hedef) o->gonder(betik);
         });
 
         net::io_context io;
@@ -152,7 +156,7 @@ int main(int argc, char** argv) {
                     auto o = std::make_shared<Oturum>(std::move(sk));
                     {
                         std::lock_guard<std::mutex> k(oturumKilidi);
-                        sonOturum = o;
+                        oturumlar.push_back(o);
                     }
                     o->basla();
                 }
