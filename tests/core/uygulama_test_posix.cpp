@@ -273,6 +273,27 @@ TEST_F(Uygulama, IkinciKurulumReddedilirVeIlkVeriKalir) {
     EXPECT_EQ(vtIcerigi(vt())["firma"], json::array({"Gülşen & Oğul <Ltd>"}));
 }
 
+TEST_F(Uygulama, AyniAndaIkiKurulumdanYalnizBiriYapilir) {
+    auto arg = phpArg();
+    arg.insert(arg.end(), {kUygulama + "/cli/masaustu.php", "kur"});
+    auto g1 = kurGirdisi(), g2 = kurGirdisi();
+    g2["firma"] = "İkinci";
+    g2["eposta"] = "ikinci@ornek.com.tr";
+    PhpSureci s1(arg, ortam_, kUygulama, true), s2(arg, ortam_, kUygulama, true);
+    ASSERT_TRUE(s1.basladi() && s2.basladi());
+    std::string c1, c2;
+    int k1 = -1, k2 = -1;
+    std::thread t([&] { k1 = s1.bitir(jsonYaz(g1), c1); });
+    k2 = s2.bitir(jsonYaz(g2), c2);
+    t.join();
+    EXPECT_EQ((k1 == 0) + (k2 == 0), 1) << c1 << "\n" << c2;
+    EXPECT_EQ((k1 == 1) + (k2 == 1), 1) << c1 << "\n" << c2;
+    auto icerik = vtIcerigi(vt());
+    ASSERT_EQ(icerik["firma"].size(), 1u);
+    EXPECT_EQ(icerik["kullanici"].size(), 1u);
+    EXPECT_EQ(icerik["firma"][0], k1 == 0 ? g1["firma"] : g2["firma"]);
+}
+
 TEST_F(Uygulama, EksikVeGecersizKurulumGirdisiReddedilir) {
     struct Durum {
         const char* neden;
