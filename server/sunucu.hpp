@@ -1,6 +1,7 @@
 // The local PHP server process and the application's command script.
 #pragma once
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -38,5 +39,13 @@ int bosPort();
 bool portHazirMi(int port, std::chrono::milliseconds sure);
 std::vector<std::string> phpArg();
 std::vector<std::pair<std::string, std::string>> ortam();
+
+// Hooks the program sets at start, before the first PHP process; the server library cannot
+// reach the service code itself. Defaults: no service login, empty device identity.
+void servisAcikAyarla(std::function<bool()> f);
+void donanimKimligiAyarla(std::function<std::string()> f);
+
+// Bound of one command of the command script (15 minutes); shorter only in tests.
+void cliSiniriAyarla(std::chrono::milliseconds sinir);
 
 }  // namespace kavlen

@@ -1,0 +1,18 @@
+// Starts yerelSunucu with the data folder of KAVLEN_VERI, prints the address (or the error)
+// on one line, then waits to be killed.
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+#include "core/ortam.hpp"
+#include "core/platform.hpp"
+#include "server/sunucu.hpp"
+
+int main() {
+    kavlen::veriKlasoru = kavlen::ortamDegiskeni("KAVLEN_VERI");
+    auto r = kavlen::yerelSunucu.baslat(false);
+    std::printf("%s\n", r ? r->c_str() : ("hata: " + r.error().metin).c_str());
+    std::fflush(stdout);
+    std::this_thread::sleep_for(std::chrono::minutes(10));
+    return 0;
+}

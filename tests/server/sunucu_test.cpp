@@ -1,0 +1,356 @@
+#include <gtest/gtest.h>
+
+#include <utility>  // before Asio: its headers use std::exchange without it
+#include <boost/asio.hpp>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <thread>
+
+#include "core/json.hpp"
+#include "core/metin.hpp"
+#include "core/ortam.hpp"
+#include "core/platform.hpp"
+#include "core/surec.hpp"
+#include "core/urun.hpp"
+#include "server/sunucu.hpp"
+#include "test_ortak.hpp"
+
+using namespace kavlen;
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+namespace asio = boost::asio;
+using asio::ip::tcp;
+
+namespace {
+
+void ortamKoy(const char* ad, const std::string& deger) {
+#ifdef _WIN32
+    _putenv_s(ad, deger.empty() ? "" : deger.c_str());
+#else
+    if (deger.empty()) unsetenv(ad);
+    else setenv(ad, deger.c_str(), 1);
+#endif
+}
+
+std::string sahte(const std::string& ad) {
+    return std::string(KAVLEN_DERLEME_KLASORU) + "/sahte/" + ad + (windowsMu ? ".exe" : "");
+}
+
+// A listener of "another program" on a port, bound as servers usually are (connections
+// still closing on the port do not stop it on POSIX).
+std::unique_ptr<tcp::acceptor> tut(asio::io_context& io, int port) {
+    try {
+        return std::make_unique<tcp::acceptor>(
+            io, tcp::endpoint(asio::ip::make_address("127.0.0.1"), static_cast<unsigned short>(port)), !windowsMu);
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+bool baglanabilir(int port) {
+    asio::io_context io;
+    tcp::socket s(io);
+    boost::system::error_code ec;
+    s.connect({asio::ip::make_address("127.0.0.1"), static_cast<unsigned short>(port)}, ec);
+    return !ec;
+}
+
+// GET on the loopback server; the body.
+std::string getir(int port, const std::string& yol) {
+    try {
+        asio::io_context io;
+        tcp::socket s(io);
+        s.connect({asio::ip::make_address("127.0.0.1"), static_cast<unsigned short>(port)});
+        std::string istek = "GET " + yol + " HTTP/1.0\r\nHost: 127.0.0.1\r\n\r\n";
+        asio::write(s, asio::buffer(istek));
+        std::string yanit;
+        boost::system::error_code ec;
+        asio::read(s, asio::dynamic_buffer(yanit), ec);
+        auto b = yanit.find("\r\n\r\n");
+        return b == std::string::npos ? std::string() : yanit.substr(b + 4);
+    } catch (...) {
+        return {};
+    }
+}
+
+int portu(const std::string& adres) {
+    const std::string onek = "http://127.0.0.1:";
+    if (!basliyor(adres, onek)) return 0;
+    return std::atoi(adres.c_str() + onek.size());
+}
+
+template <class F>
+bool bekleKadar(F kosul, std::chrono::milliseconds sure) {
+    auto son = std::chrono::steady_clock::now() + sure;
+    while (std::chrono::steady_clock::now() < son) {
+        if (kosul()) return true;
+        std::this_thread::sleep_for(50ms);
+    }
+    return kosul();
+}
+
+void portuKaydet(long long p) {
+    ASSERT_TRUE(durumGuncelle([&](Durum& d) { d.Port = p; }).has_value());
+}
+
+class SunucuTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        veri = std::make_unique<test::GeciciKlasor>("-veri ğü");
+        uygulama = std::make_unique<test::GeciciKlasor>("-uygulama şç");
+        fs::copy(yol(std::string(KAVLEN_KAYNAK_KLASORU) + "/tests/server/uygulama"), yol(uygulama->yol()),
+                 fs::copy_options::recursive);
+        ortamKoy("KAVLEN_UYGULAMA", uygulama->yol());
+        veriKlasoru = veri->yol();
+        programKlasoru.clear();
+        fs::create_directories(yol(veri->yol() + "/depo"));
+        if (windowsMu) {
+            fs::create_directories(yol(veri->yol() + "/php"));
+            fs::copy_file(yol(std::string(KAVLEN_DERLEME_KLASORU) + "/sahte/php/php.exe"),
+                          yol(veri->yol() + "/php/php.exe"));
+        }
+        ASSERT_FALSE(phpYolu().empty()) << "php bulunamadı";
+    }
+    void TearDown() override {
+        yerelSunucu.durdur();
+        servisAcikAyarla(nullptr);
+        donanimKimligiAyarla(nullptr);
+        cliSiniriAyarla(15min);
+        ortamKoy("KAVLEN_UYGULAMA", "");
+    }
+    // Start on a free port of its own, so the test leaves the fixed port alone.
+    int kendiPortundaBaslat() {
+        int p = bosPort();
+        portuKaydet(p);
+        auto r = yerelSunucu.baslat(false);
+        EXPECT_TRUE(r.has_value()) << (r ? "" : r.error().metin);
+        EXPECT_EQ(r.value_or(""), "http://127.0.0.1:" + std::to_string(p) + "/");
+        return p;
+    }
+    std::unique_ptr<test::GeciciKlasor> veri, uygulama;
+};
+
+// Tests that need the product's fixed port take turns, also across test processes.
+class SabitPortSirasi {
+public:
+    SabitPortSirasi() : kilit_(yolMetni(fs::temp_directory_path() / "kavlen-test-sabit-port.kilit")) {}
+
+private:
+    DosyaKilidi kilit_;
+};
+
+}  // namespace
+
+TEST_F(SunucuTest, IlkBaslatmaSabitPorttaVeHicbirSeyKaydetmez) {
+    SabitPortSirasi sira;
+    const int sabit = urunSabitPortu(etkinUrun().Kod);
+    ASSERT_EQ(sabit, 47812);
+    {
+        asio::io_context io;
+        if (!tut(io, sabit)) GTEST_SKIP() << "47812 başka bir programda";
+    }
+    auto r = yerelSunucu.baslat(false);
+    ASSERT_TRUE(r) << r.error().metin;
+    EXPECT_EQ(*r, "http://127.0.0.1:47812/");
+    EXPECT_FALSE(dosyaVar(durumDosyasi()));
+    EXPECT_TRUE(yerelSunucu.calisiyor());
+    EXPECT_TRUE(fs::is_directory(yol(veri->yol() + "/depo/logs")));
+
+    // The answer comes from our router, with our environment.
+    auto j = jsonCoz(getir(sabit, "/"));
+    ASSERT_TRUE(j);
+    EXPECT_EQ(metinUye(*j, "kok"), "kavlen-test");
+    EXPECT_EQ((*j)["ortam"]["MEROX_URUN"], "merox");
+    EXPECT_EQ((*j)["ortam"]["MEROX_MASAUSTU_SURUM"], masaustuSurum);
+
+    yerelSunucu.durdur();
+    EXPECT_FALSE(yerelSunucu.calisiyor());
+    EXPECT_TRUE(bekleKadar([&] { return !baglanabilir(sabit); }, 5s));
+    EXPECT_EQ(yerelSunucu.port(), sabit);  // kept after the stop
+}
+
+TEST_F(SunucuTest, SabitPortDoluysaSistemPortuKaydedilirVeSonraOncelenir) {
+    SabitPortSirasi sira;
+    const int sabit = urunSabitPortu(etkinUrun().Kod);
+    asio::io_context io;
+    auto baskasi = tut(io, sabit);  // when this fails, someone else holds it: the same case
+
+    auto r = yerelSunucu.baslat(false);
+    ASSERT_TRUE(r) << r.error().metin;
+    int p = portu(*r);
+    EXPECT_GT(p, 0);
+    EXPECT_NE(p, sabit);
+    EXPECT_EQ(durumOku().Port, p);
+    EXPECT_TRUE(yerelSunucu.calisiyor());
+
+    // Next start: the stored port first, also once the fixed one is free again.
+    baskasi.reset();
+    yerelSunucu.durdur();
+    auto r2 = yerelSunucu.baslat(false);
+    ASSERT_TRUE(r2) << r2.error().metin;
+    EXPECT_EQ(portu(*r2), p);
+}
+
+TEST_F(SunucuTest, KayitliBosPortSabitPortaTercihEdilir) {
+    int p = kendiPortundaBaslat();
+    EXPECT_NE(p, urunSabitPortu(etkinUrun().Kod));
+    EXPECT_TRUE(yerelSunucu.calisiyor());
+    EXPECT_EQ(durumOku().Port, p);
+}
+
+TEST_F(SunucuTest, PortuKoruDosyaDegisseDePortuTutar) {
+    int p1 = kendiPortundaBaslat();
+    int p2 = bosPort();
+    ASSERT_NE(p1, p2);
+    portuKaydet(p2);
+
+    auto r = yerelSunucu.baslat(true);
+    ASSERT_TRUE(r) << r.error().metin;
+    EXPECT_EQ(portu(*r), p1);
+    EXPECT_TRUE(yerelSunucu.calisiyor());
+
+    // Without portuKoru the port is chosen anew, from the file.
+    auto r2 = yerelSunucu.baslat(false);
+    ASSERT_TRUE(r2) << r2.error().metin;
+    EXPECT_EQ(portu(*r2), p2);
+    EXPECT_FALSE(baglanabilir(p1));  // the restart ended the old server
+}
+
+TEST_F(SunucuTest, DisaridanBitenSunucuCalismiyorVeAyniPortaDoner) {
+    int p = kendiPortundaBaslat();
+    ASSERT_TRUE(yerelSunucu.calisiyor());
+    (void)getir(p, "/olum");
+    ASSERT_TRUE(bekleKadar([&] { return !baglanabilir(p); }, 10s));
+    // A dying process closes its sockets a moment before its end can be collected.
+    std::this_thread::sleep_for(500ms);
+
+    // Someone else answers on the port now: only a check that never connects says false.
+    asio::io_context io;
+    std::unique_ptr<tcp::acceptor> baskasi;
+    ASSERT_TRUE(bekleKadar([&] { return (baskasi = tut(io, p)) != nullptr; }, 10s));
+    EXPECT_FALSE(yerelSunucu.calisiyor());
+
+    // A start onto a port another program holds fails rather than taking its answers for ours.
+    auto r = yerelSunucu.baslat(true);
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error().metin, "Yerel sunucu başlatılamadı");
+    EXPECT_FALSE(yerelSunucu.calisiyor());
+
+    baskasi.reset();
+    auto r2 = yerelSunucu.baslat(true);
+    ASSERT_TRUE(r2) << r2.error().metin;
+    EXPECT_EQ(portu(*r2), p);
+    EXPECT_TRUE(yerelSunucu.calisiyor());
+}
+
+TEST_F(SunucuTest, PhpYoksa) {
+    std::string eskiPath = ortamDegiskeni("PATH");
+    if (windowsMu) fs::remove(yol(veri->yol() + "/php/php.exe"));
+    else ortamKoy("PATH", veri->yol());
+    auto r = yerelSunucu.baslat(false);
+    json c = yerelSunucu.cli("yanki", json::object());
+    ortamKoy("PATH", eskiPath);
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error().metin, "PHP hazır değil");
+    EXPECT_EQ(c, (json{{"ok", false}, {"mesaj", "PHP hazır değil."}}));
+}
+
+TEST_F(SunucuTest, KomutSonSatirKurallari) {
+    struct D {
+        const char* komut;
+        json beklenen;
+    };
+    const D durumlar[] = {
+        {"bos-satir", {{"ok", true}, {"mesaj", "tamam"}}},
+        {"gunluklu", {{"ok", true}, {"mesaj", "tamam"}}},
+        {"cik1", {{"ok", false}, {"mesaj", "kendi mesajı"}}},
+        {"jsonsuz", {{"ok", false}, {"mesaj", "İşlem başarısız"}}},
+        {"jsonsuz-hata", {{"ok", false}, {"mesaj", "İşlem başarısız: çıkış kodu 3"}}},
+        {"dizi", {{"ok", false}, {"mesaj", "İşlem başarısız"}}},
+    };
+    for (const auto& d : durumlar) EXPECT_EQ(yerelSunucu.cli(d.komut, json::object()), d.beklenen) << d.komut;
+}
+
+TEST_F(SunucuTest, KomutGirdisiStandartGirdidenOrtamVeAyarlarla) {
+    const std::string parola = "Gizli-Parola-7Q";
+    json girdi = {{"kip", "masaustu"}, {"urun", "merox"}, {"firma", "Gülşen Ltd. \"A&B\""}, {"parola", parola}};
+    donanimKimligiAyarla([] { return std::string("LNX-") + std::string(60, 'a'); });
+    ortamKoy("MEROX_SERVIS", "1");  // inherited: must not reach PHP while no login is open
+    ortamKoy("MEROX_URUN", "tolvex");
+
+    json y = yerelSunucu.cli("kur-yanki-degil", girdi);  // an unknown command prints nothing
+    EXPECT_EQ(y, (json{{"ok", false}, {"mesaj", "İşlem başarısız"}}));
+
+    y = yerelSunucu.cli("yanki", girdi);
+    ortamKoy("MEROX_SERVIS", "");
+    ortamKoy("MEROX_URUN", "");
+    ASSERT_TRUE(bayrakUye(y, "ok")) << y.dump();
+    EXPECT_EQ(kirp(metinUye(y, "girdi")), jsonYaz(girdi));
+    EXPECT_EQ(y["argv"].size(), 2u);
+    EXPECT_EQ(y["argv"][1], "yanki");
+    EXPECT_TRUE(bitiyor(y["argv"][0].get<std::string>(), "masaustu.php"));
+    EXPECT_EQ(metinUye(y, "komut_satiri").find(parola), std::string::npos) << metinUye(y, "komut_satiri");
+    EXPECT_NE(metinUye(y, "komut_satiri").find("masaustu.php"), std::string::npos);
+    for (const auto& a : y["argv"]) EXPECT_EQ(a.get<std::string>().find(parola), std::string::npos);
+    EXPECT_TRUE(fs::equivalent(yol(metinUye(y, "klasor")), yol(uygulama->yol())));
+
+    const json& o = y["ortam"];
+    EXPECT_EQ(o["MEROX_CONFIG"], yolBirlestir({veri->yol(), "config.php"}));
+    EXPECT_EQ(o["MEROX_DEPO"], yolBirlestir({veri->yol(), "depo"}));
+    EXPECT_EQ(o["MEROX_URUN"], "merox");
+    EXPECT_EQ(o["MEROX_DONANIM"], "LNX-" + std::string(60, 'a'));
+    EXPECT_EQ(o["MEROX_MASAUSTU_SURUM"], masaustuSurum);
+    EXPECT_TRUE(o["MEROX_SERVIS"].is_null());
+    EXPECT_EQ(y["ini"], (json{"0", "1", yolBirlestir({veri->yol(), "depo", "logs", "php-hata.log"})}));
+
+    servisAcikAyarla([] { return true; });
+    y = yerelSunucu.cli("yanki", json::object());
+    EXPECT_EQ(y["ortam"]["MEROX_SERVIS"], "1");
+    EXPECT_EQ(kirp(metinUye(y, "girdi")), "{}");
+}
+
+TEST_F(SunucuTest, KomutSinirdaSonlandirilir) {
+    cliSiniriAyarla(500ms);
+    auto bas = std::chrono::steady_clock::now();
+    EXPECT_EQ(yerelSunucu.cli("uyu", json::object()),
+              (json{{"ok", false}, {"mesaj", "İşlem başarısız: zaman aşımı"}}));
+    EXPECT_LT(std::chrono::steady_clock::now() - bas, 30s);
+}
+
+TEST_F(SunucuTest, KomutSunucuCalisirkenDeCalisir) {
+    kendiPortundaBaslat();
+    std::vector<std::thread> isler;
+    std::vector<json> yanitlar(3);
+    for (std::size_t i = 0; i < yanitlar.size(); ++i)
+        isler.emplace_back([&, i] { yanitlar[i] = yerelSunucu.cli("bos-satir", json::object()); });
+    for (auto& t : isler) t.join();
+    for (const auto& y : yanitlar) EXPECT_TRUE(bayrakUye(y, "ok")) << y.dump();
+    EXPECT_TRUE(yerelSunucu.calisiyor());
+}
+
+// The host dies without any chance to clean up; its PHP server must go with it.
+TEST_F(SunucuTest, SahibiOldurulunceSunucuKalmaz) {
+    int p = bosPort();
+    portuKaydet(p);
+    SurecAyar a;
+    a.program = sahte("kavlen_sunucu_sahibi");
+    a.ortamEk = {{"KAVLEN_VERI", veri->yol()}, {"KAVLEN_UYGULAMA", uygulama->yol()}};
+    a.ciktiYakala = true;
+    a.hataYakala = true;
+    a.sahibiyleOlsun = false;  // the stand-in host must not be tied to the test itself
+    auto sahip = surecBaslat(a);
+    ASSERT_TRUE(sahip) << sahip.error().metin;
+    struct Bitir {
+        std::shared_ptr<Surec> s;
+        ~Bitir() { s->sonlandir(); }
+    } bitir{*sahip};
+    ASSERT_TRUE(bekleKadar([&] { return (*sahip)->cikti().find('\n') != std::string::npos; }, 30s));
+    ASSERT_EQ(kirp((*sahip)->cikti()), "http://127.0.0.1:" + std::to_string(p) + "/");
+    ASSERT_TRUE(baglanabilir(p));
+
+    (*sahip)->sonlandir();
+    ASSERT_TRUE((*sahip)->bekle(30s).has_value());
+    EXPECT_TRUE(bekleKadar([&] { return !baglanabilir(p); }, 15s));
+}
