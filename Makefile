@@ -3,7 +3,7 @@ NPROC := $(shell nproc)
 YAPILANDIR_LINUX := cmake --preset linux >/dev/null
 YAPILANDIR_WINDOWS := cmake --preset windows >/dev/null
 
-.PHONY: kur linux windows run test test-linux test-windows test-js clean
+.PHONY: kur linux windows run test test-linux test-windows test-js bench clean
 
 kur:
 	bash scripts/kur.sh
@@ -21,6 +21,12 @@ run: linux
 
 test: kur
 	bash scripts/test.sh
+
+# Benchmarks print their figures; they are not part of `make test`.
+bench: kur
+	$(YAPILANDIR_LINUX)
+	cmake --build build/linux -j$(NPROC) --target kopru_olcum
+	./build/linux/bench/kopru_olcum
 
 clean:
 	rm -rf build
