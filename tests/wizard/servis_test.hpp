@@ -1,0 +1,103 @@
+// Fixture of the service operation tests: a data folder of its own, a fake vendor service
+// that records its requests, and helpers to lay out an installation.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+
+#include "core/json.hpp"
+#include "core/metin.hpp"
+#include "core/ortam.hpp"
+#include "core/platform.hpp"
+#include "core/urun.hpp"
+#include "core/zaman.hpp"
+#include "server/test_sunucu.hpp"
+#include "service_client/guncelle.hpp"
+#include "test_ortak.hpp"
+#include "wizard/servis.hpp"
+
+namespace kavlen {
+
+inline void testOrtamDegiskeni(const char* ad, const std::string& deger) {
+#ifdef _WIN32
+    _putenv_s(ad, deger.c_str());
+#else
+    setenv(ad, deger.c_str(), 1);
+#endif
+}
+
+class ServisTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        veriKlasoru = veri.yol();
+        for (const char* alt : {"depo", "depo/logs", "yedekler", "gunluk"})
+            ASSERT_TRUE(klasorOlustur(yolBirlestir({veri.yol(), alt})).has_value());
+        sunucuAdresi = vendor.adres("");
+        // The lock of a running main instance is looked for here, never in the real session.
+        eskiCalisma = ortamDegiskeni("XDG_RUNTIME_DIR");
+        testOrtamDegiskeni("XDG_RUNTIME_DIR", calisma.yol());
+    }
+    void TearDown() override {
+        veriKlasoru = eskiVeri;
+        sunucuAdresi = eskiAdres;
+        servisKoduAyarla("");
+        testOrtamDegiskeni("XDG_RUNTIME_DIR", eskiCalisma);
+    }
+
+    static test::TestYanit jsonYanit(int durum, const json& j) {
+        test::TestYanit y = test::TestYanit::metin(durum, j.dump());
+        y.basliklar.emplace_back("Content-Type", "application/json");
+        return y;
+    }
+    std::vector<test::TestIstek> gelenler() {
+        std::lock_guard l(kilit);
+        return istekler;
+    }
+    void girisAc() {
+        ASSERT_TRUE(durumGuncelle([](Durum& d) {
+            d.ServisBitis = rfc3339(std::chrono::system_clock::now() + std::chrono::hours(1));
+        }).has_value());
+    }
+    void kurulumYap() { yaz(yolBirlestir({veri.yol(), "config.php"}), "<?php return [];\n"); }
+    std::string veritabani() { return yolBirlestir({veri.yol(), "depo", "merox.sqlite"}); }
+
+    static void yaz(const std::string& y, const char* p, std::size_t n) { yaz(y, std::string(p, n)); }
+    static void yaz(const std::string& y, const std::string& icerik) {
+        std::error_code ec;
+        std::filesystem::create_directories(kavlen::yol(y).parent_path(), ec);
+        std::ofstream(kavlen::yol(y), std::ios::binary | std::ios::trunc) << icerik;
+    }
+    static std::string dosyaOku(const std::string& y) {
+        std::ifstream f(kavlen::yol(y), std::ios::binary);
+        std::stringstream ss;
+        ss << f.rdbuf();
+        return ss.str();
+    }
+    static std::vector<std::string> klasorDosyalari(const std::string& k) {
+        std::vector<std::string> o;
+        std::error_code ec;
+        for (const auto& g : std::filesystem::directory_iterator(kavlen::yol(k), ec)) o.push_back(yolMetni(g.path().filename()));
+        std::sort(o.begin(), o.end());
+        return o;
+    }
+    std::string programGunlugu() { return dosyaOku(gunlukDosyasi(std::chrono::system_clock::now())); }
+
+    test::GeciciKlasor veri{"-veri-ü"};
+    test::GeciciKlasor calisma;
+    std::string eskiVeri = veriKlasoru, eskiAdres = sunucuAdresi, eskiCalisma;
+    std::mutex kilit;
+    std::vector<test::TestIstek> istekler;
+    test::TestYanit vendorYaniti = jsonYanit(200, {{"ok", true}});
+    test::TestSunucu vendor{[this](const test::TestIstek& i) {
+        std::lock_guard l(kilit);
+        istekler.push_back(i);
+        return vendorYaniti;
+    }};
+};
+
+}  // namespace kavlen

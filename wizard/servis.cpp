@@ -1,0 +1,166 @@
+#include "wizard/servis.hpp"
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+#include "core/metin.hpp"
+#include "core/ortam.hpp"
+#include "core/platform.hpp"
+#include "core/urun.hpp"
+#include "core/zaman.hpp"
+#include "server/sunucu.hpp"
+#include "service_client/api.hpp"
+#include "service_client/guncelle.hpp"
+
+namespace fs = std::filesystem;
+
+namespace kavlen {
+namespace {
+
+constexpr std::chrono::hours servisOturumuSuresi{4};
+constexpr int gunlukSatirlari = 120;
+constexpr std::size_t kopyaParcasi = 1u << 16;
+
+json basarisiz(const std::string& mesaj) { return json{{"ok", false}, {"mesaj", mesaj}}; }
+
+bool girisYok() { return !servisAcik(); }
+json girisGerekli() { return basarisiz("Bu işlem için servis girişi gerekli."); }
+
+// Local time as 20250301-133000, for backup names.
+std::string damga() {
+    std::tm t = yerelZaman(std::chrono::system_clock::now());
+    char b[32];
+    std::snprintf(b, sizeof b, "%04d%02d%02d-%02d%02d%02d", t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, t.tm_hour,
+                  t.tm_min, t.tm_sec);
+    return b;
+}
+
+std::string kurulumDosyasi() { return yolBirlestir({veriKlasoru, "config.php"}); }
+std::string veritabani() { return yolBirlestir({veriKlasoru, "depo", "merox.sqlite"}); }
+std::string uygulamaGunlukleri() { return yolBirlestir({veriKlasoru, "depo", "logs"}); }
+
+std::string sistemMetni(int e) { return std::strerror(e); }
+
+}  // namespace
+
+Sonuc<void> dosyaKopyala(const std::string& kaynak, const std::string& hedef) {
+    std::ifstream k(yol(kaynak), std::ios::binary);
+    if (!k) return hata("open " + kaynak + ": " + sistemMetni(errno));
+    const std::string gecici = hedef + ".kopya";
+    std::ofstream g(yol(gecici), std::ios::binary | std::ios::trunc);
+    if (!g) return hata("open " + gecici + ": " + sistemMetni(errno));
+    auto birak = [&](std::string metin) {
+        g.close();
+        std::error_code ec;
+        fs::remove(yol(gecici), ec);
+        return hata(std::move(metin));
+    };
+    std::error_code ec;
+    fs::permissions(yol(gecici), fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace, ec);
+    std::string tampon(kopyaParcasi, '\0');
+    while (true) {
+        k.read(tampon.data(), static_cast<std::streamsize>(tampon.size()));
+        std::streamsize n = k.gcount();
+        if (n > 0 && !g.write(tampon.data(), n)) return birak("write " + gecici + ": " + sistemMetni(errno));
+        if (k.eof()) break;
+        if (!k) return birak("read " + kaynak + ": " + sistemMetni(errno));
+    }
+    g.close();
+    if (!g) return birak("close " + gecici + ": " + sistemMetni(errno));
+    if (auto r = yenidenAdlandir(gecici, hedef); !r) return birak(r.error().metin);
+    return {};
+}
+
+json servisGirisIslemi(const json& istek) {
+    std::string kod = buyukHarf(kirp(metinUye(istek, "kod")));
+    auto y = api("/api/servis-dogrula", json{{"kod", kod}, {"donanim", donanimKimligi()}});
+    if (!y) return basarisiz(y.error().metin);
+    if (bayrakUye(*y, "ok")) {
+        servisKoduAyarla(kod);
+        std::string bitis = rfc3339(std::chrono::system_clock::now() + servisOturumuSuresi);
+        (void)durumGuncelle([&](Durum& d) { d.ServisBitis = bitis; });
+        gunluk("SERVİS girişi açıldı");
+    }
+    return *y;
+}
+
+json servisCikisIslemi(const json&) {
+    servisKoduAyarla("");
+    (void)durumGuncelle([](Durum& d) { d.ServisBitis.clear(); });
+    gunluk("SERVİS oturumu kapatıldı");
+    return json{{"ok", true}, {"mesaj", "Servis oturumu kapatıldı."}};
+}
+
+json kioskIslemi(const json& istek) {
+    if (girisYok()) return girisGerekli();
+    bool acik = bayrakUye(istek, "acik");
+    (void)durumGuncelle([&](Durum& d) { d.Kiosk = acik; });
+    return json{{"ok", true}, {"mesaj", acik ? "Tam ekran (kiosk) açıldı." : "Tam ekran kapatıldı."}};
+}
+
+json yedekIslemi(const json&) {
+    if (!dosyaVar(kurulumDosyasi())) return basarisiz("Kurulum yok.");
+    std::string hedef = yolBirlestir({veriKlasoru, "yedekler", etkinUrun().Kod + "-" + damga() + ".sqlite"});
+    json y = yerelSunucu.cli("yedek", json{{"hedef", hedef}});
+    if (!y.is_object()) return basarisiz("İşlem başarısız");
+    if (bayrakUye(y, "ok")) y["mesaj"] = "Yedek alındı: " + hedef;
+    return y;
+}
+
+json vtDenetleIslemi(const json&) {
+    if (girisYok()) return girisGerekli();
+    return yerelSunucu.cli("vt-denetle", json::object());
+}
+
+json veriAktarIslemi(const json& istek) {
+    if (girisYok()) return girisGerekli();
+    std::string kaynak = kirp(metinUye(istek, "yol"));
+    while (!kaynak.empty() && kaynak.front() == '"') kaynak.erase(kaynak.begin());
+    while (!kaynak.empty() && kaynak.back() == '"') kaynak.pop_back();
+    if (kaynak.empty()) return basarisiz("Eski veritabanı dosyasının yolunu yazın (ör. C:\\...\\merox.sqlite).");
+    if (!dosyaVar(kurulumDosyasi()))
+        return basarisiz("Önce firma kurulumunu tamamlayın; ardından eski veri aktarılır.");
+
+    {
+        std::ifstream f(yol(kaynak), std::ios::binary);
+        if (!f) return basarisiz("Dosya açılamadı: " + sistemMetni(errno));
+        char bas[16] = {};
+        f.read(bas, sizeof bas);
+        if (f.gcount() < 15 || std::string_view(bas, 15) != "SQLite format 3")
+            return basarisiz("Seçilen dosya bir SQLite veritabanı değil.");
+    }
+    if (anaOrnekCalisiyor()) return basarisiz("Program açıkken veri aktarılamaz; önce programı kapatın.");
+
+    yerelSunucu.durdur();
+    const std::string vt = veritabani();
+    const std::string onceki = yolBirlestir({veriKlasoru, "yedekler", "aktarim-oncesi-" + damga() + ".sqlite"});
+    if (auto r = dosyaKopyala(vt, onceki); !r) return basarisiz("Mevcut veri yedeklenemedi: " + r.error().metin);
+    if (auto r = dosyaKopyala(kaynak, vt); !r) {
+        (void)dosyaKopyala(onceki, vt);
+        return basarisiz("Aktarım başarısız, eski hâline döndürüldü: " + r.error().metin);
+    }
+    std::error_code ec;
+    fs::remove(yol(vt + "-wal"), ec);
+    fs::remove(yol(vt + "-shm"), ec);
+    gunluk("SERVİS eski veri aktardı: %s (önceki yedek %s)", kaynak, onceki);
+
+    json y = yerelSunucu.cli("vt-denetle", json::object());
+    if (!y.is_object()) y = json{{"ok", false}};
+    y["mesaj"] = "Eski veri aktarıldı. Önceki veri yedeklendi: " + onceki + "\n" + metinUye(y, "mesaj");
+    return y;
+}
+
+json gunluklerIslemi(const json&) {
+    if (girisYok()) return girisGerekli();
+    std::string logs = uygulamaGunlukleri();
+    return json{
+        {"ok", true},
+        {"program", kuyruk(sonGunluk(yolBirlestir({veriKlasoru, "gunluk"})), gunlukSatirlari)},
+        {"php", kuyruk(yolBirlestir({logs, "php-hata.log"}), gunlukSatirlari)},
+        {"uygulama", kuyruk(sonGunluk(logs), gunlukSatirlari)},
+    };
+}
+
+}  // namespace kavlen
