@@ -27,7 +27,9 @@ namespace {
 
 void ortamKoy(const char* ad, const std::string& deger) {
 #ifdef _WIN32
-    _putenv_s(ad, deger.empty() ? "" : deger.c_str());
+    // Wide, so the value does not go through the ANSI code page.
+    std::u16string a = utf16(ad), d = utf16(deger);
+    _wputenv_s(reinterpret_cast<const wchar_t*>(a.c_str()), reinterpret_cast<const wchar_t*>(d.c_str()));
 #else
     if (deger.empty()) unsetenv(ad);
     else setenv(ad, deger.c_str(), 1);
