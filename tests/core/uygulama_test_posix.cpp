@@ -2,18 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
-#include <fcntl.h>
 #include <netinet/in.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
 #include <sys/socket.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -24,9 +17,8 @@
 
 #include "core/json.hpp"
 #include "core/metin.hpp"
+#include "core/surec.hpp"
 #include "test_ortak.hpp"
-
-extern char** environ;
 
 using namespace kavlen;
 namespace fs = std::filesystem;
@@ -56,79 +48,19 @@ std::string dosyaOku(const std::string& y) {
     return s.str();
 }
 
+// The reply the host reads: the last line of the trimmed output, when it is a JSON object.
+std::optional<json> sonSatirNesnesi(const std::string& cikti) {
+    auto satirlar = bol(kirp(cikti), '\n');
+    if (satirlar.empty()) return std::nullopt;
+    auto j = jsonCoz(satirlar.back());
+    if (!j || !j->is_object()) return std::nullopt;
+    return j;
+}
+
 struct Cikti {
     int kod = -1;
     std::string metin;
     std::optional<json> yanit;  // the last line, when it is a JSON object
-};
-
-class PhpSureci {
-public:
-    PhpSureci(const std::vector<std::string>& arg, const std::vector<std::string>& ortam, const std::string& klasor,
-          bool ciktiAl) {
-        std::vector<char*> av, ev;
-        for (auto& a : arg) av.push_back(const_cast<char*>(a.c_str()));
-        av.push_back(nullptr);
-        for (auto& e : ortam) ev.push_back(const_cast<char*>(e.c_str()));
-        ev.push_back(nullptr);
-        int gir[2], cik[2];
-        if (pipe2(gir, O_CLOEXEC) != 0 || pipe2(cik, O_CLOEXEC) != 0) return;
-        posix_spawn_file_actions_t fa;
-        posix_spawn_file_actions_init(&fa);
-        posix_spawn_file_actions_adddup2(&fa, gir[0], 0);
-        if (ciktiAl) posix_spawn_file_actions_adddup2(&fa, cik[1], 1);
-        else posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addchdir_np(&fa, klasor.c_str());
-        if (posix_spawn(&pid_, av[0], &fa, nullptr, av.data(), ev.data()) != 0) pid_ = -1;
-        posix_spawn_file_actions_destroy(&fa);
-        close(gir[0]);
-        close(cik[1]);
-        girdi_ = gir[1];
-        cikti_ = cik[0];
-    }
-    ~PhpSureci() {
-        if (pid_ > 0) {
-            kill(pid_, SIGKILL);
-            waitpid(pid_, nullptr, 0);
-        }
-        if (girdi_ >= 0) close(girdi_);
-        if (cikti_ >= 0) close(cikti_);
-    }
-    bool basladi() const { return pid_ > 0; }
-
-    // Hands over the whole input, reads the output to the end and waits; -1 after the limit.
-    int bitir(const std::string& girdi, std::string& metin) {
-        if (pid_ <= 0) return -1;
-        signal(SIGPIPE, SIG_IGN);
-        for (size_t i = 0; i < girdi.size();) {
-            ssize_t n = write(girdi_, girdi.data() + i, girdi.size() - i);
-            if (n <= 0) break;
-            i += static_cast<size_t>(n);
-        }
-        close(girdi_);
-        girdi_ = -1;
-        auto son = std::chrono::steady_clock::now() + kPhpSiniri;
-        char tampon[4096];
-        for (;;) {
-            auto kalan = std::chrono::duration_cast<std::chrono::milliseconds>(son - std::chrono::steady_clock::now());
-            if (kalan.count() <= 0) return -1;
-            pollfd p{cikti_, POLLIN, 0};
-            if (poll(&p, 1, static_cast<int>(kalan.count())) <= 0) continue;
-            ssize_t n = read(cikti_, tampon, sizeof tampon);
-            if (n <= 0) break;
-            metin.append(tampon, static_cast<size_t>(n));
-        }
-        int durum = 0;
-        waitpid(pid_, &durum, 0);
-        pid_ = -1;
-        return WIFEXITED(durum) ? WEXITSTATUS(durum) : -1;
-    }
-
-private:
-    pid_t pid_ = -1;
-    int girdi_ = -1;
-    int cikti_ = -1;
 };
 
 // A data folder with a non-ASCII name, laid out as the host prepares it, and the environment the host
@@ -140,49 +72,53 @@ protected:
         ASSERT_FALSE(php_.empty()) << "php is not on PATH (scripts/kur.sh installs php-cli)";
         veri_ = kok_.yol() + "/Kavlen Gülşen/MEROX";
         for (const char* k : {"depo", "depo/logs", "yedekler"}) fs::create_directories(yol(veri_ + "/" + k));
-        for (char** e = environ; *e; ++e)
-            if (std::strncmp(*e, "MEROX_", 6) != 0) ortam_.emplace_back(*e);
-        ortam_.push_back("MEROX_CONFIG=" + config());
-        ortam_.push_back("MEROX_DEPO=" + veri_ + "/depo");
-        ortam_.push_back("MEROX_URUN=merox");
-        ortam_.push_back("MEROX_DONANIM=LNX-0000");
-        ortam_.push_back("MEROX_MASAUSTU_SURUM=6.2.0");
+        ortam_ = {{"MEROX_CONFIG", config()},
+                  {"MEROX_DEPO", veri_ + "/depo"},
+                  {"MEROX_URUN", "merox"},
+                  {"MEROX_DONANIM", "LNX-0000"},
+                  {"MEROX_MASAUSTU_SURUM", "6.2.0"}};
     }
 
     std::string config() const { return veri_ + "/config.php"; }
     std::string vt() const { return veri_ + "/depo/merox.sqlite"; }
     std::string yedekler() const { return veri_ + "/yedekler"; }
 
-    std::vector<std::string> phpArg() const {
-        return {php_, "-d", "display_errors=0", "-d", "log_errors=1",
-                "-d", "error_log=" + veri_ + "/depo/logs/php-hata.log"};
+    // php with the options and environment the host gives it, in the application folder.
+    SurecAyar phpAyar(const std::vector<std::string>& arg, std::optional<std::string> girdi, bool ciktiAl) const {
+        SurecAyar a;
+        a.program = php_;
+        a.argumanlar = {"-d", "display_errors=0", "-d", "log_errors=1",
+                        "-d", "error_log=" + veri_ + "/depo/logs/php-hata.log"};
+        a.argumanlar.insert(a.argumanlar.end(), arg.begin(), arg.end());
+        a.klasor = kUygulama;
+        a.ortamEk = ortam_;
+        a.ortamSil = {"MEROX_SERVIS"};
+        a.girdi = std::move(girdi);
+        a.ciktiYakala = ciktiAl;
+        return a;
     }
 
     Cikti komut(const std::string& ad, const std::string& girdi) {
-        auto arg = phpArg();
-        arg.push_back(kUygulama + "/cli/masaustu.php");
-        arg.push_back(ad);
-        return calistir(arg, girdi);
+        return calistir({kUygulama + "/cli/masaustu.php", ad}, girdi);
     }
     Cikti komut(const std::string& ad, const json& girdi) { return komut(ad, jsonYaz(girdi)); }
 
     // Runs a piece of PHP with the same environment; its output is the reply.
     Cikti phpKodu(const std::string& kod, const std::vector<std::string>& ek = {}) {
-        auto arg = phpArg();
-        arg.push_back("-r");
-        arg.push_back(kod);
+        std::vector<std::string> arg = {"-r", kod};
         arg.insert(arg.end(), ek.begin(), ek.end());
         return calistir(arg, "");
     }
 
     Cikti calistir(const std::vector<std::string>& arg, const std::string& girdi) {
         Cikti c;
-        PhpSureci s(arg, ortam_, kUygulama, true);
-        EXPECT_TRUE(s.basladi());
-        c.kod = s.bitir(girdi, c.metin);
-        auto satirlar = bol(kirp(c.metin), '\n');
-        if (!satirlar.empty())
-            if (auto j = jsonCoz(satirlar.back()); j && j->is_object()) c.yanit = *j;
+        auto r = surecCalistir(phpAyar(arg, girdi, true), kPhpSiniri);
+        EXPECT_TRUE(r) << (r ? "" : r.error().metin);
+        if (!r) return c;
+        EXPECT_FALSE(r->zamanAsimi);
+        c.kod = r->cikisKodu;
+        c.metin = r->cikti;
+        c.yanit = sonSatirNesnesi(c.metin);
         return c;
     }
 
@@ -211,7 +147,7 @@ protected:
 
     test::GeciciKlasor kok_{"-uygulama"};
     std::string php_, veri_;
-    std::vector<std::string> ortam_;
+    std::vector<std::pair<std::string, std::string>> ortam_;
 };
 
 TEST_F(Uygulama, KurulumConfigVeYoneticiParolasiniOzetOlarakYazar) {
@@ -274,24 +210,24 @@ TEST_F(Uygulama, IkinciKurulumReddedilirVeIlkVeriKalir) {
 }
 
 TEST_F(Uygulama, AyniAndaIkiKurulumdanYalnizBiriYapilir) {
-    auto arg = phpArg();
-    arg.insert(arg.end(), {kUygulama + "/cli/masaustu.php", "kur"});
     auto g1 = kurGirdisi(), g2 = kurGirdisi();
     g2["firma"] = "İkinci";
     g2["eposta"] = "ikinci@ornek.com.tr";
-    PhpSureci s1(arg, ortam_, kUygulama, true), s2(arg, ortam_, kUygulama, true);
-    ASSERT_TRUE(s1.basladi() && s2.basladi());
-    std::string c1, c2;
-    int k1 = -1, k2 = -1;
-    std::thread t([&] { k1 = s1.bitir(jsonYaz(g1), c1); });
-    k2 = s2.bitir(jsonYaz(g2), c2);
-    t.join();
-    EXPECT_EQ((k1 == 0) + (k2 == 0), 1) << c1 << "\n" << c2;
-    EXPECT_EQ((k1 == 1) + (k2 == 1), 1) << c1 << "\n" << c2;
+    const std::vector<std::string> arg = {kUygulama + "/cli/masaustu.php", "kur"};
+    auto s1 = surecBaslat(phpAyar(arg, jsonYaz(g1), true));
+    auto s2 = surecBaslat(phpAyar(arg, jsonYaz(g2), true));
+    ASSERT_TRUE(s1 && s2);
+    auto k1 = (*s1)->bekle(kPhpSiniri), k2 = (*s2)->bekle(kPhpSiniri);
+    (*s1)->sonlandir();
+    (*s2)->sonlandir();
+    ASSERT_TRUE(k1 && k2) << "no end within the limit";
+    std::string c1 = (*s1)->cikti(), c2 = (*s2)->cikti();
+    EXPECT_EQ((*k1 == 0) + (*k2 == 0), 1) << c1 << "\n" << c2;
+    EXPECT_EQ((*k1 == 1) + (*k2 == 1), 1) << c1 << "\n" << c2;
     auto icerik = vtIcerigi(vt());
     ASSERT_EQ(icerik["firma"].size(), 1u);
     EXPECT_EQ(icerik["kullanici"].size(), 1u);
-    EXPECT_EQ(icerik["firma"][0], k1 == 0 ? g1["firma"] : g2["firma"]);
+    EXPECT_EQ(icerik["firma"][0], *k1 == 0 ? g1["firma"] : g2["firma"]);
 }
 
 TEST_F(Uygulama, EksikVeGecersizKurulumGirdisiReddedilir) {
@@ -495,10 +431,13 @@ std::string httpAl(int port, const std::string& yolu) {
 TEST_F(Uygulama, SayfaUrunuSurumuVeKurulumdanSonraFirmayiGosterir) {
     int port = bosPortAl();
     ASSERT_GT(port, 0);
-    auto arg = phpArg();
-    arg.insert(arg.end(), {"-S", "127.0.0.1:" + std::to_string(port), kUygulama + "/merox-router.php"});
-    PhpSureci sunucu(arg, ortam_, kUygulama, false);
-    ASSERT_TRUE(sunucu.basladi());
+    auto sunucu = surecBaslat(
+        phpAyar({"-S", "127.0.0.1:" + std::to_string(port), kUygulama + "/merox-router.php"}, std::nullopt, false));
+    ASSERT_TRUE(sunucu) << sunucu.error().metin;
+    struct Sonlandir {
+        std::shared_ptr<Surec> s;
+        ~Sonlandir() { s->sonlandir(); }
+    } son{*sunucu};
     std::string sayfa;
     for (auto son = std::chrono::steady_clock::now() + kSunucuBekleme;
          sayfa.empty() && std::chrono::steady_clock::now() < son;)
