@@ -332,6 +332,16 @@ void sayfaIletisi(const std::string& mesajMetni, std::function<void()> tamEkranA
     }
 }
 
+void sayfaIletisiGorev(std::string mesajMetni, std::function<void()> tamEkranAc, std::function<void()> kapatAc) {
+    try {
+        std::thread([m = std::move(mesajMetni), t = std::move(tamEkranAc), k = std::move(kapatAc)]() mutable {
+            sayfaIletisi(m, std::move(t), std::move(k));
+        }).detach();
+    } catch (const std::system_error& e) {
+        gunluk("sayfa iletisi için görev başlatılamadı: %s", e.what());
+    }
+}
+
 void sayfayaGonder(const json& ileti) {
     BetikCalistirici f;
     {

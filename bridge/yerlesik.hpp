@@ -20,6 +20,8 @@ std::string kopruBetigiUret();
 // Handles one page message (JSON text). `tamEkranAc` toggles full screen and `kapatAc`
 // closes the window; either may be empty. Results go back through sayfayaGonder.
 void sayfaIletisi(const std::string& mesajMetni, std::function<void()> tamEkranAc, std::function<void()> kapatAc);
+// The same on a background task of its own, for callers on the window thread; returns at once.
+void sayfaIletisiGorev(std::string mesajMetni, std::function<void()> tamEkranAc, std::function<void()> kapatAc);
 
 // Runs "window.__kavlenAl && window.__kavlenAl(<json>)" in the page; dropped without a runner.
 void sayfayaGonder(const json& ileti);

@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "bridge/yerlesik.hpp"
+#include "core/esz.hpp"
 #include "core/metin.hpp"
 #include "core/ortam.hpp"
 #include "core/urun.hpp"
@@ -195,6 +196,17 @@ TEST_F(Kopru, IstekNumarasiAyniSayiOlarakDoner) {
         EXPECT_EQ(metinler.back(), onEk + R"({"n":)" + d.nMetni + R"(,"ok":true,"veri":)" + jsonYaz(surum) + "})")
             << d.metin;
     }
+}
+
+TEST_F(Kopru, GorevliIletiHemenDoner) {
+    // The window thread must not wait for a slow request: the call returns while the action
+    // still runs, and the reply follows once it is done.
+    auto birak = std::make_shared<Sinyal>();
+    sayfaIletisiGorev(R"({"t":"pencere.tamekran","n":11})", [birak] { birak->bekle(beklemeSuresi); }, {});
+    EXPECT_TRUE(sayfa.metinler().empty());
+    birak->ates();
+    ASSERT_TRUE(sayfa.bekle([&] { return !sayfa.metinler().empty(); }));
+    EXPECT_EQ(sayfa.iletiler(), (std::vector<json>{{{"n", 11}, {"ok", true}, {"veri", true}}}));
 }
 
 TEST_F(Kopru, YanitsizVeGecersizIletiler) {
