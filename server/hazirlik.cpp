@@ -66,6 +66,7 @@ void Hazirlik::yaz(const std::string& a, int y) {
     std::lock_guard<std::mutex> l(kilit);
     adim = a;
     yuzde = y;
+    if (izleyici) izleyici(a, y);
 }
 
 HazirlikGorunumu hazirlikGorunumu() {

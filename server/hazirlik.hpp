@@ -1,5 +1,6 @@
 // Component preparation: PHP found or downloaded, unpacked, configured and tested.
 #pragma once
+#include <functional>
 #include <mutex>
 #include <string>
 
@@ -14,6 +15,8 @@ struct Hazirlik {
     int yuzde = 0;
     std::string hata;
     bool tamam = false;  // a run has succeeded in this process; never cleared
+    // Sees every report in order, under kilit (tests follow a run's steps through it).
+    std::function<void(const std::string& adim, int yuzde)> izleyici;
     void yaz(const std::string& adim, int yuzde);
 };
 
