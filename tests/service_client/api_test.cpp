@@ -46,7 +46,7 @@ TEST(DonanimKimligi, KaynaklardanKurallaraGore) {
     EXPECT_NE(donanimKimligiHesapla("WIN-", {}, "kasa-01"), donanimKimligiHesapla("WIN-", {}, "kasa-02"));
 }
 
-TEST(DonanimKimligi, IlkHesapBirKezVeHerkesAyniyiGorur) {
+TEST(DonanimKimligi, EsZamanliIlkCagrilarAyniKimligiGorur) {
     std::vector<std::string> sonuc(8);
     std::vector<std::thread> is;
     for (std::size_t i = 0; i < sonuc.size(); ++i) is.emplace_back([&, i] { sonuc[i] = donanimKimligi(); });
