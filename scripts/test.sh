@@ -13,6 +13,14 @@ cmake --build build/windows -j"$n" || exit 1
 echo "== native tests"
 (cd build/linux && ctest --output-on-failure -j"$n" --timeout 900) || sonuc=1
 
+# The hosted products take other paths (cloud run, tray, mail links): build and test them too.
+for urun in sarno nuvami; do
+  echo "== native tests, $urun"
+  cmake -S . -B "build/linux-$urun" -DKAVLEN_URUN="$urun" >/dev/null || { sonuc=1; continue; }
+  cmake --build "build/linux-$urun" -j"$n" || { sonuc=1; continue; }
+  (cd "build/linux-$urun" && ctest --output-on-failure -j"$n" --timeout 900) || sonuc=1
+done
+
 echo "== Windows tests under Wine"
 export WINEPREFIX="$PWD/build/windows/wine"
 export WINEDEBUG=-all
