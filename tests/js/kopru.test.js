@@ -2,7 +2,7 @@
 import assert from "node:assert/strict";
 import { after, before, describe, test } from "node:test";
 
-import { bekle, giden, kopruBetigi, kopruluSayfa, tarayiciAc } from "./yardimci.js";
+import { bekle, giden, kopruBetigi, kopruluSayfa, sayfalariYonlendir, tarayiciAc } from "./yardimci.js";
 
 const SAYFA = "http://uygulama.test/";
 const BASLIKLI = (baslik) => `<!doctype html><html><head><title>${baslik}</title></head><body><p>x</p></body></html>`;
@@ -67,6 +67,36 @@ describe("kurulum", () => {
     await page.evaluate((n) => window.__kavlenAl({ n, ok: true, veri: "geç" }), n);
     await page.clock.runFor(100);
     assert.deepEqual(await page.evaluate(() => window.__sonuc), [["NetworkError", "Yanıt alınamadı"]]);
+    await context.close();
+  });
+
+  test("WebKit iletisi metin olarak gider; taşıyıcı yoksa istek süre dolunca düşer", async () => {
+    const context = await browser.newContext();
+    await sayfalariYonlendir(context);
+    await context.addInitScript(() => {
+      window.__metinler = [];
+      if (location.pathname === "/webkit") {
+        window.webkit = { messageHandlers: { kavlen: { postMessage: (s) => window.__metinler.push(s) } } };
+      }
+    });
+    await context.addInitScript(kopruBetigi());
+    const page = await context.newPage();
+    await page.clock.install();
+    await page.goto(SAYFA + "webkit");
+    await page.evaluate(() => { window.__kavlen.cagir("surum", { x: "ş" }); window.__kavlen.kapat(); });
+    const metinler = await page.evaluate(() => window.__metinler);
+    assert.ok(metinler.every((m) => typeof m === "string"));
+    assert.deepEqual(metinler.map((m) => JSON.parse(m)).filter((m) => m.t !== "okunmamis" && m.t !== "ayar.oku"),
+      [{ t: "surum", n: 2, x: "ş" }, { t: "pencere.kapat" }]);
+
+    await page.goto(SAYFA + "yok");
+    await page.evaluate(() => {
+      window.__sonuc = null;
+      window.__kavlen.kapat();
+      window.__kavlen.cagir("surum").catch((e) => { window.__sonuc = [e.name, e.message]; });
+    });
+    await page.clock.runFor(15001);
+    assert.deepEqual(await page.evaluate(() => window.__sonuc), ["NetworkError", "Yanıt alınamadı"]);
     await context.close();
   });
 
