@@ -1,11 +1,16 @@
 // The application window: embedded web view or browser application mode.
 #pragma once
+#include <expected>
 #include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "core/hata.hpp"
 
 namespace kavlen {
+
+class Surec;
 
 struct PencereAyar {
     std::string Adres;
@@ -28,7 +33,59 @@ bool uiDa(std::function<void()> is);
 void disAc(const std::string& adres);
 void bildirimGoster(const std::string& baslik, const std::string& govde);
 void okunmamisGoster(int n);
-// Stores the start-in-full-screen choice.
+// Stores the start-in-full-screen choice (defined by the bridge).
 void tamEkranKaydet(bool v);
+// Whether a window with these settings starts in full screen.
+bool tamEkranTercihi(const PencereAyar& ayar);
+
+// ---- embedded window ---------------------------------------------------------------------
+// An embedded-window error carries a kind, so the "not available" sentinel is told apart
+// from other errors without comparing texts.
+struct YerlesikHata {
+    enum class Tur { yok, diger };
+    Tur tur = Tur::diger;
+    Hata hata;
+};
+using YerlesikSonuc = std::expected<void, YerlesikHata>;
+inline constexpr const char* yerlesikYokMetni = "yerleşik pencere bileşeni yok";
+inline YerlesikHata yerlesikYok() { return {YerlesikHata::Tur::yok, Hata{yerlesikYokMetni}}; }
+inline bool yerlesikYokMu(const YerlesikSonuc& s) { return !s && s.error().tur == YerlesikHata::Tur::yok; }
+
+// Opens the embedded window and runs its message loop until it closes; yerlesikYok when
+// the embedded window cannot come up. Main thread only.
+YerlesikSonuc yerlesikCalistir(const PencereAyar& ayar);
+
+// ---- browser application mode ------------------------------------------------------------
+inline constexpr const char* tarayiciYokMetni =
+    "Pencere bileşeni bulunamadı. Microsoft Edge WebView2 çalışma zamanını kurup tekrar deneyin.";
+// Full path of the first browser found; empty when none.
+std::string tarayiciBul();
+// The browser's arguments for an application window.
+std::vector<std::string> tarayiciArgumanlari(const std::string& adres, const std::string& profil, bool tamEkran);
+// Starts the browser without waiting.
+Sonuc<std::shared_ptr<Surec>> pencereAc(const std::string& adres, const std::string& profil, bool tamEkran);
+// Opens the browser window and returns when the browser has ended.
+Sonuc<void> tarayiciPenceresi(const PencereAyar& ayar);
+// Kills the tracked browser, if any.
+void tarayiciKapat();
+// Whether the host runs with administrator rights that the browser's sandbox refuses (root).
+bool tarayiciYoneticiMi();
+
+// ---- window choice -----------------------------------------------------------------------
+// The two ways of opening a window; uygulamaPenceresi uses the real ones.
+struct PencereYollari {
+    std::function<YerlesikSonuc(const PencereAyar&)> yerlesik;
+    std::function<Sonuc<void>(const PencereAyar&)> tarayici;
+};
+// The window choice with crash markers over the given ways.
+Sonuc<void> pencereSec(const PencereAyar& ayar, const PencereYollari& yollar);
+// Queues bringing the embedded window to the front; nothing without one.
+void oneGetirIstegi();
+// Whether this build has an embedded window at all.
+bool yerlesikDestekli();
+
+inline constexpr const char* calisiyorIsareti = "yerlesik.calisiyor";
+inline constexpr const char* cokmeIsareti = "yerlesik.cokme";
+inline constexpr const char* kapaliIsareti = "yerlesik.kapali";
 
 }  // namespace kavlen

@@ -1,0 +1,195 @@
+// Window choice: crash markers, the switch-off file, the browser override and the
+// full-screen preference.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/ortam.hpp"
+#include "pencere_ortak.hpp"
+#include "window/pencere.hpp"
+
+using namespace kavlen;
+using kavlen::test::VeriKlasoru;
+
+namespace {
+
+constexpr const char* kapaliIcerigi = "art arda beklenmedik kapanma\n";
+constexpr const char* dusmeSatiri = "yerleşik pencere açılamadı, Edge uygulama kipine geçiliyor";
+
+std::string kez(int n) { return "yerleşik pencere önceki açılışta düzgün kapanmadı (" + std::to_string(n) + ". kez)"; }
+
+// Both ways recorded; the embedded one ends as told and notes whether its marker was there.
+struct Yollar {
+    const VeriKlasoru& v;
+    YerlesikSonuc sonuc;
+    int yerlesik = 0, tarayici = 0;
+    bool isaretVardi = false;
+
+    Sonuc<void> ac(const PencereAyar& a = kavlen::test::pencereAyari("http://127.0.0.1:1/", "uygulama")) {
+        return pencereSec(a, {[this](const PencereAyar&) {
+                                  ++yerlesik;
+                                  isaretVardi = v.var(calisiyorIsareti);
+                                  return sonuc;
+                              },
+                              [this](const PencereAyar&) -> Sonuc<void> {
+                                  ++tarayici;
+                                  return {};
+                              }});
+    }
+};
+
+class PencereSecimi : public ::testing::Test {
+protected:
+    void SetUp() override { kavlen::test::ortamKoy("KAVLEN_TARAYICI", nullptr); }
+    void TearDown() override { kavlen::test::ortamKoy("KAVLEN_TARAYICI", nullptr); }
+    VeriKlasoru v;
+    void oldur() { kavlen::test::dosyaKoy(v.dosya(calisiyorIsareti), "2026-01-01T10:00:00+03:00"); }
+};
+
+}  // namespace
+
+TEST_F(PencereSecimi, IlkAcilisIsaretYalnizcaPencereAcikkenVar) {
+    Yollar y{v, {}};
+    ASSERT_TRUE(y.ac());
+    EXPECT_EQ(y.yerlesik, 1);
+    EXPECT_EQ(y.tarayici, 0);
+    EXPECT_TRUE(y.isaretVardi);
+    for (const char* ad : {calisiyorIsareti, cokmeIsareti, kapaliIsareti}) EXPECT_FALSE(v.var(ad)) << ad;
+}
+
+TEST_F(PencereSecimi, ArtArdaIkiOldurmeYerlesikPencereyiKapatir) {
+    Yollar y{v, {}};
+    oldur();
+    ASSERT_TRUE(y.ac());
+    EXPECT_NE(v.gunlukMetni().find(kez(1)), std::string::npos);
+    EXPECT_EQ(y.yerlesik, 1) << "after one abnormal end the embedded window is tried again";
+    EXPECT_FALSE(v.var(cokmeIsareti)) << "a normal end deletes the count";
+
+    // Killed again while the count is still there.
+    kavlen::test::dosyaKoy(v.dosya(cokmeIsareti), "1");
+    oldur();
+    ASSERT_TRUE(y.ac());
+    EXPECT_NE(v.gunlukMetni().find(kez(2)), std::string::npos);
+    EXPECT_EQ(kavlen::test::dosyaIcerigi(v.dosya(cokmeIsareti)), "2");
+    EXPECT_EQ(kavlen::test::dosyaIcerigi(v.dosya(kapaliIsareti)), kapaliIcerigi);
+    EXPECT_FALSE(v.var(calisiyorIsareti));
+    EXPECT_EQ(y.yerlesik, 1) << "the very start that switches it off uses the browser";
+    EXPECT_EQ(y.tarayici, 1);
+
+    // Every later start goes to the browser without a log line.
+    std::string once = v.gunlukMetni();
+    ASSERT_TRUE(y.ac());
+    EXPECT_EQ(y.yerlesik, 1);
+    EXPECT_EQ(y.tarayici, 2);
+    EXPECT_EQ(v.gunlukMetni(), once);
+}
+
+TEST_F(PencereSecimi, NormalAcilisSayaciSifirlar) {
+    Yollar y{v, {}};
+    oldur();
+    ASSERT_TRUE(y.ac());  // count 1, then a normal end
+    oldur();
+    ASSERT_TRUE(y.ac());
+    EXPECT_EQ(y.tarayici, 0);
+    EXPECT_FALSE(v.var(kapaliIsareti));
+    std::string g = v.gunlukMetni();
+    EXPECT_EQ(g.find(kez(2)), std::string::npos) << g;
+}
+
+TEST_F(PencereSecimi, BozukSayacSifirSayilir) {
+    for (const char* icerik : {"", "abc", "2x", " 1", "-1"}) {
+        SCOPED_TRACE(icerik);
+        kavlen::test::dosyaKoy(v.dosya(cokmeIsareti), icerik);
+        oldur();
+        Yollar y{v, std::unexpected(yerlesikYok())};
+        ASSERT_TRUE(y.ac());
+        EXPECT_EQ(kavlen::test::dosyaIcerigi(v.dosya(cokmeIsareti)), "1");
+        EXPECT_FALSE(v.var(kapaliIsareti));
+    }
+}
+
+TEST_F(PencereSecimi, YerlesikYokTarayiciyaDuserSayacDegismez) {
+    kavlen::test::dosyaKoy(v.dosya(cokmeIsareti), "1");
+    Yollar y{v, std::unexpected(yerlesikYok())};
+    ASSERT_TRUE(y.ac());
+    EXPECT_EQ(y.yerlesik, 1);
+    EXPECT_EQ(y.tarayici, 1);
+    EXPECT_NE(v.gunlukMetni().find(dusmeSatiri), std::string::npos);
+    EXPECT_EQ(kavlen::test::dosyaIcerigi(v.dosya(cokmeIsareti)), "1");
+    EXPECT_FALSE(v.var(calisiyorIsareti));
+}
+
+TEST_F(PencereSecimi, BaskaBirHataAynenDoner) {
+    // The same text as the sentinel, but another kind: it is not a fallback.
+    Yollar y{v, std::unexpected(YerlesikHata{YerlesikHata::Tur::diger, Hata{yerlesikYokMetni}})};
+    auto r = y.ac();
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error().metin, yerlesikYokMetni);
+    EXPECT_EQ(y.tarayici, 0);
+    EXPECT_EQ(v.gunlukMetni().find(dusmeSatiri), std::string::npos);
+}
+
+TEST_F(PencereSecimi, TarayiciDegiskeniYalnizcaTamOlarakBir) {
+    struct D {
+        const char* deger;
+        bool tarayici;
+    };
+    const D tablo[] = {{"1", true}, {"true", false}, {"11", false}, {"", false}, {" 1", false}, {"0", false}};
+    for (const auto& d : tablo) {
+        SCOPED_TRACE(d.deger);
+        kavlen::test::ortamKoy("KAVLEN_TARAYICI", d.deger);
+        Yollar y{v, {}};
+        ASSERT_TRUE(y.ac());
+        EXPECT_EQ(y.yerlesik, d.tarayici ? 0 : 1);
+        EXPECT_EQ(y.tarayici, d.tarayici ? 1 : 0);
+    }
+    EXPECT_EQ(v.gunlukMetni().find(dusmeSatiri), std::string::npos) << "the override is not logged";
+}
+
+TEST_F(PencereSecimi, TamEkranTercihi) {
+    struct D {
+        PencereAyar ayar;
+        std::optional<bool> kayitli;
+        bool beklenen;
+    };
+    const D tablo[] = {
+        {kavlen::test::pencereAyari("a", "uygulama", false, true), false, true},   // kiosk wins over the stored choice
+        {kavlen::test::pencereAyari("a", "sihirbaz", true, true), std::nullopt, true},  // kiosk wins over the profile too
+        {kavlen::test::pencereAyari("a", "sihirbaz", true, false), true, false},
+        {kavlen::test::pencereAyari("a", "uygulama", true, false), std::nullopt, true},
+        {kavlen::test::pencereAyari("a", "uygulama", true, false), false, false},
+        {kavlen::test::pencereAyari("a", "uygulama", false, false), true, true},
+    };
+    for (const auto& d : tablo) {
+        Durum du;
+        du.TamEkrBaslat = d.kayitli;
+        ASSERT_TRUE(durumYaz(du));
+        EXPECT_EQ(tamEkranTercihi(d.ayar), d.beklenen) << d.ayar.Profil << " TamEkr=" << d.ayar.TamEkr
+                                                       << " Kiosk=" << d.ayar.Kiosk;
+    }
+}
+
+TEST(TarayiciArgumanlari, UygulamaKipiListesi) {
+    VeriKlasoru v;
+    std::vector<std::string> temel = {
+        "--app=http://127.0.0.1:47812/",
+        "--user-data-dir=" + yolBirlestir({v.yol(), "pencere-uygulama"}),
+        "--no-first-run",
+        "--no-default-browser-check",
+        "--disable-sync",
+        "--disable-translate",
+        "--disable-features=Translate,msEdgeSidebarV2,msHubApps,msUndersideButton,EdgeCollections,"
+        "AutofillServerCommunication",
+        "--kiosk-printing",
+        "--autoplay-policy=no-user-gesture-required",
+        "--lang=tr",
+        "--class=MEROX",
+        "--window-size=1366,820",
+    };
+    EXPECT_EQ(tarayiciArgumanlari("http://127.0.0.1:47812/", "uygulama", false), temel);
+    auto tam = temel;
+    tam.push_back("--kiosk");
+    tam.push_back("--start-fullscreen");
+    EXPECT_EQ(tarayiciArgumanlari("http://127.0.0.1:47812/", "uygulama", true), tam);
+}

@@ -1,0 +1,138 @@
+// Browser application mode on POSIX with the stand-in browser found on PATH.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <future>
+#include <thread>
+
+#include "core/ortam.hpp"
+#include "core/platform.hpp"
+#include "pencere_ortak.hpp"
+#include "window/pencere.hpp"
+
+using namespace kavlen;
+using kavlen::test::VeriKlasoru;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr auto beklemeSiniri = std::chrono::seconds(15);
+const std::string sahteTarayici = std::string(KAVLEN_DERLEME_KLASORU) + "/sahte/tarayici_sahte";
+
+class Tarayici : public ::testing::Test {
+protected:
+    void SetUp() override {
+        eskiPath_ = ortamDegiskeni("PATH");
+        fs::create_directories(bin_);
+        kavlen::test::ortamKoy("PATH", bin_.c_str());
+        kavlen::test::ortamKoy("KAVLEN_SAHTE_KAYIT", kayit_.c_str());
+        kavlen::test::ortamKoy("KAVLEN_SAHTE_BITIR", bitir_.c_str());
+    }
+    void TearDown() override {
+        kavlen::test::ortamKoy("PATH", eskiPath_.c_str());
+        kavlen::test::ortamKoy("KAVLEN_SAHTE_KAYIT", nullptr);
+        kavlen::test::ortamKoy("KAVLEN_SAHTE_BITIR", nullptr);
+    }
+    std::string koy(const std::string& ad) {
+        std::string y = bin_ + "/" + ad;
+        fs::copy_file(sahteTarayici, y, fs::copy_options::overwrite_existing);
+        return y;
+    }
+    // Lines of the record once the browser has written it.
+    std::vector<std::string> kayitBekle() {
+        auto son = std::chrono::steady_clock::now() + beklemeSiniri;
+        while (!dosyaVar(kayit_) && std::chrono::steady_clock::now() < son)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        return bol(kavlen::test::dosyaIcerigi(kayit_), '\n');
+    }
+    std::vector<std::string> argumanlar() {
+        std::vector<std::string> a;
+        for (auto& s : kayitBekle())
+            if (basliyor(s, "arg ")) a.push_back(s.substr(4));
+        return a;
+    }
+    void bitir(int kod) { kavlen::test::dosyaKoy(bitir_, std::to_string(kod)); }
+
+    VeriKlasoru v;
+    kavlen::test::GeciciKlasor k_;
+    std::string bin_ = k_.yol() + "/bin";
+    std::string kayit_ = k_.yol() + "/kayit.txt";
+    std::string bitir_ = k_.yol() + "/bitir";
+    std::string eskiPath_;
+};
+
+}  // namespace
+
+TEST_F(Tarayici, AramaSirasiVeCalistirilamayanDosya) {
+    EXPECT_EQ(tarayiciBul(), "");
+    // A file without the execute bit does not count.
+    kavlen::test::dosyaKoy(bin_ + "/microsoft-edge", "#!/bin/sh\n");
+    ::chmod((bin_ + "/microsoft-edge").c_str(), 0644);
+    std::string chromium = koy("chromium");
+    EXPECT_EQ(tarayiciBul(), chromium);
+    std::string chrome = koy("google-chrome-stable");
+    EXPECT_EQ(tarayiciBul(), chrome);
+    ::chmod((bin_ + "/microsoft-edge").c_str(), 0755);
+    EXPECT_EQ(tarayiciBul(), bin_ + "/microsoft-edge");
+}
+
+TEST_F(Tarayici, BulunamayincaHataVeHicbirSeyBaslamaz) {
+    auto r = tarayiciPenceresi(kavlen::test::pencereAyari("http://127.0.0.1:1/", "uygulama"));
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error().metin, tarayiciYokMetni);
+}
+
+TEST_F(Tarayici, ArgumanlarOrtamVeCikisKodlari) {
+    koy("chromium");
+    kavlen::test::ortamKoy("KAVLEN_DENEME_DEGISKENI", "Gülşen");
+    struct D {
+        PencereAyar ayar;
+        int kod;
+        bool tamEkran;
+    };
+    const D tablo[] = {
+        {kavlen::test::pencereAyari("http://127.0.0.1:5/", "uygulama", false, true), 0, true},           // kiosk: full screen
+        {kavlen::test::pencereAyari("http://127.0.0.1:5/", "sihirbaz", true, false, 1100, 760), 0, false},  // wizard never
+        {kavlen::test::pencereAyari("http://127.0.0.1:5/", "uygulama"), 3, false},
+    };
+    for (const auto& d : tablo) {
+        SCOPED_TRACE(d.ayar.Profil + " " + std::to_string(d.kod));
+        fs::remove(kayit_);
+        fs::remove(bitir_);
+        auto is = std::async(std::launch::async, [&] { return tarayiciPenceresi(d.ayar); });
+        auto a = argumanlar();
+        auto beklenen = tarayiciArgumanlari(d.ayar.Adres, d.ayar.Profil, d.tamEkran);
+        if (::geteuid() == 0) beklenen.push_back("--no-sandbox");
+        EXPECT_EQ(a, beklenen);
+        auto satirlar = kayitBekle();
+        EXPECT_NE(std::find(satirlar.begin(), satirlar.end(), "env KAVLEN_DENEME_DEGISKENI=Gülşen"), satirlar.end());
+        bitir(d.kod);
+        ASSERT_EQ(is.wait_for(beklemeSiniri), std::future_status::ready);
+        auto r = is.get();
+        EXPECT_EQ(r.has_value(), d.kod == 0) << (r ? "" : r.error().metin);
+    }
+    kavlen::test::ortamKoy("KAVLEN_DENEME_DEGISKENI", nullptr);
+}
+
+TEST_F(Tarayici, KapatilanTarayiciOlaganBitis) {
+    koy("chromium");
+    pencereKapat();  // nothing open: nothing happens
+    auto is = std::async(std::launch::async, [&] { return tarayiciPenceresi(kavlen::test::pencereAyari("http://127.0.0.1:5/", "uygulama")); });
+    ASSERT_FALSE(argumanlar().empty());
+    pencereKapat();
+    ASSERT_EQ(is.wait_for(beklemeSiniri), std::future_status::ready);
+    auto r = is.get();
+    EXPECT_TRUE(r) << r.error().metin;
+
+    // The next window starts clean: a browser that fails on its own is still an error.
+    fs::remove(kayit_);
+    auto ikinci = std::async(std::launch::async, [&] { return tarayiciPenceresi(kavlen::test::pencereAyari("http://127.0.0.1:5/", "uygulama")); });
+    ASSERT_FALSE(argumanlar().empty());
+    bitir(9);
+    ASSERT_EQ(ikinci.wait_for(beklemeSiniri), std::future_status::ready);
+    EXPECT_FALSE(ikinci.get());
+}

@@ -1,0 +1,170 @@
+// Window choice and crash fallback, and the portable part of the browser application mode.
+#include "window/pencere.hpp"
+
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+
+#include "bridge/yerlesik.hpp"
+#include "core/giris.hpp"
+#include "core/metin.hpp"
+#include "core/ortam.hpp"
+#include "core/platform.hpp"
+#include "core/surec.hpp"
+#include "core/urun.hpp"
+#include "core/zaman.hpp"
+
+namespace kavlen {
+
+namespace {
+
+constexpr int kapatmaEsigi = 2;  // abnormal ends in a row that switch the embedded window off
+constexpr const char* kapaliIcerik = "art arda beklenmedik kapanma\n";
+
+// Browser process of the open window and whether the host itself ended it.
+std::mutex tarayiciKilidi;
+std::shared_ptr<Surec> tarayiciSureci;
+bool tarayiciKapatildi = false;
+
+std::string dosyaOku(const std::string& y) {
+    std::ifstream f(yol(y), std::ios::binary);
+    std::ostringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+// Digits only; anything else counts as 0.
+long long sayiOku(const std::string& y) {
+    std::string m = dosyaOku(y);
+    if (m.empty() || m.size() > 18) return 0;
+    for (unsigned char c : m)
+        if (!std::isdigit(c)) return 0;
+    return std::stoll(m);
+}
+
+void sil(const std::string& y) {
+    std::error_code ec;
+    std::filesystem::remove(yol(y), ec);
+}
+
+}  // namespace
+
+bool tamEkranTercihi(const PencereAyar& ayar) {
+    if (ayar.Kiosk) return true;
+    if (ayar.Profil != "uygulama") return false;
+    Durum d = durumOku();
+    if (d.TamEkrBaslat) return *d.TamEkrBaslat;
+    return ayar.TamEkr;
+}
+
+Sonuc<void> pencereSec(const PencereAyar& ayar, const PencereYollari& yollar) {
+    const std::string calisiyor = yolBirlestir({veriKlasoru, calisiyorIsareti});
+    const std::string cokme = yolBirlestir({veriKlasoru, cokmeIsareti});
+    const std::string kapali = yolBirlestir({veriKlasoru, kapaliIsareti});
+
+    if (dosyaVar(calisiyor)) {
+        long long n = sayiOku(cokme) + 1;
+        (void)dosyaYaz(cokme, std::to_string(n));
+        sil(calisiyor);
+        gunluk("yerleşik pencere önceki açılışta düzgün kapanmadı (%d. kez)", n);
+        if (n >= kapatmaEsigi) (void)dosyaYaz(kapali, kapaliIcerik);
+    }
+
+    if (!dosyaVar(kapali) && ortamDegiskeni("KAVLEN_TARAYICI") != "1") {
+        (void)dosyaYaz(calisiyor, simdiRfc3339());
+        YerlesikSonuc r = yollar.yerlesik(ayar);
+        sil(calisiyor);
+        if (r) sil(cokme);
+        if (!yerlesikYokMu(r)) {
+            if (r) return {};
+            return std::unexpected(r.error().hata);
+        }
+        gunluk("yerleşik pencere açılamadı, Edge uygulama kipine geçiliyor");
+    }
+    return yollar.tarayici(ayar);
+}
+
+Sonuc<void> uygulamaPenceresi(const PencereAyar& ayar) {
+    static std::once_flag bir;
+    std::call_once(bir, [] {
+        // The bridge reaches the shell and tray through these; the entry's bring-to-front
+        // watcher through oneGetir.
+        kopruKancalariAyarla({disAc, bildirimGoster, okunmamisGoster});
+        oneGetirAyarla(oneGetirIstegi);
+    });
+    // Without an embedded window in this build there is nothing to try or to mark.
+    if (!yerlesikDestekli()) return tarayiciPenceresi(ayar);
+    return pencereSec(ayar, {yerlesikCalistir, tarayiciPenceresi});
+}
+
+std::vector<std::string> tarayiciArgumanlari(const std::string& adres, const std::string& profil, bool tamEkran) {
+    std::vector<std::string> a = {
+        "--app=" + adres,
+        "--user-data-dir=" + yolBirlestir({veriKlasoru, "pencere-" + profil}),
+        "--no-first-run",
+        "--no-default-browser-check",
+        "--disable-sync",
+        "--disable-translate",
+        "--disable-features=Translate,msEdgeSidebarV2,msHubApps,msUndersideButton,EdgeCollections,"
+        "AutofillServerCommunication",
+        "--kiosk-printing",
+        "--autoplay-policy=no-user-gesture-required",
+        "--lang=tr",
+        "--class=" + etkinUrun().Klasor,
+        "--window-size=1366,820",
+    };
+    if (tamEkran) {
+        a.push_back("--kiosk");
+        a.push_back("--start-fullscreen");
+    }
+    return a;
+}
+
+Sonuc<std::shared_ptr<Surec>> pencereAc(const std::string& adres, const std::string& profil, bool tamEkran) {
+    std::string program = tarayiciBul();
+    if (program.empty()) return hata(tarayiciYokMetni);
+    SurecAyar s;
+    s.program = program;
+    s.argumanlar = tarayiciArgumanlari(adres, profil, tamEkran);
+    // Chromium refuses to run as root with its sandbox.
+    if (!windowsMu && tarayiciYoneticiMi()) s.argumanlar.push_back("--no-sandbox");
+    s.gizli = false;
+    // The browser outlives nothing: it is the window, and the host waits for it.
+    s.sahibiyleOlsun = true;
+    return surecBaslat(s);
+}
+
+Sonuc<void> tarayiciPenceresi(const PencereAyar& ayar) {
+    auto p = pencereAc(ayar.Adres, ayar.Profil, tamEkranTercihi(ayar));
+    if (!p) return std::unexpected(p.error());
+    {
+        std::lock_guard l(tarayiciKilidi);
+        tarayiciSureci = *p;
+        tarayiciKapatildi = false;
+    }
+    int kod = (*p)->bekle();
+    bool bizKapattik;
+    {
+        std::lock_guard l(tarayiciKilidi);
+        tarayiciSureci.reset();
+        bizKapattik = tarayiciKapatildi;
+        tarayiciKapatildi = false;
+    }
+    // A browser the host closed itself ended as asked, whatever its exit status says.
+    if (kod == 0 || bizKapattik) return {};
+    return hata("Tarayıcı penceresi beklenmedik biçimde kapandı (çıkış kodu " + std::to_string(kod) + ")");
+}
+
+void tarayiciKapat() {
+    std::shared_ptr<Surec> p;
+    {
+        std::lock_guard l(tarayiciKilidi);
+        p = tarayiciSureci;
+        if (p) tarayiciKapatildi = true;
+    }
+    if (p) p->sonlandir();
+}
+
+}  // namespace kavlen

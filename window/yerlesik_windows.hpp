@@ -1,0 +1,60 @@
+// The open embedded window, shared by the window, full-screen and tray files.
+// Included only by *_windows.cpp; handles are opaque here.
+#pragma once
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "core/esz.hpp"
+#include "window/com_windows.hpp"
+#include "window/pencere.hpp"
+
+namespace kavlen {
+
+inline constexpr unsigned kuyrukMesaji = 0x8001;  // WM_APP + 1: run the window-thread queue
+inline constexpr unsigned tepsiMesaji = 0x8002;   // WM_APP + 2: tray icon callback
+inline constexpr unsigned tamEkranKomutu = 0x1010;
+inline constexpr unsigned ayarlarKomutu = 0x1020;
+
+struct yerlesikPencere {
+    std::atomic<void*> hwnd{nullptr};  // HWND; read by other threads to post to it
+    PencereAyar ayar;
+    comNesne* ctrl = nullptr;  // window thread only
+    comNesne* wv = nullptr;
+    bool tamEkran = false;
+    void* sistemMenu = nullptr;  // HMENU
+    std::vector<std::function<void()>> kuyruk;
+    std::mutex kuyrukKlt;
+    TekYuva<YerlesikSonuc> hazir;
+    bool tepside = false;
+    std::atomic<bool> cikis{false};
+    bool ipucu = false;
+
+    // Window-thread queue: callable from any thread.
+    void uiDa(std::function<void()> is);
+    void kuyruguCalistir();
+    void boyutla();
+    void kur();
+
+    // Full screen and system menu.
+    void tamEkranUygula(bool ac);
+    void tamEkranDegistir();
+    rect ekranAlani();
+    void sistemMenusuKur();
+
+    // Tray icon and balloons.
+    void tepsiEkle();
+    void tepsiKaldir();
+    void balon(const std::string& baslik, const std::string& metin);
+    void okunmamis(int n);
+    void one();
+    void tepsiOlayi(std::intptr_t ikinci);
+};
+
+// The open embedded window, or none; published atomically.
+std::shared_ptr<yerlesikPencere> etkinPencereAl();
+
+}  // namespace kavlen
