@@ -10,7 +10,9 @@
 #include "core/ortam.hpp"
 #include "core/platform.hpp"
 #include "core/urun.hpp"
+#include "server/sunucu.hpp"
 #include "service_client/api.hpp"
+#include "service_client/guncelle.hpp"
 #include "wizard/sihirbaz.hpp"
 
 #ifdef _WIN32
@@ -31,6 +33,9 @@ int giris(std::vector<std::string> a) {
         mesajKutusu(u.Ad, "Veri klasörü hazırlanamadı: " + r.error().metin);
         return 1;
     }
+    // The PHP processes learn the service login and the device identity from the vendor side.
+    servisAcikAyarla(servisAcik);
+    donanimKimligiAyarla(donanimKimligi);
     if (argumanVar("--servis")) {
         gunluk("servis ekranı açıldı");
         (void)sihirbazAc("servis");
