@@ -27,6 +27,10 @@ bench: kur
 	$(YAPILANDIR_LINUX)
 	cmake --build build/linux -j$(NPROC) --target kopru_olcum
 	./build/linux/bench/kopru_olcum
+	cmake --build build/linux -j$(NPROC) --target kavlen_server kavlen_core
+	cmake -S bench -B build/bench -DKAVLEN_DERLEME=$(CURDIR)/build/linux >/dev/null
+	cmake --build build/bench -j$(NPROC)
+	bash bench/calistir.sh build/bench/kavlen_bench
 
 clean:
 	rm -rf build

@@ -1,7 +1,9 @@
 // A loopback HTTP server for tests: one thread per connection, one request per connection,
 // replies shaped by the test (lengths, chunks, no length, bodies cut short, redirects, delays).
 #pragma once
+// Standard headers first: some Asio headers rely on them being already seen.
 #include <atomic>
+#include <utility>
 #include <boost/asio.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
