@@ -181,13 +181,22 @@ Cevap seriListe() {
     return v;
 }
 
-Cevap seriAcIstegi(const json& m) {
+void cevapla(const json& n, const Cevap& c) {
+    if (c)
+        sayfayaGonder(json{{"n", n}, {"ok", true}, {"veri", *c}});
+    else
+        sayfayaGonder(json{{"n", n}, {"ok", false}, {"hata", c.error().metin}});
+}
+
+// Answers by itself on success: the page must know the key before the reader's first
+// "seri.veri" for it arrives, or a device that sends at once would lose its first bytes.
+std::optional<Cevap> seriAcIstegi(const json& m, const json& n) {
     std::string ad = metinUye(m, "port");
     auto p = portAc(ad, intUye(m, "baud", 9600), intUye(m, "veri", 8), intUye(m, "dur", 1), metinUye(m, "parite"));
     if (!p || !*p) {
         Hata h = p ? Hata{"port yok"} : p.error();
         gunluk("seri port açılamadı %s: %v", ad, h);
-        return hata("Failed to open serial port: ", h);
+        return Cevap(hata("Failed to open serial port: ", h));
     }
     std::shared_ptr<SeriPort> port = *p;
     long long k;
@@ -197,19 +206,23 @@ Cevap seriAcIstegi(const json& m) {
         acikPortlar[k] = port;
     }
     gunluk("seri port açıldı %s", ad);
+    cevapla(n, json(k));
     try {
         std::thread([k, port] { seriOku(k, port); }).detach();
     } catch (const std::system_error& e) {
-        // Without a reader the port would stay open unseen; undo the open.
+        // Without a reader nobody would see the port again: it counts as lost.
+        bool vardi;
         {
             std::lock_guard<std::mutex> kl(portKilidi);
-            acikPortlar.erase(k);
+            vardi = acikPortlar.erase(k) > 0;
         }
-        (void)port->Close();
         gunluk("seri port okuyucusu başlatılamadı %s: %s", ad, e.what());
-        return hata(std::string("Failed to open serial port: ") + e.what());
+        if (vardi) {
+            (void)port->Close();
+            sayfayaGonder(json{{"olay", "seri.kopma"}, {"k", k}});
+        }
     }
-    return json(k);
+    return std::nullopt;
 }
 
 Cevap seriYaz(const json& m) {
@@ -297,7 +310,7 @@ void sayfaIletisi(const std::string& mesajMetni, std::function<void()> tamEkranA
         } else if (t == "seri.liste") {
             cevap = seriListe();
         } else if (t == "seri.ac") {
-            cevap = seriAcIstegi(*m);
+            cevap = seriAcIstegi(*m, n);
         } else if (t == "seri.yaz") {
             cevap = seriYaz(*m);
         } else if (t == "seri.kapat") {
@@ -322,11 +335,7 @@ void sayfaIletisi(const std::string& mesajMetni, std::function<void()> tamEkranA
             if (tamEkranAc) tamEkranAc();
             cevap = json(true);
         }
-        if (!cevap) return;
-        if (*cevap)
-            sayfayaGonder(json{{"n", n}, {"ok", true}, {"veri", **cevap}});
-        else
-            sayfayaGonder(json{{"n", n}, {"ok", false}, {"hata", cevap->error().metin}});
+        if (cevap) cevapla(n, *cevap);
     } catch (const std::exception& e) {
         gunluk("sayfa iletisi işlenemedi: %s", e.what());
     }

@@ -70,11 +70,13 @@ public:
         auto son = std::chrono::steady_clock::now() + beklemeSuresi;
         std::unique_lock<std::mutex> k(m_);
         while (true) {
+            std::size_t gorulen = metinler_.size();
             k.unlock();
             bool tamam = kosul();
             k.lock();
             if (tamam) return true;
-            if (cv_.wait_until(k, son) == std::cv_status::timeout) {
+            // Wake on anything that arrived since the check, also while it ran.
+            if (!cv_.wait_until(k, son, [&] { return metinler_.size() != gorulen; })) {
                 k.unlock();
                 return kosul();
             }
@@ -365,6 +367,30 @@ TEST_F(Kopru, EsZamanliAcmalarFarkliAnahtarAlir) {
     EXPECT_EQ(anahtarlar.size(), static_cast<std::size_t>(kac));
     EXPECT_EQ(*anahtarlar.rbegin() - *anahtarlar.begin(), kac - 1);
     EXPECT_EQ(numaralar.size(), static_cast<std::size_t>(kac));
+}
+
+TEST_F(Kopru, AcmaYanitiIlkVeridenOnceGelir) {
+    // A device that has bytes ready the moment it opens: the page can only take them once
+    // it knows the key, so the reply must reach it first.
+    SeriSaglayici s;
+    s.ac = [this](const std::string&, int, int, int, const std::string&) -> Sonuc<std::shared_ptr<SeriPort>> {
+        auto port = std::make_shared<SahteSeri>();
+        port->ver("hazır");
+        std::lock_guard<std::mutex> l(m);
+        portlar.push_back(port);
+        return port;
+    };
+    seriSaglayiciAyarla(s);
+    constexpr int tur = 40;
+    for (int i = 0; i < tur; ++i) sayfaIletisi(json{{"t", "seri.ac"}, {"n", 100 + i}, {"port", "COM1"}}.dump(), {}, {});
+    ASSERT_TRUE(sayfa.bekle([&] { return sayfa.olaylar("seri.veri").size() == static_cast<std::size_t>(tur); }));
+    std::set<long long> bilinen;
+    for (const auto& j : sayfa.iletiler()) {
+        if (j.contains("olay"))
+            EXPECT_TRUE(bilinen.count(j["k"].get<long long>())) << "key " << j["k"] << " before its reply";
+        else
+            bilinen.insert(j["veri"].get<long long>());
+    }
 }
 
 TEST_F(Kopru, SeriYaz) {
