@@ -1,13 +1,354 @@
-// Temporary: the wizard server arrives with its own change; until then it closes at once.
+// The wizard record: request guard, page, operation dispatcher and the setup operations,
+// and the rules of one wizard opening (close watcher, early window return, time limit).
 #include "wizard/sihirbaz.hpp"
 
+#include <exception>
+#include <string_view>
+#include <system_error>
+#include <thread>
+
+#include "core/metin.hpp"
 #include "core/ortam.hpp"
+#include "core/giris.hpp"
+#include "core/urun.hpp"
 
 namespace kavlen {
 
-bool sihirbazAc(const std::string& kip) {
-    gunluk("sihirbaz bu sürümde yok (%s)", kip);
-    return false;
+// Embedded at build time (wizard/derleme.cmake).
+extern const std::string_view sihirbazSayfasi;
+extern const std::string_view sihirbazIkonu;
+
+namespace {
+
+constexpr std::string_view retMetni = "{\"ok\":false,\"mesaj\":\"Yetkisiz istek.\"}\n";
+constexpr std::string_view icerikGuvenligi = "default-src 'self' 'unsafe-inline'; img-src 'self' data:";
+// The reply to "guncelle-uygula" should reach the page before the window closes.
+constexpr auto guncellemeKapatmaGecikmesi = std::chrono::milliseconds(1500);
+constexpr std::size_t enAzParola = 8;
+constexpr auto hazirlikDevralmaSuresi = std::chrono::seconds(2);
+constexpr auto hazirlikBakmaAraligi = std::chrono::milliseconds(10);
+
+json basarisiz(std::string mesaj) { return json{{"ok", false}, {"mesaj", std::move(mesaj)}}; }
+
+// Equal length and bytes, in time that does not depend on where they differ.
+bool sabitSurede(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    unsigned char fark = 0;
+    for (std::size_t i = 0; i < a.size(); ++i) fark |= static_cast<unsigned char>(a[i] ^ b[i]);
+    return fark == 0;
+}
+
+int onaltiDeger(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// The path of a request target: no scheme and host, no query, percent escapes decoded.
+std::string istekYolu(std::string_view hedef) {
+    for (std::string_view sema : {"http://", "https://"}) {
+        if (basliyorHarfsiz(hedef, sema)) {
+            hedef.remove_prefix(sema.size());
+            auto b = hedef.find('/');
+            hedef = b == std::string_view::npos ? std::string_view("/") : hedef.substr(b);
+            break;
+        }
+    }
+    hedef = hedef.substr(0, hedef.find_first_of("?#"));
+    std::string yol;
+    for (std::size_t i = 0; i < hedef.size(); ++i) {
+        if (hedef[i] == '%' && i + 2 < hedef.size()) {
+            int y = onaltiDeger(hedef[i + 1]), a = onaltiDeger(hedef[i + 2]);
+            if (y >= 0 && a >= 0) {
+                yol += static_cast<char>(y * 16 + a);
+                i += 2;
+                continue;
+            }
+        }
+        yol += hedef[i];
+    }
+    return yol;
+}
+
+std::string egikCizgisiz(std::string_view s) {
+    while (!s.empty() && s.front() == '/') s.remove_prefix(1);
+    while (!s.empty() && s.back() == '/') s.remove_suffix(1);
+    return std::string(s);
+}
+
+// Every placeholder replaced in one pass; inserted values are not looked at again.
+std::string sayfaDoldur(std::string_view sablon, const std::map<std::string, std::string, std::less<>>& degerler) {
+    std::string o;
+    o.reserve(sablon.size() + 256);
+    std::size_t i = 0;
+    while (i < sablon.size()) {
+        auto b = sablon.find("{{", i);
+        if (b == std::string_view::npos) break;
+        auto e = sablon.find("}}", b + 2);
+        if (e == std::string_view::npos) break;
+        auto it = degerler.find(sablon.substr(b + 2, e - b - 2));
+        if (it == degerler.end()) {
+            o.append(sablon.substr(i, b + 2 - i));
+            i = b + 2;
+            continue;
+        }
+        o.append(sablon.substr(i, b - i));
+        o.append(it->second);
+        i = e + 2;
+    }
+    o.append(sablon.substr(i));
+    return o;
+}
+
+std::size_t harfSayisi(std::string_view s) {
+    std::size_t n = 0;
+    for (char16_t c : utf16(s))
+        if (c < 0xDC00 || c > 0xDFFF) ++n;  // a surrogate pair is one character
+    return n;
+}
+
+std::string configYolu() { return yolBirlestir({veriKlasoru, "config.php"}); }
+
+bool arkaPlandaCalistir(std::function<void()> is) {
+    try {
+        std::thread([is = std::move(is)] {
+            try {
+                is();
+            } catch (const std::exception& e) {
+                gunluk("sihirbaz arka plan işi: %s", e.what());
+            }
+        }).detach();
+        return true;
+    } catch (const std::system_error& e) {
+        gunluk("sihirbaz arka plan işi başlatılamadı: %s", e.what());
+        return false;
+    }
+}
+
+}  // namespace
+
+std::string WebYanit::baslik(std::string_view ad) const {
+    for (const auto& [a, d] : basliklar)
+        if (esitHarfsiz(a, ad)) return d;
+    return {};
+}
+
+Sihirbaz::Sihirbaz(std::string kip_, std::string jeton_, SihirbazKaynaklari kaynaklar)
+    : jeton(std::move(jeton_)), kip(std::move(kip_)), k_(std::move(kaynaklar)) {}
+
+bool Sihirbaz::hostUygun(const std::string& host) const {
+    if (port_ <= 0) return false;
+    std::string p = ":" + std::to_string(port_);
+    return esitHarfsiz(host, "127.0.0.1" + p) || esitHarfsiz(host, "localhost" + p);
+}
+
+WebYanit Sihirbaz::ServeHTTP(const WebIstek& istek) {
+    WebYanit y;
+    y.basliklar = {{"Cache-Control", "no-store"}, {"X-Frame-Options", "DENY"}};
+    auto ret = [&] {
+        y.durum = 403;
+        y.basliklar.emplace_back("Content-Type", "text/plain; charset=utf-8");
+        y.basliklar.emplace_back("X-Content-Type-Options", "nosniff");
+        y.govde = retMetni;
+        return y;
+    };
+    // A page whose own name was pointed at 127.0.0.1 sends its own name as Host: refused, so it
+    // can neither read the token from the page nor send operations.
+    if (!hostUygun(istek.host)) return ret();
+
+    const std::string yol = istekYolu(istek.hedef);
+    if (istek.yontem == "GET") {
+        if (yol == "/ikon.png") {
+            if (sihirbazIkonu.empty()) {
+                y.durum = 404;
+                y.basliklar.emplace_back("Content-Type", "text/plain; charset=utf-8");
+                y.govde = "404 page not found\n";
+                return y;
+            }
+            y.basliklar.emplace_back("Content-Type", "image/png");
+            y.govde = sihirbazIkonu;
+            return y;
+        }
+        const Urun u = etkinUrun();
+        const std::string gosterilen = basliyor(yol, "/servis") ? "servis" : kip;
+        y.govde = sayfaDoldur(sihirbazSayfasi, {{"JETON", jeton},
+                                                {"SURUM", masaustuSurum},
+                                                {"KIP", gosterilen},
+                                                {"URUN", u.Ad},
+                                                {"ACIKLAMA", u.Aciklama},
+                                                {"RENK", u.Renk},
+                                                {"URUN_KOD", u.Kod}});
+        y.basliklar.emplace_back("Content-Type", "text/html; charset=utf-8");
+        y.basliklar.emplace_back("Content-Security-Policy", std::string(icerikGuvenligi));
+        return y;
+    }
+
+    if (istek.yontem != "POST" || !istek.jetonVar || !sabitSurede(istek.jeton, jeton)) return ret();
+
+    json govde = json::object();
+    if (!istek.govdeKesik) {
+        if (auto j = jsonCoz(istek.govde); j && j->is_object()) govde = std::move(*j);
+    }
+    json cevap;
+    try {
+        cevap = islem(egikCizgisiz(yol), govde);
+    } catch (const std::exception& e) {
+        gunluk("sihirbaz işlemi %s: %s", egikCizgisiz(yol), e.what());
+        cevap = basarisiz(std::string("İşlem yapılamadı: ") + e.what());
+    }
+    y.basliklar.emplace_back("Content-Type", "application/json; charset=utf-8");
+    y.govde = jsonYaz(cevap) + "\n";
+    return y;
+}
+
+json Sihirbaz::islem(const std::string& ad, const json& istek) {
+    if (ad == "bilgi") return bilgi();
+    if (ad == "bilesen-hazirla") return bilesenHazirlaIslemi();
+    if (ad == "firma-kur") return firmaKur(istek);
+    if (ad == "baslat") return baslat();
+    if (ad == "guncelle-denetle") return guncelleDenetle();
+    if (ad == "guncelle-uygula") return guncelleUygula();
+
+    // The technician's operations; the last four only behind an open service login.
+    static const std::map<std::string, bool, std::less<>> servis = {
+        {"servis-giris", false}, {"servis-cikis", false}, {"yedek", false},    {"kiosk", true},
+        {"gunlukler", true},     {"vt-denetle", true},    {"veri-aktar", true},
+    };
+    auto s = servis.find(ad);
+    if (s == servis.end()) return basarisiz("Bilinmeyen işlem.");
+    if (s->second && !(k_.servisAcik && k_.servisAcik())) return basarisiz("Bu işlem için servis girişi gerekli.");
+    auto f = k_.servisIslemleri.find(ad);
+    if (f == k_.servisIslemleri.end() || !f->second) return basarisiz("Bu işlem bu sürümde yok.");
+    return f->second(istek);
+}
+
+json Sihirbaz::bilgi() {
+    const Urun u = etkinUrun();
+    std::string cihaz = k_.bilgisayarAdi ? k_.bilgisayarAdi() : std::string();
+    std::string kimlik = k_.donanimKimligi ? k_.donanimKimligi() : std::string();
+    HazirlikGorunumu h = k_.hazirlik ? k_.hazirlik() : HazirlikGorunumu{};
+    return json{
+        {"ok", true},
+        {"urun", u.Ad},
+        {"surum", masaustuSurum},
+        {"donanim", kimlik.substr(0, 16) + "\u2026"},
+        {"cihaz", cihaz},
+        {"isletim", k_.isletimAdi ? k_.isletimAdi() : std::string()},
+        {"kurulu", dosyaVar(configYolu())},
+        {"sunucu", sunucuAdresi},
+        {"bilesen_hazir", k_.phpYolu && !k_.phpYolu().empty()},
+        {"hazirlik", {{"calisiyor", h.calisiyor}, {"adim", h.adim}, {"yuzde", h.yuzde}, {"hata", h.hata}}},
+        {"servis", k_.servisAcik && k_.servisAcik()},
+        {"kiosk", kioskAcik()},
+    };
+}
+
+json Sihirbaz::bilesenHazirlaIslemi() {
+    // The preparation keeps its own guard; a request during or after a good run changes nothing.
+    if (!k_.bilesenHazirla) return json{{"ok", true}};
+    auto bitti = std::make_shared<Sinyal>();
+    auto calistir = k_.bilesenHazirla;
+    if (!arkaPlandaCalistir([calistir, bitti] {
+            try {
+                calistir();
+            } catch (...) {
+                bitti->ates();
+                throw;
+            }
+            bitti->ates();
+        }))
+        return json{{"ok", true}};
+    // The page polls right after this reply: wait until the run has taken over (or ended at
+    // once), so that an earlier run's error is not read as this run's result.
+    const auto son = std::chrono::steady_clock::now() + hazirlikDevralmaSuresi;
+    while (!bitti->bekle(hazirlikBakmaAraligi) && std::chrono::steady_clock::now() < son)
+        if (k_.hazirlik && k_.hazirlik().calisiyor) break;
+    return json{{"ok", true}};
+}
+
+json Sihirbaz::firmaKur(const json& istek) {
+    if (dosyaVar(configYolu())) return json{{"ok", true}, {"mesaj", "Kurulum zaten yapılmış."}};
+    const Urun u = etkinUrun();
+    json arg{{"kip", "masaustu"}, {"urun", u.Kod}};
+    for (const char* ad : {"firma", "ad", "eposta", "parola", "telefon"}) arg[ad] = kirp(metinUye(istek, ad));
+    const std::string firma = arg["firma"], yonetici = arg["ad"], eposta = arg["eposta"], parola = arg["parola"];
+    if (firma.empty() || yonetici.empty() || eposta.find('@') == std::string::npos || harfSayisi(parola) < enAzParola)
+        return basarisiz("Firma, yönetici adı, geçerli e-posta ve en az 8 karakterli parola gerekli.");
+    // The password travels on the script's standard input, never on a command line.
+    if (!k_.cli) return basarisiz("PHP hazır değil.");
+    return k_.cli("kur", arg);
+}
+
+json Sihirbaz::baslat() {
+    if (etkinUrun().Kip == "yerel" && !dosyaVar(configYolu())) return basarisiz("Kurulum tamamlanmadı.");
+    hazir.ates();  // test and close in one step: two requests at once close it once
+    return json{{"ok", true}};
+}
+
+json Sihirbaz::guncelleDenetle() {
+    if (!k_.guncellemeDenetle) return basarisiz("Güncelleme denetlenemedi.");
+    auto r = k_.guncellemeDenetle();
+    if (!r) return basarisiz(r.error().metin);
+    return json{{"ok", true}, {"guncelleme", guncellemeJson(*r)}};
+}
+
+json Sihirbaz::guncelleUygula() {
+    if (!k_.guncellemeUygula) return basarisiz("Güncelleme kurulamadı.");
+    if (auto r = k_.guncellemeUygula(); !r) return basarisiz(r.error().metin);
+    arkaPlandaCalistir([] {
+        std::this_thread::sleep_for(guncellemeKapatmaGecikmesi);
+        kapatIstegi.gonder(true);  // dropped when a request is already waiting
+    });
+    return json{{"ok", true}, {"mesaj", "Güncelleme kuruluyor; program yeniden açılacak."}};
+}
+
+bool sihirbazCalistir(const std::string& kip, std::string jeton, SihirbazKaynaklari kaynaklar,
+                      SihirbazSureleri sureler) {
+    const Urun u = etkinUrun();
+    auto mesaj = kaynaklar.mesaj ? kaynaklar.mesaj : mesajKutusu;
+    auto pencere = kaynaklar.pencere;
+    auto kapat = kaynaklar.pencereKapat;
+    auto s = std::make_shared<Sihirbaz>(kip, std::move(jeton), std::move(kaynaklar));
+
+    auto sunucu = SihirbazSunucusu::ac(s);
+    if (!sunucu) {
+        mesaj(u.Ad, "Kurulum ekranı açılamadı: " + sunucu.error().metin);
+        return false;
+    }
+    // From here on every way out closes the server with its connections (its destructor).
+    std::unique_ptr<SihirbazSunucusu> sun = std::move(*sunucu);
+
+    std::string adres = "http://" + sun->adres() + "/";
+    if (kip == "servis") adres += "servis";
+
+    auto kapandi = std::make_shared<Sinyal>();
+    const bool izleyici = arkaPlandaCalistir([s, kapandi, kapat, sinir = sureler.enUzun] {
+        if (!s->hazir.bekle(sinir)) return;
+        kapandi->ates();
+        if (kapat) kapat();
+    });
+    if (!izleyici) {
+        mesaj(u.Ad, "Kurulum ekranı açılamadı: iş parçacığı başlatılamadı");
+        return false;
+    }
+
+    const auto acilis = std::chrono::steady_clock::now();
+    PencereAyar ayar;
+    ayar.Adres = adres;
+    ayar.Profil = "sihirbaz";
+    ayar.Genislik = 1100;
+    ayar.Yukseklik = 760;
+    Sonuc<void> r = pencere ? pencere(ayar) : hata("Pencere açılamadı.");
+    if (!r) {
+        mesaj(u.Ad, r.error().metin);
+        return false;
+    }
+    if (kapandi->atesEdildi()) return true;
+    if (std::chrono::steady_clock::now() - acilis > sureler.erkenDonus) return false;
+    // The window call came back at once (a browser handed the page to one already open):
+    // the wizard lives on until "baslat" or the time limit.
+    return kapandi->bekle(sureler.enUzun);
 }
 
 }  // namespace kavlen

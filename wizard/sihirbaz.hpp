@@ -1,11 +1,129 @@
 // The setup and service wizard on the loopback interface.
 #pragma once
+#include <chrono>
+#include <functional>
+#include <map>
+#include <memory>
 #include <string>
+#include <utility>
+#include <vector>
+
+#include "core/esz.hpp"
+#include "core/hata.hpp"
+#include "core/json.hpp"
+#include "server/hazirlik.hpp"
+#include "service_client/guncelle.hpp"
+#include "window/pencere.hpp"
 
 namespace kavlen {
 
 // Opens the wizard in mode "kurulum" or "servis" and returns when it has closed:
 // true when the user chose to start the program.
 bool sihirbazAc(const std::string& kip);
+
+// 18 random bytes from the system's source, URL-safe Base64 without padding: 24 characters.
+// An error only when that source fails; there is no weaker fallback.
+Sonuc<std::string> yeniJeton();
+
+// Everything the wizard reaches outside itself. The program uses gercekKaynaklar(); tests put
+// their own pieces in to drive the server, the page and the window rules.
+struct SihirbazKaynaklari {
+    std::function<HazirlikGorunumu()> hazirlik;
+    std::function<void()> bilesenHazirla;  // one preparation run, on the caller's thread
+    std::function<std::string()> phpYolu;
+    std::function<std::string()> donanimKimligi;
+    std::function<std::string()> bilgisayarAdi;
+    std::function<std::string()> isletimAdi;
+    std::function<bool()> servisAcik;
+    std::function<json(const std::string& komut, const json& girdi)> cli;
+    std::function<Sonuc<GuncellemeBilgisi>()> guncellemeDenetle;
+    std::function<Sonuc<void>()> guncellemeUygula;
+    // The operations of the technician's panel by name; the login gate is the dispatcher's.
+    std::map<std::string, std::function<json(const json&)>> servisIslemleri;
+    // The window and the message box of sihirbazAc.
+    std::function<Sonuc<void>(const PencereAyar&)> pencere;
+    std::function<void()> pencereKapat;
+    std::function<void(const std::string& baslik, const std::string& metin)> mesaj;
+};
+SihirbazKaynaklari gercekKaynaklar();
+
+// One request as the server read it.
+struct WebIstek {
+    std::string yontem;  // as sent, case kept
+    std::string hedef;   // request target ("/bilgi?x" or an absolute form)
+    std::string host;
+    bool jetonVar = false;
+    std::string jeton;
+    std::string govde;
+    bool govdeKesik = false;  // the body ran past the limit
+};
+
+struct WebYanit {
+    int durum = 200;
+    std::vector<std::pair<std::string, std::string>> basliklar;
+    std::string govde;
+    std::string baslik(std::string_view ad) const;
+};
+
+// One wizard opening: the token, the mode and the start signal.
+class Sihirbaz {
+public:
+    Sihirbaz(std::string kip, std::string jeton, SihirbazKaynaklari kaynaklar);
+
+    const std::string jeton;
+    const std::string kip;
+    // Closed once, by "baslat".
+    Sinyal hazir;
+
+    // The port the server listens on; the Host header of every request must name it.
+    void portAyarla(int port) { port_ = port; }
+    int port() const { return port_; }
+
+    WebYanit ServeHTTP(const WebIstek& istek);
+    json islem(const std::string& islemAdi, const json& istekGovdesi);
+
+private:
+    json bilgi();
+    json bilesenHazirlaIslemi();
+    json firmaKur(const json& istek);
+    json baslat();
+    json guncelleDenetle();
+    json guncelleUygula();
+    bool hostUygun(const std::string& host) const;
+
+    SihirbazKaynaklari k_;
+    int port_ = 0;
+};
+
+// The loopback HTTP server: one thread per connection, 10 s to read a header, 1 MiB of body.
+class SihirbazSunucusu {
+public:
+    // Listens on 127.0.0.1 with a port chosen by the system and starts serving.
+    static Sonuc<std::unique_ptr<SihirbazSunucusu>> ac(std::shared_ptr<Sihirbaz> s);
+    ~SihirbazSunucusu();
+    SihirbazSunucusu(const SihirbazSunucusu&) = delete;
+    SihirbazSunucusu& operator=(const SihirbazSunucusu&) = delete;
+
+    int port() const;
+    std::string adres() const;  // "127.0.0.1:PORT"
+    // Closes the listener and every open connection and waits for their threads.
+    void kapat();
+
+    struct Ic;
+
+private:
+    explicit SihirbazSunucusu(std::shared_ptr<Ic> ic);
+    std::shared_ptr<Ic> ic_;
+};
+
+// Limits of one wizard opening.
+struct SihirbazSureleri {
+    std::chrono::milliseconds erkenDonus = std::chrono::seconds(8);  // a window call back this soon is not the user
+    std::chrono::milliseconds enUzun = std::chrono::hours(3);
+};
+
+// sihirbazAc with its pieces given: the body of the wizard's life.
+bool sihirbazCalistir(const std::string& kip, std::string jeton, SihirbazKaynaklari kaynaklar,
+                      SihirbazSureleri sureler = {});
 
 }  // namespace kavlen

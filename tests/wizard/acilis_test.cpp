@@ -1,0 +1,181 @@
+// One wizard opening with a stand-in window: the window settings and address, the close
+// watcher, the early return of a window call and the time limits.
+#include <gtest/gtest.h>
+
+#include <future>
+#include <regex>
+#include <thread>
+
+#include "core/urun.hpp"
+#include "sihirbaz_ortak.hpp"
+
+using namespace kavlen;
+using namespace kavlen::test;
+using namespace std::chrono_literals;
+
+namespace {
+
+struct Pencere {
+    std::mutex m;
+    std::vector<PencereAyar> acilan;
+    std::vector<std::pair<std::string, std::string>> mesajlar;
+    Sinyal kapatildi;
+    std::atomic<int> kapatma{0};
+};
+
+int adresPortu(const std::string& adres) {
+    std::smatch m;
+    static const std::regex r("^http://127\\.0\\.0\\.1:([0-9]+)/(servis)?$");
+    return std::regex_match(adres, m, r) ? std::stoi(m[1].str()) : 0;
+}
+
+class AcilisTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        eskiVeri_ = veriKlasoru;
+        veriKlasoru = klasor_.yol();
+        ASSERT_TRUE(dosyaYaz(yolBirlestir({veriKlasoru, "config.php"}), "<?php\n"));
+    }
+    void TearDown() override { veriKlasoru = eskiVeri_; }
+
+    // Stand-ins with `pencere` as the window; closing is recorded.
+    SihirbazKaynaklari kaynaklar(std::function<Sonuc<void>(const PencereAyar&)> pencere) {
+        auto k = sahteKaynaklar(std::make_shared<Kayit>(), std::make_shared<std::atomic<bool>>(false));
+        auto p = p_;
+        k.pencere = [p, pencere](const PencereAyar& a) {
+            {
+                std::lock_guard l(p->m);
+                p->acilan.push_back(a);
+            }
+            return pencere(a);
+        };
+        k.pencereKapat = [p] {
+            ++p->kapatma;
+            p->kapatildi.ates();
+        };
+        k.mesaj = [p](const std::string& b, const std::string& m) {
+            std::lock_guard l(p->m);
+            p->mesajlar.emplace_back(b, m);
+        };
+        return k;
+    }
+
+    static json baslatGonder(const std::string& adres) {
+        int port = adresPortu(adres);
+        HamYanit sayfa = istekGonder(port, {});
+        std::string jeton = sayfadakiJeton(sayfa.govde);
+        auto y = jsonCoz(islemGonder(port, jeton, "baslat").govde);
+        return y ? *y : json();
+    }
+
+    GeciciKlasor klasor_{"-acilis"};
+    std::string eskiVeri_;
+    std::shared_ptr<Pencere> p_ = std::make_shared<Pencere>();
+};
+
+}  // namespace
+
+TEST_F(AcilisTest, BaslatPencereyiKapatirVeSonucDoguru) {
+    auto p = p_;
+    auto adres = std::make_shared<std::string>();
+    auto k = kaynaklar([p, adres](const PencereAyar& a) -> Sonuc<void> {
+        *adres = a.Adres;
+        HamYanit sayfa = istekGonder(adresPortu(a.Adres), {});
+        EXPECT_NE(sayfa.govde.find("KIP = \"kurulum\""), std::string::npos);
+        EXPECT_EQ(baslatGonder(a.Adres), (json{{"ok", true}}));
+        // The window stays until the wizard closes it.
+        EXPECT_TRUE(p->kapatildi.bekle(10s));
+        return {};
+    });
+    EXPECT_TRUE(sihirbazCalistir("kurulum", jetonOrnegi, k));
+    ASSERT_EQ(p->acilan.size(), 1u);
+    const PencereAyar& a = p->acilan[0];
+    EXPECT_NE(adresPortu(a.Adres), 0) << a.Adres;
+    EXPECT_EQ(a.Adres.find("servis"), std::string::npos);
+    EXPECT_EQ(a.Profil, "sihirbaz");
+    EXPECT_EQ(a.Baslik, "");
+    EXPECT_FALSE(a.TamEkr);
+    EXPECT_FALSE(a.Kiosk);
+    EXPECT_EQ(a.Genislik, 1100);
+    EXPECT_EQ(a.Yukseklik, 760);
+    EXPECT_EQ(p->kapatma, 1);
+    // The server went with the wizard.
+    EXPECT_EQ(istekGonder(adresPortu(*adres), {}).durum, 0);
+}
+
+TEST_F(AcilisTest, ServisKipiServisAdresindeAcilir) {
+    auto k = kaynaklar([](const PencereAyar& a) -> Sonuc<void> {
+        EXPECT_TRUE(a.Adres.ends_with("/servis")) << a.Adres;
+        HamIstek i;
+        i.hedef = "/servis";
+        EXPECT_NE(istekGonder(adresPortu(a.Adres), i).govde.find("KIP = \"servis\""), std::string::npos);
+        return {};
+    });
+    SihirbazSureleri s;
+    s.erkenDonus = 0ms;  // the window's return counts as the user's
+    EXPECT_FALSE(sihirbazCalistir("servis", jetonOrnegi, k, s));
+    EXPECT_EQ(p_->acilan.size(), 1u);
+}
+
+TEST_F(AcilisTest, ErkenDonenPencereBaslatiBekler) {
+    auto adres = std::make_shared<std::promise<std::string>>();
+    auto k = kaynaklar([adres](const PencereAyar& a) -> Sonuc<void> {
+        adres->set_value(a.Adres);
+        return {};  // handed to a browser that was already open
+    });
+    auto f = adres->get_future();
+    auto baslatan = std::async(std::launch::async, [&] {
+        std::string a = f.get();
+        std::this_thread::sleep_for(300ms);
+        return baslatGonder(a);
+    });
+    auto t0 = std::chrono::steady_clock::now();
+    EXPECT_TRUE(sihirbazCalistir("kurulum", jetonOrnegi, k));
+    EXPECT_GE(std::chrono::steady_clock::now() - t0, 300ms);
+    EXPECT_EQ(baslatan.get(), (json{{"ok", true}}));
+}
+
+TEST_F(AcilisTest, ErkenDonenPencereSuresiDolunca) {
+    auto k = kaynaklar([](const PencereAyar&) -> Sonuc<void> { return {}; });
+    SihirbazSureleri s;
+    s.enUzun = 400ms;
+    auto t0 = std::chrono::steady_clock::now();
+    EXPECT_FALSE(sihirbazCalistir("kurulum", jetonOrnegi, k, s));
+    EXPECT_GE(std::chrono::steady_clock::now() - t0, 400ms);
+    EXPECT_EQ(p_->kapatma, 0);
+}
+
+TEST_F(AcilisTest, KullaniciKapatirsaYanlisVeBeklemez) {
+    auto k = kaynaklar([](const PencereAyar&) -> Sonuc<void> {
+        std::this_thread::sleep_for(300ms);
+        return {};
+    });
+    SihirbazSureleri s;
+    s.erkenDonus = 150ms;
+    auto t0 = std::chrono::steady_clock::now();
+    EXPECT_FALSE(sihirbazCalistir("kurulum", jetonOrnegi, k, s));
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, 3s);
+}
+
+TEST_F(AcilisTest, SureDolduktanSonraBaslatPencereyiKapatmaz) {
+    auto p = p_;
+    auto k = kaynaklar([p](const PencereAyar& a) -> Sonuc<void> {
+        std::this_thread::sleep_for(500ms);
+        // The watcher has ended: the start is accepted but nothing closes the window.
+        EXPECT_EQ(baslatGonder(a.Adres), (json{{"ok", true}}));
+        EXPECT_FALSE(p->kapatildi.bekle(300ms));
+        return {};
+    });
+    SihirbazSureleri s;
+    s.enUzun = 200ms;
+    s.erkenDonus = 100ms;
+    EXPECT_FALSE(sihirbazCalistir("kurulum", jetonOrnegi, k, s));
+    EXPECT_EQ(p_->kapatma, 0);
+}
+
+TEST_F(AcilisTest, PencereAcilamazsaMesajVeYanlis) {
+    auto k = kaynaklar([](const PencereAyar&) -> Sonuc<void> { return hata("Pencere bileşeni bulunamadı."); });
+    EXPECT_FALSE(sihirbazCalistir("kurulum", jetonOrnegi, k));
+    ASSERT_EQ(p_->mesajlar.size(), 1u);
+    EXPECT_EQ(p_->mesajlar[0], std::make_pair(etkinUrun().Ad, std::string("Pencere bileşeni bulunamadı.")));
+}

@@ -1,0 +1,239 @@
+// The operation dispatcher, the service-login gate and the setup operations.
+#include <gtest/gtest.h>
+
+#include <future>
+#include <thread>
+
+#include "core/urun.hpp"
+#include "sihirbaz_ortak.hpp"
+
+using namespace kavlen;
+using namespace kavlen::test;
+using namespace std::chrono_literals;
+
+namespace {
+const json girisGerekli = {{"ok", false}, {"mesaj", "Bu işlem için servis girişi gerekli."}};
+const json gecersizFirma = {{"ok", false},
+                            {"mesaj", "Firma, yönetici adı, geçerli e-posta ve en az 8 karakterli parola gerekli."}};
+}  // namespace
+
+TEST_F(SihirbazTest, BilinmeyenAdlar) {
+    for (std::string ad : {"", "Bilgi", "BASLAT", "bilgi ", "servis", "guncelle", "kiosk/ac", "firma_kur"})
+        EXPECT_EQ(s->islem(ad, json::object()), (json{{"ok", false}, {"mesaj", "Bilinmeyen işlem."}})) << ad;
+    EXPECT_TRUE(kayit->hepsi().empty());
+}
+
+TEST_F(SihirbazTest, ServisGirisiKapisi) {
+    struct Durum {
+        const char* ad;
+        bool girisGerekli;
+    };
+    const Durum tablo[] = {{"servis-giris", false}, {"servis-cikis", false}, {"yedek", false},
+                           {"kiosk", true},         {"gunlukler", true},     {"vt-denetle", true},
+                           {"veri-aktar", true}};
+    const json istek = {{"yol", "x"}, {"acik", true}};
+    for (bool acik : {false, true}) {
+        *servis = acik;
+        for (const auto& d : tablo) {
+            kayit->temizle();
+            json y = islem(d.ad, istek.dump());
+            if (d.girisGerekli && !acik) {
+                EXPECT_EQ(y, girisGerekli) << d.ad;
+                EXPECT_TRUE(kayit->hepsi().empty()) << d.ad << " ran without a login";
+            } else {
+                EXPECT_EQ(y["islem"], d.ad) << d.ad << " login " << acik;
+                EXPECT_EQ(y["istek"], istek) << d.ad;
+            }
+        }
+    }
+}
+
+TEST_F(SihirbazTest, BilgiYaniti) {
+    json y = islem("bilgi");
+    EXPECT_EQ(y["ok"], true);
+    EXPECT_EQ(y["urun"], etkinUrun().Ad);
+    EXPECT_EQ(y["surum"], masaustuSurum);
+    EXPECT_EQ(y["donanim"], "WIN-0123456789ab\u2026");
+    EXPECT_EQ(y["cihaz"], "kasa-1");
+    EXPECT_EQ(y["isletim"], "Deneme OS 1");
+    EXPECT_EQ(y["sunucu"], sunucuAdresi);
+    EXPECT_EQ(y["kurulu"], false);
+    EXPECT_EQ(y["bilesen_hazir"], true);
+    EXPECT_EQ(y["servis"], false);
+    EXPECT_EQ(y["kiosk"], etkinUrun().Kiosk);
+    EXPECT_EQ(y["hazirlik"], (json{{"calisiyor", true}, {"adim", "PHP indiriliyor"}, {"yuzde", 42}, {"hata", ""}}));
+    EXPECT_EQ(y.size(), 12u) << y.dump();
+
+    // The same reply follows the installation, the runtime, the login and the stored kiosk choice.
+    kurulumuYaz();
+    *servis = true;
+    Durum d;
+    d.Kiosk = !etkinUrun().Kiosk;
+    ASSERT_TRUE(durumYaz(d));
+    auto k = sahteKaynaklar(kayit, servis);
+    k.phpYolu = [] { return std::string(); };
+    k.bilgisayarAdi = [] { return std::string(); };
+    ac("kurulum", k);
+    y = islem("bilgi");
+    EXPECT_EQ(y["kurulu"], true);
+    EXPECT_EQ(y["bilesen_hazir"], false);
+    EXPECT_EQ(y["servis"], true);
+    EXPECT_EQ(y["kiosk"], *d.Kiosk);
+    EXPECT_EQ(y["cihaz"], "");
+}
+
+TEST_F(SihirbazTest, BilesenHazirlaOncekiHatayiYeniCalismaSanmaz) {
+    // The last run failed; the next run takes a moment before it marks itself as running.
+    struct Kayit2 {
+        std::mutex m;
+        HazirlikGorunumu h{false, "PHP indiriliyor", 30, "İndirme başarısız"};
+        int calisma = 0;
+    };
+    auto d = std::make_shared<Kayit2>();
+    auto k = sahteKaynaklar(kayit, servis);
+    k.hazirlik = [d] {
+        std::lock_guard l(d->m);
+        return d->h;
+    };
+    k.bilesenHazirla = [d] {
+        std::this_thread::sleep_for(150ms);
+        std::lock_guard l(d->m);
+        ++d->calisma;
+        d->h = {true, "Başlatılıyor", 0, ""};
+    };
+    ac("kurulum", k);
+    EXPECT_EQ(islem("bilesen-hazirla"), (json{{"ok", true}}));
+    json h = islem("bilgi")["hazirlik"];
+    EXPECT_EQ(h["hata"], "") << "the poll right after the request saw the old error";
+    EXPECT_EQ(h["calisiyor"], true);
+    std::lock_guard l(d->m);
+    EXPECT_EQ(d->calisma, 1);
+}
+
+TEST_F(SihirbazTest, BilesenHazirlaBitmisCalismadaHemenDoner) {
+    auto k = sahteKaynaklar(kayit, servis);
+    k.hazirlik = [] { return HazirlikGorunumu{false, "Hazır", 100, ""}; };
+    ac("kurulum", k);
+    auto t0 = std::chrono::steady_clock::now();
+    EXPECT_EQ(islem("bilesen-hazirla"), (json{{"ok", true}}));
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, 1s);
+    for (int i = 0; i < 100 && kayit->hepsi().empty(); ++i) std::this_thread::sleep_for(10ms);
+    ASSERT_EQ(kayit->hepsi().size(), 1u);
+    EXPECT_EQ(kayit->hepsi()[0].first, "bilesenHazirla");
+}
+
+TEST_F(SihirbazTest, FirmaKurGirdiDenetimi) {
+    const std::string ge7 = "ğğğğğğğ";  // 7 characters, 14 bytes
+    struct Durum {
+        const char* neden;
+        json istek;
+        bool gecerli;
+    };
+    const json iyi = {{"firma", "Örnek Ltd"}, {"ad", "Ayşe Kaya"}, {"eposta", "a@b"}, {"parola", "12345678"}};
+    auto ile = [&](const char* ad, json v) {
+        json j = iyi;
+        j[ad] = std::move(v);
+        return j;
+    };
+    const std::vector<Durum> tablo = {
+        {"all good", iyi, true},
+        {"@ alone is an address", ile("eposta", "@"), true},
+        {"eight two-byte characters", ile("parola", ge7 + "ğ"), true},
+        {"eight four-byte characters", ile("parola", "😀😀😀😀😀😀😀😀"), true},
+        {"seven characters in fourteen bytes", ile("parola", ge7), false},
+        {"seven characters and blanks", ile("parola", "  1234567  "), false},
+        {"no @", ile("eposta", "ab.example"), false},
+        {"company blank", ile("firma", "   "), false},
+        {"name missing", [&] { json j = iyi; j.erase("ad"); return j; }(), false},
+        {"name of another kind", ile("ad", 5), false},
+        {"password of another kind", ile("parola", 12345678), false},
+        {"phone not looked at", ile("telefon", json::array()), true},
+    };
+    for (const auto& d : tablo) {
+        kayit->temizle();
+        json y = islem("firma-kur", d.istek.dump());
+        if (d.gecerli) {
+            EXPECT_EQ(y, (json{{"ok", true}, {"mesaj", "kuruldu"}, {"fazla", 7}})) << d.neden;
+            EXPECT_EQ(kayit->hepsi().size(), 1u) << d.neden;
+        } else {
+            EXPECT_EQ(y, gecersizFirma) << d.neden;
+            EXPECT_TRUE(kayit->hepsi().empty()) << d.neden;
+        }
+    }
+}
+
+TEST_F(SihirbazTest, FirmaKurKirpilmisDegerleriBetigeVerir) {
+    json istek = {{"firma", " Örnek Ltd\t"}, {"ad", "\nAyşe "},     {"eposta", "  ayse@ornek.test "},
+                  {"parola", "  gizli parola  "}, {"telefon", 5}, {"fazladan", "yok sayılır"}};
+    islem("firma-kur", istek.dump());
+    auto c = kayit->hepsi();
+    ASSERT_EQ(c.size(), 1u);
+    EXPECT_EQ(c[0].first, "cli:kur");
+    EXPECT_EQ(c[0].second, (json{{"kip", "masaustu"},
+                                 {"urun", etkinUrun().Kod},
+                                 {"firma", "Örnek Ltd"},
+                                 {"ad", "Ayşe"},
+                                 {"eposta", "ayse@ornek.test"},
+                                 {"parola", "gizli parola"},
+                                 {"telefon", ""}}));
+}
+
+TEST_F(SihirbazTest, FirmaKurKuruluysaBetikCagrilmaz) {
+    kurulumuYaz();
+    EXPECT_EQ(islem("firma-kur", "{}"), (json{{"ok", true}, {"mesaj", "Kurulum zaten yapılmış."}}));
+    EXPECT_TRUE(kayit->hepsi().empty());
+}
+
+TEST_F(SihirbazTest, BaslatKurulumsuzReddedilirIkiIstekTekKapanis) {
+    ASSERT_EQ(etkinUrun().Kip, "yerel");
+    EXPECT_EQ(islem("baslat"), (json{{"ok", false}, {"mesaj", "Kurulum tamamlanmadı."}}));
+    EXPECT_FALSE(s->hazir.atesEdildi());
+
+    kurulumuYaz();
+    std::vector<std::future<json>> f;
+    for (int i = 0; i < 2; ++i) f.push_back(std::async(std::launch::async, [&] { return islem("baslat"); }));
+    for (auto& x : f) EXPECT_EQ(x.get(), (json{{"ok", true}}));
+    EXPECT_TRUE(s->hazir.atesEdildi());
+    EXPECT_FALSE(s->hazir.ates()) << "closed more than once";
+}
+
+TEST_F(SihirbazTest, GuncellemeDenetle) {
+    auto k = sahteKaynaklar(kayit, servis);
+    k.guncellemeDenetle = []() -> Sonuc<GuncellemeBilgisi> {
+        GuncellemeBilgisi b;
+        b.Var = true;
+        b.Surum = "6.3.0";
+        b.Indirilebilir = true;
+        return b;
+    };
+    ac("kurulum", k);
+    json y = islem("guncelle-denetle");
+    EXPECT_EQ(y["ok"], true);
+    EXPECT_EQ(y["guncelleme"]["var"], true);
+    EXPECT_EQ(y["guncelleme"]["surum"], "6.3.0");
+    EXPECT_EQ(y["guncelleme"]["indirilebilir"], true);
+
+    k.guncellemeDenetle = []() -> Sonuc<GuncellemeBilgisi> { return hata("Servis bakımda."); };
+    ac("kurulum", k);
+    EXPECT_EQ(islem("guncelle-denetle"), (json{{"ok", false}, {"mesaj", "Servis bakımda."}}));
+}
+
+TEST_F(SihirbazTest, GuncellemeUygulaKapatmaIsteginiGecikmeliBirakir) {
+    while (kapatIstegi.dene()) {
+    }
+    auto k = sahteKaynaklar(kayit, servis);
+    k.guncellemeUygula = []() -> Sonuc<void> { return hata("Program güncel."); };
+    ac("kurulum", k);
+    EXPECT_EQ(islem("guncelle-uygula"), (json{{"ok", false}, {"mesaj", "Program güncel."}}));
+
+    k.guncellemeUygula = []() -> Sonuc<void> { return {}; };
+    ac("kurulum", k);
+    auto t0 = std::chrono::steady_clock::now();
+    EXPECT_EQ(islem("guncelle-uygula"),
+              (json{{"ok", true}, {"mesaj", "Güncelleme kuruluyor; program yeniden açılacak."}}));
+    EXPECT_FALSE(kapatIstegi.dene()) << "the close request came before the reply could reach the page";
+    EXPECT_TRUE(kapatIstegi.al(5s));
+    EXPECT_GE(std::chrono::steady_clock::now() - t0, 1400ms);
+    // The failed attempt left nothing behind either.
+    EXPECT_FALSE(kapatIstegi.al(2s));
+}

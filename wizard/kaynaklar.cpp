@@ -1,0 +1,59 @@
+// The wizard wired to the rest of the program.
+#include "core/giris.hpp"
+#include "core/metin.hpp"
+#include "core/ortam.hpp"
+#include "core/ozet.hpp"
+#include "core/urun.hpp"
+#include "server/hazirlik.hpp"
+#include "server/sunucu.hpp"
+#include "service_client/api.hpp"
+#include "service_client/guncelle.hpp"
+#include "window/pencere.hpp"
+#include "wizard/servis.hpp"
+#include "wizard/sihirbaz.hpp"
+
+namespace kavlen {
+
+namespace {
+constexpr std::size_t jetonBaytlari = 18;  // 24 characters of Base64
+}
+
+Sonuc<std::string> yeniJeton() {
+    auto b = rastgeleBaytlar(jetonBaytlari);
+    if (!b) return std::unexpected(b.error());
+    return base64(*b, true, false);
+}
+
+SihirbazKaynaklari gercekKaynaklar() {
+    SihirbazKaynaklari k;
+    k.hazirlik = hazirlikGorunumu;
+    k.bilesenHazirla = bilesenHazirla;
+    k.phpYolu = phpYolu;
+    k.donanimKimligi = donanimKimligi;
+    k.bilgisayarAdi = makineAdi;
+    k.isletimAdi = isletimAdi;
+    k.servisAcik = servisAcik;
+    k.cli = [](const std::string& komut, const json& girdi) { return yerelSunucu.cli(komut, girdi); };
+    k.guncellemeDenetle = guncellemeDenetle;
+    k.guncellemeUygula = guncellemeUygula;
+    k.servisIslemleri = {
+        {"servis-giris", servisGirisIslemi}, {"servis-cikis", servisCikisIslemi}, {"yedek", yedekIslemi},
+        {"kiosk", kioskIslemi},              {"gunlukler", gunluklerIslemi},      {"vt-denetle", vtDenetleIslemi},
+        {"veri-aktar", veriAktarIslemi},
+    };
+    k.pencere = uygulamaPenceresi;
+    k.pencereKapat = pencereKapat;
+    k.mesaj = mesajKutusu;
+    return k;
+}
+
+bool sihirbazAc(const std::string& kip) {
+    auto jeton = yeniJeton();
+    if (!jeton) {
+        mesajKutusu(etkinUrun().Ad, "Kurulum ekranı açılamadı: " + jeton.error().metin);
+        return false;
+    }
+    return sihirbazCalistir(kip, *jeton, gercekKaynaklar());
+}
+
+}  // namespace kavlen
