@@ -96,6 +96,12 @@ protected:
         // A system folder without the runtime, so the installer is fetched and started.
         ortamAyarla("SystemRoot", sistem.yol());
         ortamAyarla("KAVLEN_VCREDIST", site.adres("/vs/17/release/vc_redist.x64.exe"));
+        // Our stand-in installer is unsigned; the signature test itself is checked below.
+        eskiDenetleyici_ = vcImzaDenetleyici;
+        vcImzaDenetleyici = [this](const std::string& y) {
+            denetlenen = y;
+            return true;
+        };
         const std::string kurulum = sahtePhp();
         yanitla = [kurulum](const TestIstek& i) {
             if (i.hedef == "/vs/17/release/vc_redist.x64.exe") return TestYanit::metin(200, kurulum);
@@ -103,12 +109,15 @@ protected:
         };
     }
     void TearDown() override {
+        vcImzaDenetleyici = eskiDenetleyici_;
         ortamAyarla("SystemRoot", eskiKok_);
         ortamAyarla("KAVLEN_VCREDIST", "");
         ortamAyarla("KAVLEN_SAHTE_KURULUM_KOD", "");
         HazirlikTest::TearDown();
     }
     GeciciKlasor sistem;
+    std::string denetlenen;
+    std::function<bool(const std::string&)> eskiDenetleyici_;
 
 private:
     std::string eskiKok_;
@@ -117,6 +126,7 @@ private:
 TEST_F(VcTest, EksikseIndirilipKurulur) {
     auto r = vcRuntimeDenetle();
     ASSERT_TRUE(r) << r.error().metin;
+    EXPECT_TRUE(bitiyor(denetlenen, "vc_redist.x64.exe")) << denetlenen;
     ASSERT_GE(raporlar.size(), 3u);
     EXPECT_EQ(raporlar.front(), (Rapor{"Visual C++ çalışma zamanı indiriliyor", 2}));
     EXPECT_EQ(raporlar.back(), (Rapor{"Visual C++ kuruluyor (yönetici izni istenebilir)", 16}));
@@ -136,6 +146,16 @@ TEST_F(VcTest, KurulumVeIndirmeHatalari) {
     r = vcRuntimeDenetle();
     ASSERT_FALSE(r);
     EXPECT_EQ(r.error().metin, "Visual C++ indiriliyor: sunucu 404 döndürdü");
+}
+
+// The real check: an unsigned installer is removed and never started (it would succeed if run).
+TEST_F(VcTest, ImzasizKurulumCalistirilmaz) {
+    vcImzaDenetleyici = eskiDenetleyici_;
+    auto r = vcRuntimeDenetle();
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error().metin, "Visual C++ indiriliyor: dosya doğrulanamadı (Microsoft imzası yok)");
+    EXPECT_NE(raporlar.back().adim, "Visual C++ kuruluyor (yönetici izni istenebilir)");
+    EXPECT_FALSE(fs::exists(fs::temp_directory_path() / "vc_redist.x64.exe"));
 }
 
 TEST_F(VcTest, CalismaZamaniVarsaDokunulmaz) {
