@@ -11,6 +11,7 @@ paketler=(
   g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev libz-mingw-w64-dev
   wine wine64 xvfb xauth
   php-cli php-sqlite3
+  python3
   chromium
   imagemagick librsvg2-bin
   libarchive-tools unzip zip curl openssl
