@@ -36,6 +36,11 @@ U __stdcall dortlu(void* o, U a, U b, U c, U d) {
     return 0x180000005ull;  // high bits set, low 32 bits a failure code
 }
 
+U __stdcall say(void*) {
+    ++gorulen.cagri;
+    return 0x100000000ull;  // high bits only: success
+}
+
 U __stdcall hucreler(void*, std::uint32_t* a, std::int64_t* b, void** c, rect* d) {
     ++gorulen.cagri;
     *a = 0x7A;
@@ -54,7 +59,7 @@ void* tablo[comYuvaSiniri] = {};
 comNesne* ornek() {
     static SahteNesne n{reinterpret_cast<void* const (*)[comYuvaSiniri]>(&tablo)};
     tablo[5] = reinterpret_cast<void*>(&dortlu);
-    tablo[127] = reinterpret_cast<void*>(&dortlu);
+    tablo[127] = reinterpret_cast<void*>(&say);
     tablo[9] = reinterpret_cast<void*>(&hucreler);
     return reinterpret_cast<comNesne*>(&n);
 }
@@ -78,7 +83,7 @@ TEST(ComCagri, MetinlerSayilarVeSonuc) {
     EXPECT_EQ(static_cast<std::int32_t>(gorulen.a[2]), -1);
     EXPECT_EQ(gorulen.a[3], 9u);
     EXPECT_EQ(*r, 0x180000005ull) << "the result comes back unchanged";
-    EXPECT_FALSE(comBasarisiz(r));
+    EXPECT_TRUE(comBasarisiz(r)) << "only the low 32 bits count";
     EXPECT_TRUE(comBasarisiz(0x80004005ull));
     EXPECT_TRUE(comBasarisiz(0x180004005ull));
 }
@@ -99,7 +104,9 @@ TEST(ComCagri, CikisHucreleri) {
 TEST(ComCagri, SinirDisiYuvaVeBosArgumanCagirmaz) {
     comNesne* o = ornek();
     gorulen = {};
-    ASSERT_TRUE(o->cagir(127, {std::uintptr_t(1)}));
+    auto son = o->cagir(127, {std::uintptr_t(1)});
+    ASSERT_TRUE(son);
+    EXPECT_FALSE(comBasarisiz(son));
     EXPECT_EQ(gorulen.cagri, 1);
     for (unsigned y : {128u, 1000u}) EXPECT_FALSE(o->cagir(y, {std::uintptr_t(1)})) << y;
     auto r = o->cagir(5, {std::uintptr_t(1), ComArguman{}});

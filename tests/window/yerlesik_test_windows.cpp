@@ -51,7 +51,12 @@ Yukleyici& yukleyici() {
     return *y;
 }
 
-std::vector<std::string> kayit() { return bol(yukleyici().kayit(), '\n'); }
+std::vector<std::string> kayit() {
+    std::vector<std::string> k;
+    for (auto& s : bol(yukleyici().kayit(), '\n'))
+        if (!s.empty()) k.push_back(s);
+    return k;
+}
 
 // Index of the first record line starting with `onek`, or -1.
 int sira(const std::vector<std::string>& k, const std::string& onek) {
@@ -79,6 +84,24 @@ bool pencerede(std::function<void()> is) {
         return false;
     return bitti->bekle(beklemeSiniri);
 }
+
+// Sizes asked of CreateWindowExW for our class on this thread. The screen under Xvfb is
+// narrower than the default width, so the window it gets may be clamped.
+std::vector<std::pair<int, int>> istenenBoyutlar;
+LRESULT CALLBACK cbt(int kod, WPARAM a, LPARAM b) {
+    if (kod == HCBT_CREATEWND) {
+        auto* c = reinterpret_cast<CBT_CREATEWNDW*>(b)->lpcs;
+        wchar_t sinif[64] = {};
+        GetClassNameW(reinterpret_cast<HWND>(a), sinif, 63);
+        if (std::wstring(sinif) == L"KavlenUygulama") istenenBoyutlar.emplace_back(c->cx, c->cy);
+    }
+    return CallNextHookEx(nullptr, kod, a, b);
+}
+struct BoyutKancasi {
+    HHOOK h = SetWindowsHookExW(WH_CBT, cbt, nullptr, GetCurrentThreadId());
+    BoyutKancasi() { istenenBoyutlar.clear(); }
+    ~BoyutKancasi() { UnhookWindowsHookEx(h); }
+};
 
 int tetikle(const char* tur, const std::wstring& deger = L"") {
     int r = -2;
@@ -143,14 +166,17 @@ TEST_F(Yerlesik, AcilisKurulumVeOlaylar) {
     std::vector<int> sirayla;
     bool birMesajda = false;
     int dis = -2, ic = -2, f11 = -2, baskaTus = -2;
+    BoyutKancasi boyut;
     auto r = ac(
         "", [&] { return yerlesikCalistir(ayar); },
         [&] {
             // Web message: handed to the page dispatcher, whose reply comes back as a script.
-            tetikle("mesaj", LR"({"t":"bilinmeyen","n":5})");
+            tetikle("mesaj", LR"({"t":"surum","n":5})");
             EXPECT_TRUE(bekle([] {
                 for (auto& s : kayit())
-                    if (basliyor(s, "WV.ExecuteScript") && s.find("\"n\":5") != std::string::npos) return true;
+                    if (basliyor(s, "WV.ExecuteScript") && s.find("\"n\":5") != std::string::npos &&
+                        s.find("merox") != std::string::npos)
+                        return true;
                 return false;
             })) << "no reply reached the page";
 
@@ -189,7 +215,7 @@ TEST_F(Yerlesik, AcilisKurulumVeOlaylar) {
     EXPECT_GE(sira(k, "Create ek=--kiosk-printing --autoplay-policy=no-user-gesture-required --lang=tr "
                       "--disable-features=Translate,msSmartScreenProtection"),
               0);
-    EXPECT_GE(sira(k, "Ortam.CreateCoreWebView2Controller 1366x820"), 0) << "default size whatever Yukseklik says";
+    EXPECT_EQ(istenenBoyutlar, (std::vector<std::pair<int, int>>{{1366, 820}})) << "default size whatever Yukseklik says";
     // Settings in order, then the agent with our suffix.
     std::vector<std::string> ayarlar;
     for (auto& s : k)
@@ -232,10 +258,12 @@ TEST_F(Yerlesik, AcilisKurulumVeOlaylar) {
 
 TEST_F(Yerlesik, IkiPencereSinifBirKezHerbirineKlasor) {
     PencereAyar sihirbaz = kavlen::test::pencereAyari(uygulamaAdresi, "sihirbaz", false, false, 1100, 760);
+    BoyutKancasi boyut;
     auto r1 = ac("", [&] { return yerlesikCalistir(sihirbaz); });
     ASSERT_TRUE(r1);
     auto k1 = kayit();
     EXPECT_GE(sira(k1, "Ortam.CreateCoreWebView2Controller 1100x760"), 0);
+    EXPECT_EQ(istenenBoyutlar, (std::vector<std::pair<int, int>>{{1100, 760}}));
     EXPECT_GE(sira(k1, "Create veri=" + yolBirlestir({v.yol(), "WebView2-sihirbaz"})), 0);
     auto r2 = ac("", [&] { return yerlesikCalistir(kavlen::test::pencereAyari(uygulamaAdresi, "uygulama")); });
     ASSERT_TRUE(r2);
