@@ -66,6 +66,7 @@ constexpr std::uint16_t teraziKullanimSayfasi = 0x8D;
 constexpr ULONG urunAdiBaytlari = 256;        // 128 UTF-16 characters
 constexpr int enKucukRapor = 6, varsayilanRapor = 64;
 constexpr auto iptalYinelemesi = std::chrono::milliseconds(50);
+constexpr auto iptalSiniri = std::chrono::seconds(1);
 
 class winHid final : public hidOkuyucu {
 public:
@@ -86,11 +87,12 @@ public:
     }
 
     // Cancels the waiting read (again, should it start just after a cancel) and closes the
-    // handle only once no read is left on it.
+    // handle once no read is left on it; a driver that ignores the cancel gets the close anyway.
     Sonuc<void> Kapat() override {
         std::unique_lock l(m_);
         if (kapali_.exchange(true)) return {};
-        while (aktif_ > 0) {
+        auto sinir = std::chrono::steady_clock::now() + iptalSiniri;
+        while (aktif_ > 0 && std::chrono::steady_clock::now() < sinir) {
             if (cancelIoEx.var()) cancelIoEx(h_, nullptr);
             cv_.wait_for(l, iptalYinelemesi);
         }

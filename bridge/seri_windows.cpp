@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
@@ -63,6 +64,7 @@ constexpr std::uint32_t hatBayraklari = 0x1011;  // fBinary, DTR_CONTROL_ENABLE,
 constexpr std::uint32_t okumaBeklemeMs = 250;     // bounds how long a closed port's reader keeps waiting
 constexpr std::uint32_t yazmaBeklemeMs = 1000;
 constexpr DWORD tamponlariBosalt = PURGE_TXCLEAR | PURGE_RXCLEAR;
+constexpr auto kapatmaSiniri = std::chrono::milliseconds(2 * yazmaBeklemeMs);
 
 std::string aciklamaSec(const std::string& aygitYolu) {
     std::string k = harfKatla(aygitYolu);
@@ -110,10 +112,11 @@ public:
     }
     // The handle is closed once the read or write in progress has returned (a read within
     // its 250 ms), so no call ever reaches a handle value the system has handed out again.
+    // A driver that ignores the time-outs gets the close anyway after a while.
     Sonuc<void> Close() override {
         std::unique_lock l(m_);
         if (kapali_.exchange(true)) return {};
-        cv_.wait(l, [&] { return aktif_ == 0; });
+        cv_.wait_for(l, kapatmaSiniri, [&] { return aktif_ == 0; });
         if (!CloseHandle(h_)) return hata(sistemHatasi(GetLastError()));
         return {};
     }
