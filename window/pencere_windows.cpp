@@ -16,6 +16,7 @@
 #include "core/platform.hpp"
 #include "core/urun.hpp"
 #include "core/windows_yardim.hpp"
+#include "window/tepsi_windows.hpp"
 #include "window/test_kancalari.hpp"
 #include "window/yerlesik_windows.hpp"
 
@@ -193,7 +194,7 @@ void webGorunumuKur(yerlesikPencere& p) {
 }
 
 LRESULT pencereKapatIstegi(yerlesikPencere& p, HWND h) {
-    if (!etkinUrun().Tepside || p.cikis || p.ayar.Profil != "uygulama") {
+    if (!tepsiUrunu() || p.cikis || p.ayar.Profil != "uygulama") {
         DestroyWindow(h);
         return 0;
     }
@@ -405,7 +406,7 @@ YerlesikSonuc yerlesikCalistir(const PencereAyar& ayar) {
     p->tamEkranUygula(tamEkranTercihi(ayar));
     if (!p->tamEkran) ShowWindow(h, SW_MAXIMIZE);
     SetForegroundWindow(h);
-    if (etkinUrun().Tepside && ayar.Profil == "uygulama") p->tepsiEkle();
+    if (tepsiUrunu() && ayar.Profil == "uygulama") p->tepsiEkle();
     (void)p->ctrl->cagir(ctrlY::PutIsVisible, {evet});
     (void)p->wv->cagir(wvY::Navigate, {ayar.Adres});
     gunluk("yerleşik pencere açıldı (WebView2)");

@@ -1,22 +1,218 @@
-// Tray icon, balloons and the unread count. Not in this build yet: the window calls these
-// at the right moments, and they change nothing until the tray arrives.
+// Tray icon, balloons, the unread count in the tooltip and bringing the window back.
 #include <windows.h>
+#include <shellapi.h>
 
+#include <algorithm>
+#include <cstddef>
+#include <mutex>
+
+#include "bridge/yerlesik.hpp"
+#include "core/metin.hpp"
+#include "core/urun.hpp"
+#include "core/windows_yardim.hpp"
+#include "window/tepsi_windows.hpp"
 #include "window/yerlesik_windows.hpp"
 
 namespace kavlen {
 
-void yerlesikPencere::tepsiEkle() {}
-void yerlesikPencere::tepsiKaldir() {}
-void yerlesikPencere::balon(const std::string&, const std::string&) {}
-void yerlesikPencere::okunmamis(int) {}
-void yerlesikPencere::tepsiOlayi(std::intptr_t) {}
+// The shell reads our record as its own; every field must sit where it expects it.
+static_assert(sizeof(NOTIFYICONDATAW) == notifyIconDataBoyutu);
+static_assert(offsetof(notifyIconData, Hwnd) == offsetof(NOTIFYICONDATAW, hWnd));
+static_assert(offsetof(notifyIconData, Kimlik) == offsetof(NOTIFYICONDATAW, uID));
+static_assert(offsetof(notifyIconData, Bayrak) == offsetof(NOTIFYICONDATAW, uFlags));
+static_assert(offsetof(notifyIconData, GeriCagriMesaj) == offsetof(NOTIFYICONDATAW, uCallbackMessage));
+static_assert(offsetof(notifyIconData, Ikon) == offsetof(NOTIFYICONDATAW, hIcon));
+static_assert(offsetof(notifyIconData, Ipucu) == offsetof(NOTIFYICONDATAW, szTip));
+static_assert(offsetof(notifyIconData, Durum) == offsetof(NOTIFYICONDATAW, dwState));
+static_assert(offsetof(notifyIconData, DurumM) == offsetof(NOTIFYICONDATAW, dwStateMask));
+static_assert(offsetof(notifyIconData, Bilgi) == offsetof(NOTIFYICONDATAW, szInfo));
+static_assert(offsetof(notifyIconData, SurumVeyaSure) == offsetof(NOTIFYICONDATAW, uVersion));
+static_assert(offsetof(notifyIconData, BilgiBaslik) == offsetof(NOTIFYICONDATAW, szInfoTitle));
+static_assert(offsetof(notifyIconData, BilgiBayrak) == offsetof(NOTIFYICONDATAW, dwInfoFlags));
+static_assert(offsetof(notifyIconData, Guid) == offsetof(NOTIFYICONDATAW, guidItem));
+static_assert(offsetof(notifyIconData, BalonIkon) == offsetof(NOTIFYICONDATAW, hBalloonIcon));
+
+namespace {
+
+constexpr std::uint32_t ikonKimligi = 1;
+constexpr std::uint32_t tepsiSurumu = 4;  // NOTIFYICON_VERSION_4: the event in the low word
+constexpr std::uint32_t eklemeBayragi = NIF_MESSAGE | NIF_ICON | NIF_TIP;
+constexpr std::uint32_t balonBayragi = NIIF_USER | NIIF_LARGE_ICON;
+constexpr const char* okunmamisAyraci = " \u2014 ";
+constexpr const char* okunmamisSonu = " okunmamış ileti";
+
+enum MenuOgesi : int { menuAc = 1, menuCikis = 2, menuAyarlar = 3 };
+
+std::mutex kancaKilidi;
+std::optional<bool> tepsiUrunuYerine;
+std::function<void(const test::TepsiCagrisi&)> tepsiKaydedici;
+std::function<int(void*)> menuSecici;
+
+HWND tutamak(const yerlesikPencere& p) { return static_cast<HWND>(p.hwnd.load()); }
+
+void kabuk(DWORD islem, notifyIconData& v) {
+    bool sonuc = Shell_NotifyIconW(islem, reinterpret_cast<NOTIFYICONDATAW*>(&v)) != FALSE;
+    std::function<void(const test::TepsiCagrisi&)> k;
+    {
+        std::lock_guard l(kancaKilidi);
+        k = tepsiKaydedici;
+    }
+    if (k) k({static_cast<std::uint32_t>(islem), v, sonuc});
+}
+
+// A fresh record naming our icon; every tray call starts from one.
+notifyIconData tepsiVeri(const yerlesikPencere& p) {
+    notifyIconData v{};
+    v.Boyut = notifyIconDataBoyutu;
+    v.Hwnd = p.hwnd.load();
+    v.Kimlik = ikonKimligi;
+    v.GeriCagriMesaj = tepsiMesaji;
+    v.Ikon = LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(1));
+    return v;
+}
+
+int menuIzle(HWND h, HMENU m) {
+    std::function<int(void*)> secici;
+    {
+        std::lock_guard l(kancaKilidi);
+        secici = menuSecici;
+    }
+    POINT imlec{};
+    GetCursorPos(&imlec);
+    // Without this the menu stays open when the user clicks elsewhere.
+    SetForegroundWindow(h);
+    if (secici) return secici(m);
+    return static_cast<int>(
+        TrackPopupMenu(m, TPM_RETURNCMD | TPM_RIGHTBUTTON, imlec.x, imlec.y, 0, h, nullptr));
+}
+
+void tepsiMenusu(yerlesikPencere& p) {
+    HWND h = tutamak(p);
+    HMENU m = CreatePopupMenu();
+    if (!m) return;
+    AppendMenuW(m, MF_STRING, menuAc, genis(etkinUrun().Ad + " penceresini aç").c_str());
+    AppendMenuW(m, MF_STRING, menuAyarlar, genis("Uygulama ayarları…").c_str());
+    AppendMenuW(m, MF_SEPARATOR, 0, nullptr);
+    AppendMenuW(m, MF_STRING, menuCikis, genis("Çıkış").c_str());
+    int secim = menuIzle(h, m);
+    DestroyMenu(m);
+    switch (secim) {
+        case menuAc:
+            p.one();
+            break;
+        case menuCikis:
+            p.cikis = true;
+            PostMessageW(h, WM_CLOSE, 0, 0);
+            break;
+        case menuAyarlar:
+            p.one();
+            sayfayaGonder(json{{"olay", "ayarlar"}});
+            break;
+        default:
+            break;
+    }
+}
+
+}  // namespace
+
+void utf16Kopyala(std::span<char16_t> dizi, std::string_view metin) {
+    std::u16string u = utf16(metin);
+    if (dizi.empty() || u.find(u'\0') != std::u16string::npos) return;
+    if (u.size() + 1 > dizi.size()) {
+        u.resize(dizi.size() - 1);
+        // A cut between the halves of a pair would leave a lone surrogate on display.
+        if (!u.empty() && u.back() >= 0xD800 && u.back() <= 0xDBFF) u.pop_back();
+    }
+    std::copy(u.begin(), u.end(), dizi.begin());
+    std::fill(dizi.begin() + static_cast<std::ptrdiff_t>(u.size()), dizi.end(), u'\0');
+}
+
+bool tepsiUrunu() {
+    {
+        std::lock_guard l(kancaKilidi);
+        if (tepsiUrunuYerine) return *tepsiUrunuYerine;
+    }
+    return etkinUrun().Tepside;
+}
+
+void yerlesikPencere::tepsiEkle() {
+    notifyIconData v = tepsiVeri(*this);
+    v.Bayrak = eklemeBayragi;
+    utf16Kopyala(v.Ipucu, etkinUrun().Ad);
+    kabuk(NIM_ADD, v);
+    v.SurumVeyaSure = tepsiSurumu;
+    kabuk(NIM_SETVERSION, v);
+    tepside = true;
+}
+
+void yerlesikPencere::tepsiKaldir() {
+    if (!tepside) return;
+    notifyIconData v = tepsiVeri(*this);
+    kabuk(NIM_DELETE, v);
+    tepside = false;
+}
+
+void yerlesikPencere::balon(const std::string& baslik, const std::string& metin) {
+    // Any notification brings the icon, which then stays until the window goes.
+    if (!tepside) tepsiEkle();
+    notifyIconData v = tepsiVeri(*this);
+    v.Bayrak = NIF_INFO;
+    utf16Kopyala(v.BilgiBaslik, baslik);
+    utf16Kopyala(v.Bilgi, metin.empty() ? std::string(" ") : metin);
+    v.BilgiBayrak = balonBayragi;
+    kabuk(NIM_MODIFY, v);
+}
+
+void yerlesikPencere::okunmamis(int n) {
+    // The count alone never brings the icon.
+    if (!tepside) return;
+    notifyIconData v = tepsiVeri(*this);
+    v.Bayrak = NIF_TIP;
+    std::string ad = etkinUrun().Ad;
+    utf16Kopyala(v.Ipucu, n <= 0 ? ad : ad + okunmamisAyraci + std::to_string(n) + okunmamisSonu);
+    kabuk(NIM_MODIFY, v);
+}
+
+void yerlesikPencere::tepsiOlayi(std::intptr_t ikinci) {
+    switch (LOWORD(static_cast<std::uintptr_t>(ikinci))) {
+        case WM_CONTEXTMENU:
+        case WM_RBUTTONUP:
+            tepsiMenusu(*this);
+            break;
+        case WM_LBUTTONUP:
+        case WM_LBUTTONDBLCLK:
+        case NIN_BALLOONUSERCLICK:
+            one();
+            break;
+        default:
+            break;
+    }
+}
 
 void yerlesikPencere::one() {
-    HWND h = static_cast<HWND>(hwnd.load());
+    HWND h = tutamak(*this);
     ShowWindow(h, SW_RESTORE);
     if (tamEkran) tamEkranUygula(true);
     SetForegroundWindow(h);
 }
+
+namespace test {
+
+void tepsiUrunuAyarla(std::optional<bool> v) {
+    std::lock_guard l(kancaKilidi);
+    tepsiUrunuYerine = v;
+}
+
+void tepsiYakala(std::function<void(const TepsiCagrisi&)> f) {
+    std::lock_guard l(kancaKilidi);
+    tepsiKaydedici = std::move(f);
+}
+
+void tepsiMenusuYakala(std::function<int(void*)> f) {
+    std::lock_guard l(kancaKilidi);
+    menuSecici = std::move(f);
+}
+
+}  // namespace test
 
 }  // namespace kavlen
