@@ -159,8 +159,12 @@ Sonuc<HttpYanit> HttpIstemci::gonder(const HttpIstek& istek, const std::function
     };
     const Hata zamanAsimi{"zaman aşımı"};
 
-    Tutamak oturum(WinHttpOpen(L"Kavlen", WINHTTP_ACCESS_TYPE_DEFAULT_PROXY, WINHTTP_NO_PROXY_NAME,
+    // The user's own proxy settings where the system offers them (Windows 8.1 on), else WinHTTP's.
+    Tutamak oturum(WinHttpOpen(L"Kavlen", WINHTTP_ACCESS_TYPE_AUTOMATIC_PROXY, WINHTTP_NO_PROXY_NAME,
                                WINHTTP_NO_PROXY_BYPASS, 0));
+    if (!oturum.h)
+        oturum.al(WinHttpOpen(L"Kavlen", WINHTTP_ACCESS_TYPE_DEFAULT_PROXY, WINHTTP_NO_PROXY_NAME,
+                              WINHTTP_NO_PROXY_BYPASS, 0));
     if (!oturum.h) return std::unexpected(sonHata());
     // Set on the session too: some WinHTTP versions take a connection's time-outs from there.
     if (!sureVer(oturum.h)) return std::unexpected(zamanAsimi);
