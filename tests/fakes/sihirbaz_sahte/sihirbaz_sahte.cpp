@@ -1,0 +1,159 @@
+// The wizard's own server and page with scripted stand-ins for what lies outside it:
+//   --kip kurulum|servis     mode the wizard is opened in
+//   --veri DIR               data folder (config.php is looked for there)
+//   --php var|yok            whether the PHP runtime is present at start
+//   --hazirlik iyi|hata-once  preparation succeeds, or fails once and then succeeds
+//   --cihaz TEXT             the computer name reported by "bilgi"
+//   --servis-acik            a service login is open from the start
+// A login succeeds with the code "ABCDE-12345". "kur" writes config.php. Each operation is
+// printed as "ISLEM <name>", the start as "HAZIR".
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <iostream>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "core/metin.hpp"
+#include "core/ortam.hpp"
+#include "core/platform.hpp"
+#include "wizard/sihirbaz.hpp"
+
+using namespace kavlen;
+
+namespace {
+
+constexpr auto adimSuresi = std::chrono::milliseconds(900);
+
+std::mutex hazirlikKilidi;
+HazirlikGorunumu durum;
+bool basarili = false;
+int calisma = 0;
+std::atomic<bool> phpVar{false};
+std::atomic<bool> girisAcik{false};
+std::string hazirlikTuru = "iyi";
+std::mutex yazKilidi;
+
+void yaz(const std::string& s) {
+    std::lock_guard l(yazKilidi);
+    std::cout << s << std::endl;
+}
+
+void adim(const std::string& a, int y) {
+    std::lock_guard l(hazirlikKilidi);
+    durum.adim = a;
+    durum.yuzde = y;
+}
+
+void hazirla() {
+    int bu;
+    {
+        std::lock_guard l(hazirlikKilidi);
+        if (durum.calisiyor || basarili) return;
+        durum = {true, "", 0, ""};
+        bu = ++calisma;
+    }
+    std::this_thread::sleep_for(adimSuresi);
+    adim("PHP indiriliyor", 40);
+    std::this_thread::sleep_for(adimSuresi);
+    if (hazirlikTuru == "hata-once" && bu == 1) {
+        std::lock_guard l(hazirlikKilidi);
+        durum.calisiyor = false;
+        durum.hata = "PHP indirilemedi: bağlantı yok";
+        return;
+    }
+    adim("php.ini yazılıyor", 80);
+    std::this_thread::sleep_for(adimSuresi);
+    phpVar = true;
+    std::lock_guard l(hazirlikKilidi);
+    durum = {false, "Hazır", 100, ""};
+    basarili = true;
+}
+
+json kaydet(const std::string& ad, json j) {
+    yaz("ISLEM " + ad);
+    return j;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string kip = "kurulum", cihaz = "kasa-1";
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        auto deger = [&] { return i + 1 < argc ? std::string(argv[++i]) : std::string(); };
+        if (a == "--kip") kip = deger();
+        else if (a == "--veri") veriKlasoru = deger();
+        else if (a == "--php") phpVar = deger() == "var";
+        else if (a == "--hazirlik") hazirlikTuru = deger();
+        else if (a == "--cihaz") cihaz = deger();
+        else if (a == "--servis-acik") girisAcik = true;
+    }
+    if (veriKlasoru.empty()) {
+        std::cerr << "--veri gerekli\n";
+        return 2;
+    }
+
+    SihirbazKaynaklari k;
+    k.hazirlik = [] {
+        std::lock_guard l(hazirlikKilidi);
+        return durum;
+    };
+    k.bilesenHazirla = [] {
+        yaz("ISLEM bilesenHazirla");
+        hazirla();
+    };
+    k.phpYolu = [] { return phpVar ? std::string("/usr/bin/php") : std::string(); };
+    k.donanimKimligi = [] { return std::string("LNX-00112233445566778899aabbccddeeff00112233445566778899aabbcc"); };
+    k.bilgisayarAdi = [cihaz] { return cihaz; };
+    k.isletimAdi = [] { return std::string("Debian GNU/Linux 12 (bookworm) x64"); };
+    k.servisAcik = [] { return girisAcik.load(); };
+    k.cli = [](const std::string& komut, const json& g) {
+        yaz("ISLEM cli:" + komut + " " + g.dump());
+        if (komut != "kur") return json{{"ok", false}, {"mesaj", "bilinmeyen komut"}};
+        (void)dosyaYaz(yolBirlestir({veriKlasoru, "config.php"}), "<?php\n");
+        return json{{"ok", true}, {"mesaj", "Kurulum tamamlandı."}};
+    };
+    k.guncellemeDenetle = []() -> Sonuc<GuncellemeBilgisi> { return GuncellemeBilgisi{}; };
+    k.guncellemeUygula = []() -> Sonuc<void> { return hata("Program güncel."); };
+    k.servisIslemleri["servis-giris"] = [](const json& g) {
+        if (buyukHarf(kirp(metinUye(g, "kod"))) != "ABCDE-12345")
+            return kaydet("servis-giris", {{"ok", false}, {"mesaj", "Servis kodu geçersiz."}});
+        girisAcik = true;
+        return kaydet("servis-giris", {{"ok", true}, {"mesaj", "Servis girişi açıldı."}});
+    };
+    k.servisIslemleri["servis-cikis"] = [](const json&) {
+        girisAcik = false;
+        return kaydet("servis-cikis", {{"ok", true}, {"mesaj", "Servis oturumu kapatıldı."}});
+    };
+    k.servisIslemleri["gunlukler"] = [](const json&) {
+        return kaydet("gunlukler", {{"ok", true}, {"program", ""}, {"php", ""}, {"uygulama", ""}});
+    };
+    k.servisIslemleri["kiosk"] = [](const json& g) {
+        return kaydet("kiosk", {{"ok", true}, {"mesaj", bayrakUye(g, "acik") ? "Tam ekran (kiosk) açıldı." : "Tam ekran kapatıldı."}});
+    };
+
+    auto jeton = yeniJeton();
+    if (!jeton) {
+        std::cerr << jeton.error().metin << "\n";
+        return 1;
+    }
+    auto s = std::make_shared<Sihirbaz>(kip, *jeton, k);
+    auto sunucu = SihirbazSunucusu::ac(s);
+    if (!sunucu) {
+        std::cerr << sunucu.error().metin << "\n";
+        return 1;
+    }
+    std::thread([s] {
+        s->hazir.bekle();
+        yaz("HAZIR");
+    }).detach();
+    yaz("ADRES http://" + (*sunucu)->adres() + "/");
+    std::string satir;
+    while (std::getline(std::cin, satir)) {
+    }
+    (*sunucu)->kapat();
+    std::fflush(nullptr);
+    std::_Exit(0);
+}
