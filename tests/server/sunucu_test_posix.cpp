@@ -4,7 +4,11 @@
 
 #include <utility>  // before Asio: its headers use std::exchange without it
 #include <boost/asio.hpp>
+#include <signal.h>
+
+#include <cerrno>
 #include <cstdlib>
+#include <fstream>
 #include <filesystem>
 
 #include "core/json.hpp"
@@ -67,4 +71,37 @@ TEST(GercekUygulama, KurulumDenetimVeSunucu) {
     std::string s = sayfa(yerelSunucu.port());
     EXPECT_NE(s.find(" 200 "), std::string::npos) << s.substr(0, 200);
     EXPECT_NE(s.find("Gülşen Ticaret"), std::string::npos);
+}
+
+// A "php" that runs but never listens: the start gives up after its wait and does not leave
+// the process behind to hold the port later.
+TEST(HazirOlmayanSunucu, HataVerilmedenOnceBitirilir) {
+    test::GeciciKlasor veri;
+    veriKlasoru = veri.yol();
+    programKlasoru.clear();
+    fs::create_directories(yol(veri.yol() + "/php"));
+    fs::create_directories(yol(veri.yol() + "/depo"));
+    const std::string php = veri.yol() + "/php/php";
+    {
+        std::ofstream f(yol(php));
+        f << "#!/bin/sh\necho $$ > \"$MEROX_DEPO/sahte.pid\"\nexec sleep 600\n";
+    }
+    fs::permissions(yol(php), fs::perms::owner_all);
+    ASSERT_EQ(phpYolu(), php);
+    setenv("KAVLEN_UYGULAMA", veri.yol().c_str(), 1);
+    struct Temizle {
+        ~Temizle() { unsetenv("KAVLEN_UYGULAMA"); }
+    } temizle;
+    ASSERT_TRUE(durumGuncelle([](Durum& d) { d.Port = bosPort(); }).has_value());
+
+    auto r = yerelSunucu.baslat(false);
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error().metin, "Yerel sunucu başlatılamadı");
+    EXPECT_FALSE(yerelSunucu.calisiyor());
+    std::ifstream f(yol(veri.yol() + "/depo/sahte.pid"));
+    long pid = 0;
+    ASSERT_TRUE(f >> pid);
+    ASSERT_GT(pid, 0);
+    EXPECT_NE(::kill(static_cast<pid_t>(pid), 0), 0);
+    EXPECT_EQ(errno, ESRCH);
 }
