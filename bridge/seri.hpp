@@ -36,6 +36,19 @@ Sonuc<std::shared_ptr<SeriPort>> seriAc(const std::string& ad, int baud, int ver
 std::vector<SeriBilgi> hidTeraziler();
 Sonuc<std::shared_ptr<SeriPort>> hidTeraziAc(const std::string& ad);
 
+// The line settings a port is given, after the fall-backs: data bits other than 5 to 8 are
+// 8, parity other than exactly "odd" or "even" is none, stop bits other than 2 are one.
+struct HatAyari {
+    enum class Parite { yok, tek, cift };
+    int veriBit;
+    Parite parite;
+    int durBit;
+    bool operator==(const HatAyari&) const = default;
+};
+HatAyari hatAyari(int veriBit, int durBit, const std::string& parite);
+// Listing order: a shorter name first, equal lengths in byte order (COM2 before COM10).
+void seriSirala(std::vector<SeriBilgi>& liste);
+
 inline constexpr std::string_view teraziOneki = "USB-TERAZI-";
 inline constexpr std::string_view kapaliHatasi = "kapalı";
 inline constexpr std::string_view gecersizPortHatasi = "geçersiz port";

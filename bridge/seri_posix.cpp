@@ -71,9 +71,7 @@ std::vector<SeriBilgi> ttyPortlari() {
         if (fs::exists(p / "type", e2) && kirp(dosyaOku(p / "type")) == "0") continue;
         liste.push_back({p.filename().string(), aciklamaSec(p / "device")});
     }
-    std::sort(liste.begin(), liste.end(), [](const SeriBilgi& a, const SeriBilgi& b) {
-        return a.ad.size() != b.ad.size() ? a.ad.size() < b.ad.size() : a.ad < b.ad;
-    });
+    seriSirala(liste);
     return liste;
 }
 
@@ -255,15 +253,12 @@ Sonuc<std::shared_ptr<SeriPort>> seriAc(const std::string& ad, int baud, int ver
     t.c_iflag &= ~(IXON | IXOFF | IXANY | INPCK);
     t.c_cflag &= ~(CSIZE | PARENB | PARODD | CSTOPB | CRTSCTS);
     t.c_cflag |= CLOCAL | CREAD;
-    switch (veriBit) {
-        case 5: t.c_cflag |= CS5; break;
-        case 6: t.c_cflag |= CS6; break;
-        case 7: t.c_cflag |= CS7; break;
-        default: t.c_cflag |= CS8; break;
-    }
-    if (parite == "odd") t.c_cflag |= PARENB | PARODD;
-    else if (parite == "even") t.c_cflag |= PARENB;
-    if (durBit == 2) t.c_cflag |= CSTOPB;
+    HatAyari a = hatAyari(veriBit, durBit, parite);
+    static constexpr tcflag_t boyutlar[] = {CS5, CS6, CS7, CS8};
+    t.c_cflag |= boyutlar[a.veriBit - 5];
+    if (a.parite == HatAyari::Parite::tek) t.c_cflag |= PARENB | PARODD;
+    else if (a.parite == HatAyari::Parite::cift) t.c_cflag |= PARENB;
+    if (a.durBit == 2) t.c_cflag |= CSTOPB;
     // Reads are bounded by poll, so the line itself returns whatever is there.
     t.c_cc[VMIN] = 0;
     t.c_cc[VTIME] = 0;

@@ -157,9 +157,7 @@ Sonuc<std::vector<SeriBilgi>> seriPortlar() {
         liste.push_back({dar(v), aciklamaSec(dar(std::wstring_view(ad, std::min(adU, degerAdiU))))});
     }
     regCloseKey(k);
-    std::sort(liste.begin(), liste.end(), [](const SeriBilgi& a, const SeriBilgi& b) {
-        return a.ad.size() != b.ad.size() ? a.ad.size() < b.ad.size() : a.ad < b.ad;
-    });
+    seriSirala(liste);
     return liste;
 }
 
@@ -180,10 +178,11 @@ Sonuc<std::shared_ptr<SeriPort>> seriAc(const std::string& ad, int baud, int ver
     dcb d{};
     d.DCBlength = sizeof(dcb);
     if (!getCommState(h, &d)) return kapatHata();
+    HatAyari a = hatAyari(veriBit, durBit, parite);
     d.BaudRate = static_cast<std::uint32_t>(baud);
-    d.ByteSize = static_cast<std::uint8_t>(veriBit >= 5 && veriBit <= 8 ? veriBit : 8);
-    d.Parity = parite == "odd" ? ODDPARITY : parite == "even" ? EVENPARITY : NOPARITY;
-    d.StopBits = durBit == 2 ? TWOSTOPBITS : ONESTOPBIT;
+    d.ByteSize = static_cast<std::uint8_t>(a.veriBit);
+    d.Parity = a.parite == HatAyari::Parite::tek ? ODDPARITY : a.parite == HatAyari::Parite::cift ? EVENPARITY : NOPARITY;
+    d.StopBits = a.durBit == 2 ? TWOSTOPBITS : ONESTOPBIT;
     d.Bayraklar = hatBayraklari;
     if (!setCommState(h, &d)) return kapatHata();
 

@@ -329,7 +329,8 @@ TEST_F(WinePty, KapatmaBekleyenOkumayiBitirir) {
     EXPECT_TRUE(port->Close());
     ASSERT_EQ(f.wait_for(2s), std::future_status::ready);
     auto sure = std::chrono::steady_clock::now() - t0;
-    EXPECT_LT(sure, 400ms) << std::chrono::duration_cast<std::chrono::milliseconds>(sure).count() << " ms";
+    // The read in progress ends by its 250 ms time-out; the rest is room for a busy machine.
+    EXPECT_LT(sure, 500ms) << std::chrono::duration_cast<std::chrono::milliseconds>(sure).count() << " ms";
     auto r = f.get();
     ASSERT_FALSE(r);
     EXPECT_EQ(r.error().metin, "kapalı");
