@@ -339,7 +339,8 @@ YerlesikSonuc yerlesikCalistir(const PencereAyar& ayar) {
     const std::string veriYolu = yolBirlestir({veriKlasoru, "WebView2-" + ayar.Profil});
     (void)klasorOlustur(veriYolu);
 
-    yerlesikPencere* ham = p.get();
+    // The handlers keep the record: the runtime may still call them after a failed start.
+    std::shared_ptr<yerlesikPencere> ham = p;
     auto* denetleyiciHazir = yeniIsleyici([ham](U sonuc, U c) -> U {
         if (comBasarisiz(sonuc) || !c) {
             ham->hazir.gonder(std::unexpected(yerlesikYok()));

@@ -1,0 +1,160 @@
+// The local run end to end: the built program with real php, the reference application
+// and the stand-in browser found on PATH as "chromium".
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "core/json.hpp"
+#include "core/ortam.hpp"
+#include "core/surec.hpp"
+#include "kavlen_ayar.hpp"
+#include "pencere_ortak.hpp"
+#include "server/sunucu.hpp"
+
+using namespace kavlen;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr auto beklemeSiniri = std::chrono::seconds(20);
+const std::string derleme = KAVLEN_DERLEME_KLASORU;
+
+bool bekle(const std::function<bool()>& kosul, std::chrono::milliseconds sure = beklemeSiniri) {
+    auto son = std::chrono::steady_clock::now() + sure;
+    while (!kosul()) {
+        if (std::chrono::steady_clock::now() > son) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
+// Process ids of the php servers listening on `port`.
+std::vector<int> phpSurecleri(int port) {
+    std::vector<int> r;
+    const std::string hedef = "127.0.0.1:" + std::to_string(port);
+    std::error_code ec;
+    for (fs::directory_iterator it("/proc", ec), son; !ec && it != son; it.increment(ec)) {
+        std::string ad = it->path().filename().string();
+        if (ad.find_first_not_of("0123456789") != std::string::npos) continue;
+        std::string komut = kavlen::test::dosyaIcerigi(it->path().string() + "/cmdline");
+        std::string durum = kavlen::test::dosyaIcerigi(it->path().string() + "/stat");
+        // A zombie has ended already; its parent has just not collected it.
+        if (durum.find(") Z ") != std::string::npos) continue;
+        bool S = false, adres = false;
+        for (auto& p : bol(komut, '\0')) {
+            S |= p == "-S";
+            adres |= p == hedef;
+        }
+        if (S && adres) r.push_back(std::stoi(ad));
+    }
+    return r;
+}
+
+std::vector<std::string> argumanlar(const std::string& kayit) {
+    std::vector<std::string> a;
+    for (auto& s : bol(kavlen::test::dosyaIcerigi(kayit), '\n'))
+        if (basliyor(s, "arg ")) a.push_back(s.substr(4));
+    return a;
+}
+
+// The built program with its data folder, the reference application and the browser.
+std::shared_ptr<Surec> programiBaslat(const std::string& veri, const std::string& klasor) {
+    SurecAyar s;
+    s.program = derleme + "/" + KAVLEN_AYAR_PROGRAM_ADI;
+    s.ortamEk = {{"KAVLEN_VERI", veri},
+                 {"KAVLEN_UYGULAMA", std::string(KAVLEN_KAYNAK_KLASORU) + "/examples/app"},
+                 {"KAVLEN_SUNUCU", "http://127.0.0.1:9"},
+                 {"XDG_RUNTIME_DIR", klasor},
+                 {"PATH", klasor + "/bin:/usr/bin:/bin"},
+                 {"KAVLEN_SAHTE_KAYIT", klasor + "/tarayici.txt"},
+                 {"KAVLEN_SAHTE_BITIR", klasor + "/bitir"}};
+    fs::create_directories(klasor + "/bin");
+    fs::copy_file(derleme + "/sahte/tarayici_sahte", klasor + "/bin/chromium", fs::copy_options::overwrite_existing);
+    auto p = surecBaslat(s);
+    return p ? *p : nullptr;
+}
+
+}  // namespace
+
+TEST(YerelCalisma, KurulmamisUrunOnceSihirbaziAcar) {
+    kavlen::test::VeriKlasoru v;
+    kavlen::test::GeciciKlasor k("-e2e");
+    const int port = bosPort();
+    ASSERT_TRUE(durumGuncelle([&](Durum& d) { d.Port = port; }));
+    auto p = programiBaslat(v.yol(), k.yol());
+    ASSERT_TRUE(p);
+    struct Bitir {
+        std::shared_ptr<Surec> p;
+        ~Bitir() { p->sonlandir(); }
+    } bitirici{p};
+    const std::string kayit = k.yol() + "/tarayici.txt";
+    ASSERT_TRUE(bekle([&] { return dosyaVar(kayit); })) << v.gunlukMetni();
+    auto a = argumanlar(kayit);
+    EXPECT_NE(std::find(a.begin(), a.end(), "--user-data-dir=" + v.dosya("pencere-sihirbaz")), a.end());
+    EXPECT_FALSE(portHazirMi(port, std::chrono::milliseconds(200))) << "no server before the wizard";
+    EXPECT_EQ(v.gunlukMetni().find("uygulama açıldı"), std::string::npos);
+}
+
+TEST(YerelCalisma, SunucuPencereYenidenBaslatmaVeKapanis) {
+    kavlen::test::VeriKlasoru v;
+    kavlen::test::GeciciKlasor k("-e2e");
+    const std::string uygulama = std::string(KAVLEN_KAYNAK_KLASORU) + "/examples/app";
+    const std::string kayit = k.yol() + "/tarayici.txt";
+    const std::string bitir = k.yol() + "/bitir";
+
+    // A set-up product: installed application and a free port remembered for it.
+    const std::string eskiProgram = programKlasoru;
+    programKlasoru.clear();
+    kavlen::test::ortamKoy("KAVLEN_UYGULAMA", uygulama.c_str());
+    const int port = bosPort();
+    ASSERT_GT(port, 0);
+    ASSERT_TRUE(durumGuncelle([&](Durum& d) { d.Port = port; }));
+    json kur = {{"kip", "masaustu"},   {"urun", "merox"},
+                {"firma", "Deneme"},   {"ad", "Ayşe Yılmaz"},
+                {"eposta", "a@b.tr"},  {"parola", "uzun-bir-parola-9"},
+                {"telefon", "0212 000 00 00"}};
+    ASSERT_TRUE(bayrakUye(yerelSunucu.cli("kur", kur), "ok"));
+    kavlen::test::ortamKoy("KAVLEN_UYGULAMA", nullptr);
+    programKlasoru = eskiProgram;
+    ASSERT_TRUE(dosyaVar(v.dosya("config.php")));
+
+    auto p = programiBaslat(v.yol(), k.yol());
+    ASSERT_TRUE(p);
+    struct Bitir {
+        std::shared_ptr<Surec> p;
+        ~Bitir() { p->sonlandir(); }
+    } bitirici{p};
+
+    ASSERT_TRUE(bekle([&] { return dosyaVar(kayit); })) << v.gunlukMetni();
+    const std::string adres = "http://127.0.0.1:" + std::to_string(port) + "/";
+    auto beklenen = tarayiciArgumanlari(adres, "uygulama", false);
+    if (::geteuid() == 0) beklenen.push_back("--no-sandbox");
+    EXPECT_EQ(argumanlar(kayit), beklenen);
+    EXPECT_TRUE(portHazirMi(port, std::chrono::seconds(2)));
+    EXPECT_NE(v.gunlukMetni().find("uygulama açıldı " + adres), std::string::npos);
+
+    // Killed from outside: listening again on the same port within about two seconds.
+    auto ilk = phpSurecleri(port);
+    ASSERT_EQ(ilk.size(), 1u);
+    ASSERT_EQ(::kill(ilk[0], SIGKILL), 0);
+    auto olduruldu = std::chrono::steady_clock::now();
+    ASSERT_TRUE(bekle([&] {
+        auto simdi = phpSurecleri(port);
+        return simdi.size() == 1 && simdi[0] != ilk[0] && portHazirMi(port, std::chrono::milliseconds(100));
+    }));
+    EXPECT_LT(std::chrono::steady_clock::now() - olduruldu, std::chrono::seconds(5));
+    EXPECT_NE(v.gunlukMetni().find("yerel sunucu yeniden başlatılıyor"), std::string::npos);
+
+    // The user closes the browser: the run ends cleanly and takes php with it.
+    kavlen::test::dosyaKoy(bitir, "0");
+    auto kod = p->bekle(std::chrono::seconds(15));
+    ASSERT_TRUE(kod.has_value()) << "the program did not end";
+    EXPECT_EQ(*kod, 0);
+    EXPECT_NE(v.gunlukMetni().find("pencere kapatıldı"), std::string::npos);
+    EXPECT_TRUE(bekle([&] { return phpSurecleri(port).empty(); }, std::chrono::seconds(3)));
+}
