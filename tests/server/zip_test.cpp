@@ -156,6 +156,19 @@ TEST(ZipAc, BozukArsivlerVeGirdiler) {
     EXPECT_NE(r.error().metin.find("yok.zip"), std::string::npos) << r.error().metin;
 }
 
+// Names are UTF-8 when flagged or when they read as UTF-8, else DOS code page 437.
+TEST(ZipAc, AdKodlamasi) {
+    GeciciKlasor k;
+    std::string zip = k.yol() + "/p.zip";
+    test::zipYaz(yol(zip), {{.ad = "bayraklı-ğ.txt", .veri = "1"},
+                            {.ad = "bayraksız-ş.txt", .veri = "2", .utf8Bayragi = false},
+                            {.ad = "dos-\x81\x94.txt", .veri = "3", .utf8Bayragi = false}});
+    ASSERT_TRUE(zipAc(zip, k.yol() + "/h"));
+    EXPECT_EQ(dosyaOku(yol(k.yol() + "/h/bayraklı-ğ.txt")), "1");
+    EXPECT_EQ(dosyaOku(yol(k.yol() + "/h/bayraksız-ş.txt")), "2");
+    EXPECT_EQ(dosyaOku(yol(k.yol() + "/h/dos-üö.txt")), "3");
+}
+
 // Two entries for one file are written in archive order, even though entries go in parallel.
 TEST(ZipAc, AyniAdSonrakiKazanir) {
     GeciciKlasor k;

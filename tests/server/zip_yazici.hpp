@@ -20,6 +20,7 @@ struct ZipGirdisi {
     std::uint32_t disOzellik = 0;   // external attributes (Unix mode in the high 16 bits)
     bool crcBoz = false;            // store a wrong CRC-32
     long long bildirilenAcik = -1;  // declare this uncompressed size instead of the real one
+    bool utf8Bayragi = true;        // flag bit 11: the name is UTF-8
 };
 
 namespace zip_ic {
@@ -62,7 +63,7 @@ inline std::string zipYap(const std::vector<ZipGirdisi>& girdiler) {
         if (g.crcBoz) crc ^= 0x5a5a5a5au;
         std::uint64_t acik = g.bildirilenAcik >= 0 ? static_cast<std::uint64_t>(g.bildirilenAcik) : g.veri.size();
         std::uint64_t ofs = arsiv.size();
-        std::uint16_t bayrak = (g.tanimlayici ? 8 : 0) | 0x0800;
+        std::uint16_t bayrak = (g.tanimlayici ? 8 : 0) | (g.utf8Bayragi ? 0x0800 : 0);
         std::uint16_t yontem = g.sikistir ? 8 : 0;
         herhangi64 |= g.zip64;
 
