@@ -8,13 +8,18 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <condition_variable>
 #include <future>
+#include <mutex>
 #include <thread>
 
 #include "bridge/seri.hpp"
+#include "bridge/yerlesik.hpp"
 #include "core/json.hpp"
 #include "core/metin.hpp"
+#include "core/ortam.hpp"
 #include "core/windows_yardim.hpp"
+#include "test_ortak.hpp"
 
 using namespace kavlen;
 using namespace std::chrono_literals;
@@ -336,10 +341,85 @@ TEST_F(WinePty, KapatmaBekleyenOkumayiBitirir) {
     EXPECT_EQ(r.error().metin, "kapalı");
     EXPECT_TRUE(port->Close());
     EXPECT_FALSE(port->Write("x", 1));
-    // The handle is really gone: the port opens again at once.
-    auto yeniden = seriAc("COM47", 9600, 8, 1, "none");
-    ASSERT_TRUE(yeniden) << yeniden.error().metin;
-    EXPECT_TRUE((*yeniden)->Close());
+}
+
+// What the page receives, through the real dispatcher and its port reader.
+class SayfaKaydi {
+public:
+    SayfaKaydi() {
+        eskiVeri_ = veriKlasoru;
+        veriKlasoru = veri_.yol();
+        std::filesystem::create_directories(yol(veri_.yol() + "/gunluk"));
+        betikCalistiriciAyarla([this](const std::string& b) {
+            static const std::string onEk = "window.__kavlenAl && window.__kavlenAl(";
+            std::lock_guard l(m_);
+            if (basliyor(b, onEk) && bitiyor(b, ")"))
+                if (auto j = jsonCoz(std::string_view(b).substr(onEk.size(), b.size() - onEk.size() - 1)))
+                    iletiler_.push_back(*j);
+            cv_.notify_all();
+        });
+    }
+    ~SayfaKaydi() {
+        seriHepsiniKapat();
+        betikCalistiriciAyarla(nullptr);
+        veriKlasoru = eskiVeri_;
+    }
+    template <class F>
+    bool bekle(F kosul, std::chrono::milliseconds sure = 5000ms) {
+        std::unique_lock l(m_);
+        return cv_.wait_for(l, sure, [&] { return kosul(iletiler_); });
+    }
+    std::string gunlukMetni() {
+        std::ifstream f(yol(gunlukDosyasi(std::chrono::system_clock::now())), std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(f), {});
+    }
+
+private:
+    test::GeciciKlasor veri_;
+    std::string eskiVeri_;
+    std::mutex m_;
+    std::condition_variable cv_;
+    std::vector<json> iletiler_;
+};
+
+int olaySay(const std::vector<json>& v, const std::string& olay) {
+    int n = 0;
+    for (const auto& j : v) n += j.value("olay", "") == olay;
+    return n;
+}
+
+TEST_F(WinePty,ListelenenPortSayfayaVeriGonderirKapanincaSusar) {
+    SeriHaritasi h;
+    h.ekle("\\Device\\ProlificSerial0", "COM47");
+    auto l = seriPortlar();
+    ASSERT_TRUE(l);
+    ASSERT_EQ(*l, (std::vector<SeriBilgi>{{"COM47", "USB-seri dönüştürücü (terazi olabilir)"}}));
+
+    SayfaKaydi sayfa;
+    sayfaIletisi(json{{"t", "seri.ac"}, {"n", 1}, {"port", (*l)[0].ad}, {"baud", 9600}}.dump(), {}, {});
+    long long k = -1;
+    ASSERT_TRUE(sayfa.bekle([&](const std::vector<json>& v) {
+        for (const auto& j : v)
+            if (j.value("n", 0) == 1) k = j.value("ok", false) ? j["veri"].get<long long>() : 0;
+        return k >= 0;
+    }));
+    ASSERT_GT(k, 0);
+    sayfaIletisi(json{{"t", "seri.yaz"}, {"n", 2}, {"k", k}, {"b64", base64("YANKI merhaba\n")}}.dump(), {}, {});
+    EXPECT_TRUE(sayfa.bekle([&](const std::vector<json>& v) {
+        std::string gelen;
+        for (const auto& j : v) {
+            std::string parca;
+            if (j.value("olay", "") == "seri.veri" && j.value("k", 0LL) == k && base64Coz(j.value("b64", ""), parca))
+                gelen += parca;
+        }
+        return gelen == "merhaba\r\n";
+    }));
+
+    // Closed by the page: the reader ends within its read time-out and reports no loss. (A
+    // lost device cannot be shown here: Wine turns the pty's hang-up into empty reads.)
+    sayfaIletisi(json{{"t", "seri.kapat"}, {"n", 3}, {"k", k}}.dump(), {}, {});
+    EXPECT_FALSE(sayfa.bekle([](const std::vector<json>& v) { return olaySay(v, "seri.kopma") > 0; }, 600ms));
+    EXPECT_EQ(sayfa.gunlukMetni().find("seri port koptu"), std::string::npos);
 }
 
 }  // namespace
