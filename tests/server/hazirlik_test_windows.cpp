@@ -148,6 +148,31 @@ TEST_F(VcTest, KurulumVeIndirmeHatalari) {
     EXPECT_EQ(r.error().metin, "Visual C++ indiriliyor: sunucu 404 döndürdü");
 }
 
+// A whole run on a machine without the runtime: its steps reach 16, then the listing reports 2.
+TEST_F(VcTest, TamCalismadaYuzdeGeriDuser) {
+    const std::string kurulum = sahtePhp();
+    const std::string p = paket("8.3.99");
+    yanitla = [&](const TestIstek& i) {
+        if (i.hedef == "/vs/17/release/vc_redist.x64.exe") return TestYanit::metin(200, kurulum);
+        if (i.hedef == "/downloads/releases/releases.json")
+            return TestYanit::metin(200, json{{"8.3", {{"nts-vs16-x64", {{"zip", {{"path", paketAdi}}}}}}}}.dump());
+        if (i.hedef == std::string("/downloads/releases/") + paketAdi) return TestYanit::metin(200, p);
+        return TestYanit::metin(404, "");
+    };
+    bilesenHazirla();
+    auto g = hazirlikGorunumu();
+    ASSERT_EQ(g.hata, "");
+    EXPECT_EQ(g.yuzde, 100);
+    std::vector<Rapor> adimlar;
+    for (const auto& r : raporlar)
+        if (!basliyor(r.adim, "Visual C++ indiriliyor (") && !basliyor(r.adim, "PHP indiriliyor (")) adimlar.push_back(r);
+    EXPECT_EQ(adimlar, (std::vector<Rapor>{{"Visual C++ çalışma zamanı indiriliyor", 2},
+                                           {"Visual C++ kuruluyor (yönetici izni istenebilir)", 16},
+                                           {"PHP sürümü denetleniyor", 2},
+                                           {"PHP açılıyor", 85},
+                                           {"PHP denetleniyor", 95}}));
+}
+
 // The real check: an unsigned installer is removed and never started (it would succeed if run).
 TEST_F(VcTest, ImzasizKurulumCalistirilmaz) {
     vcImzaDenetleyici = eskiDenetleyici_;
