@@ -1,0 +1,52 @@
+// "firma-kur" through the reference application's command script with the system's php.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "core/urun.hpp"
+#include "sihirbaz_ortak.hpp"
+
+using namespace kavlen;
+using namespace kavlen::test;
+
+namespace {
+
+class GercekKurulum : public SihirbazTest {
+protected:
+    void SetUp() override {
+        if (const char* u = std::getenv("KAVLEN_UYGULAMA")) eskiUygulama_ = u;
+        ::setenv("KAVLEN_UYGULAMA", KAVLEN_KAYNAK_KLASORU "/examples/app", 1);
+        SihirbazTest::SetUp();
+        ASSERT_FALSE(phpYolu().empty()) << "php-cli is needed (scripts/kur.sh)";
+        ac("kurulum", gercekKaynaklar());
+    }
+    void TearDown() override {
+        SihirbazTest::TearDown();
+        if (eskiUygulama_.empty()) ::unsetenv("KAVLEN_UYGULAMA");
+        else ::setenv("KAVLEN_UYGULAMA", eskiUygulama_.c_str(), 1);
+    }
+    std::string eskiUygulama_;
+};
+
+}  // namespace
+
+TEST_F(GercekKurulum, FirmaKurUygulamayiKurarBaslatKabulEdilir) {
+    EXPECT_EQ(islem("baslat"), (json{{"ok", false}, {"mesaj", "Kurulum tamamlanmadı."}}));
+    json y = islem("firma-kur", json{{"firma", " Örnek Ltd "},
+                                     {"ad", "Ayşe Kaya"},
+                                     {"eposta", "ayse@ornek.test"},
+                                     {"parola", "  ğüşiöç12  "},
+                                     {"telefon", "0555"}}
+                                    .dump());
+    EXPECT_EQ(y["ok"], true) << y.dump();
+    EXPECT_EQ(y["mesaj"], "Kurulum tamamlandı.");
+    // The script's own members come through.
+    EXPECT_EQ(y["firma"], "Örnek Ltd");
+    EXPECT_TRUE(dosyaVar(yolBirlestir({veriKlasoru, "config.php"})));
+    EXPECT_TRUE(dosyaVar(yolBirlestir({veriKlasoru, "depo", "merox.sqlite"})));
+    EXPECT_EQ(islem("bilgi")["kurulu"], true);
+
+    EXPECT_EQ(islem("firma-kur", "{}"), (json{{"ok", true}, {"mesaj", "Kurulum zaten yapılmış."}}));
+    EXPECT_EQ(islem("baslat"), (json{{"ok", true}}));
+    EXPECT_TRUE(s->hazir.atesEdildi());
+}
