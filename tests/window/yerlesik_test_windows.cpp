@@ -11,6 +11,7 @@
 
 #include "core/esz.hpp"
 #include "core/ortam.hpp"
+#include "core/platform.hpp"
 #include "pencere_ortak.hpp"
 #include "window/pencere.hpp"
 #include "window/test_kancalari.hpp"
@@ -302,6 +303,25 @@ TEST_F(Yerlesik, KioskF11YutarAmaDegistirmez) {
     EXPECT_TRUE(stil & WS_POPUP) << "kiosk opens in full screen and stays there";
 }
 
+TEST_F(Yerlesik, OturumSonuIsaretiSiler) {
+    bool sifirdaKaldi = false, birdeSilindi = false;
+    auto r = ac(
+        "", [&] { return yerlesikCalistir(kavlen::test::pencereAyari(uygulamaAdresi, "uygulama")); },
+        [&] {
+            kavlen::test::dosyaKoy(v.dosya(calisiyorIsareti), "x");
+            pencerede([&] {
+                HWND h = static_cast<HWND>(test::etkinPencereTutamagi());
+                SendMessageW(h, WM_ENDSESSION, 0, 0);
+                sifirdaKaldi = v.var(calisiyorIsareti);
+                SendMessageW(h, WM_ENDSESSION, 1, 0);
+                birdeSilindi = !v.var(calisiyorIsareti);
+            });
+        });
+    ASSERT_TRUE(r);
+    EXPECT_TRUE(sifirdaKaldi) << "a session that does not end keeps the marker";
+    EXPECT_TRUE(birdeSilindi);
+}
+
 TEST_F(Yerlesik, AcilamayinCaYerlesikYok) {
     test::hazirlikSiniriAyarla(std::chrono::milliseconds(400));
     struct D {
@@ -329,4 +349,144 @@ TEST_F(Yerlesik, AcilamayinCaYerlesikYok) {
     // Afterwards a window opens normally again.
     test::hazirlikSiniriAyarla(std::chrono::seconds(25));
     EXPECT_TRUE(ac("", [&] { return yerlesikCalistir(kavlen::test::pencereAyari(uygulamaAdresi, "uygulama")); }));
+}
+
+namespace {
+
+// The window choice with the stand-in loader and a stand-in browser installed as Edge.
+class Secim : public Yerlesik {
+protected:
+    void SetUp() override {
+        Yerlesik::SetUp();
+        for (const char* d : {"ProgramFiles", "ProgramFiles(x86)", "LOCALAPPDATA", "KAVLEN_SAHTE_KAYIT",
+                              "KAVLEN_SAHTE_BITIR"})
+            eski_.emplace_back(d, ortamDegiskeni(d));
+        kavlen::test::ortamKoy("ProgramFiles", pf_.yol().c_str());
+        kavlen::test::ortamKoy("ProgramFiles(x86)", bosKlasor_.yol().c_str());
+        kavlen::test::ortamKoy("LOCALAPPDATA", bosKlasor_.yol().c_str());
+        kavlen::test::ortamKoy("KAVLEN_SAHTE_KAYIT", kayit_.c_str());
+        kavlen::test::ortamKoy("KAVLEN_SAHTE_BITIR", bitir_.c_str());
+        std::string edge = yolBirlestir({pf_.yol(), "Microsoft", "Edge", "Application", "msedge.exe"});
+        fs::create_directories(kavlen::yol(edge).parent_path());
+        fs::copy_file(kavlen::yol(sahteKlasor + "/tarayici_sahte.exe"), kavlen::yol(edge),
+                      fs::copy_options::overwrite_existing);
+    }
+    void TearDown() override {
+        for (auto& [ad, deger] : eski_) kavlen::test::ortamKoy(ad.c_str(), deger.c_str());
+        Yerlesik::TearDown();
+    }
+
+    // Opens a window through the choice and closes it again, whichever kind it is.
+    Sonuc<void> secVeKapat(bool* yerlesikAcikkenIsaret = nullptr) {
+        std::error_code ec;
+        fs::remove(kavlen::yol(kayit_), ec);
+        fs::remove(kavlen::yol(bitir_), ec);
+        yukleyici().senaryo("");
+        std::atomic<bool> bitti{false};
+        std::thread t([&] {
+            bool yerlesik = false, tarayici = false;
+            bekle([&] {
+                yerlesik = sira(kayit(), "WV.Navigate") >= 0 && test::etkinPencereTutamagi();
+                tarayici = dosyaVar(kayit_);
+                return bitti || yerlesik || tarayici;
+            });
+            if (yerlesik) {
+                if (yerlesikAcikkenIsaret) *yerlesikAcikkenIsaret = v.var(calisiyorIsareti);
+                pencereKapat();
+            }
+            if (tarayici) kavlen::test::dosyaKoy(bitir_, "0");
+        });
+        auto r = uygulamaPenceresi(kavlen::test::pencereAyari(uygulamaAdresi, "uygulama"));
+        bitti = true;
+        t.join();
+        return r;
+    }
+    bool tarayiciAcildi() const { return dosyaVar(kayit_); }
+    bool yerlesikDenendi() const { return sira(kayit(), "Create") >= 0; }
+
+    kavlen::test::GeciciKlasor pf_{"-pf"}, bosKlasor_{"-bos"}, k_{"-kayit"};
+    std::string kayit_ = yolBirlestir({k_.yol(), "tarayici.txt"});
+    std::string bitir_ = yolBirlestir({k_.yol(), "bitir"});
+    std::vector<std::pair<std::string, std::string>> eski_;
+};
+
+const std::string kez1 = "yerleşik pencere önceki açılışta düzgün kapanmadı (1. kez)";
+const std::string kez2 = "yerleşik pencere önceki açılışta düzgün kapanmadı (2. kez)";
+const std::string dusme = "yerleşik pencere açılamadı, Edge uygulama kipine geçiliyor";
+
+}  // namespace
+
+TEST_F(Secim, TarayiciAramaSirasi) {
+    kavlen::test::GeciciKlasor a{"-a"}, b{"-b"}, c{"-c"};
+    auto koy = [](const kavlen::test::GeciciKlasor& k, std::initializer_list<std::string_view> y) {
+        std::string t = k.yol();
+        for (auto p : y) t = yolBirlestir({t, p});
+        kavlen::test::dosyaKoy(t, "x");
+        return t;
+    };
+    kavlen::test::ortamKoy("ProgramFiles", a.yol().c_str());
+    kavlen::test::ortamKoy("ProgramFiles(x86)", b.yol().c_str());
+    kavlen::test::ortamKoy("LOCALAPPDATA", c.yol().c_str());
+    EXPECT_EQ(tarayiciBul(), "");
+    std::string yerelChrome = koy(c, {"Google", "Chrome", "Application", "chrome.exe"});
+    EXPECT_EQ(tarayiciBul(), yerelChrome) << "Chrome of the user when nothing else is there";
+    std::string chrome32 = koy(b, {"Google", "Chrome", "Application", "chrome.exe"});
+    EXPECT_EQ(tarayiciBul(), chrome32);
+    std::string chrome64 = koy(a, {"Google", "Chrome", "Application", "chrome.exe"});
+    EXPECT_EQ(tarayiciBul(), chrome64);
+    std::string edge64 = koy(a, {"Microsoft", "Edge", "Application", "msedge.exe"});
+    EXPECT_EQ(tarayiciBul(), edge64) << "Edge before Chrome";
+    std::string edge32 = koy(b, {"Microsoft", "Edge", "Application", "msedge.exe"});
+    EXPECT_EQ(tarayiciBul(), edge32) << "with Edge in both folders the x86 one";
+}
+
+TEST_F(Secim, YukleyiciYoksaTarayiciSayacDegismez) {
+    kavlen::test::GeciciKlasor bosProgram{"-program"};
+    programKlasoru = bosProgram.yol();
+    kavlen::test::dosyaKoy(v.dosya(cokmeIsareti), "1");
+    auto r = secVeKapat();
+    ASSERT_TRUE(r) << r.error().metin;
+    EXPECT_TRUE(tarayiciAcildi());
+    EXPECT_NE(v.gunlukMetni().find(dusme), std::string::npos);
+    EXPECT_EQ(kavlen::test::dosyaIcerigi(v.dosya(cokmeIsareti)), "1");
+    EXPECT_FALSE(v.var(calisiyorIsareti));
+}
+
+TEST_F(Secim, TarayiciDegiskeni) {
+    struct D {
+        const char* deger;
+        bool tarayici;
+    };
+    for (const D& d : {D{"1", true}, D{"true", false}, D{"11", false}}) {
+        SCOPED_TRACE(d.deger);
+        kavlen::test::ortamKoy("KAVLEN_TARAYICI", d.deger);
+        ASSERT_TRUE(secVeKapat());
+        EXPECT_EQ(tarayiciAcildi(), d.tarayici);
+        EXPECT_EQ(yerlesikDenendi(), !d.tarayici);
+    }
+    kavlen::test::ortamKoy("KAVLEN_TARAYICI", nullptr);
+}
+
+TEST_F(Secim, IsaretSirasi) {
+    // First start: the marker exists only while the window is open.
+    bool acikken = false;
+    ASSERT_TRUE(secVeKapat(&acikken));
+    EXPECT_TRUE(acikken);
+    for (const char* ad : {calisiyorIsareti, cokmeIsareti, kapaliIsareti}) EXPECT_FALSE(v.var(ad)) << ad;
+
+    // Killed once: counted, and the embedded window is tried again; its normal end resets.
+    kavlen::test::dosyaKoy(v.dosya(calisiyorIsareti), "x");
+    ASSERT_TRUE(secVeKapat());
+    EXPECT_TRUE(yerlesikDenendi());
+    EXPECT_NE(v.gunlukMetni().find(kez1), std::string::npos);
+    EXPECT_FALSE(v.var(cokmeIsareti));
+
+    // Killed twice in a row: switched off, the browser opens at once.
+    kavlen::test::dosyaKoy(v.dosya(calisiyorIsareti), "x");
+    kavlen::test::dosyaKoy(v.dosya(cokmeIsareti), "1");
+    ASSERT_TRUE(secVeKapat());
+    EXPECT_NE(v.gunlukMetni().find(kez2), std::string::npos);
+    EXPECT_EQ(kavlen::test::dosyaIcerigi(v.dosya(kapaliIsareti)), "art arda beklenmedik kapanma\n");
+    EXPECT_TRUE(tarayiciAcildi());
+    EXPECT_FALSE(yerlesikDenendi());
 }
