@@ -43,19 +43,19 @@ struct hidpCaps {
 };
 static_assert(sizeof(hidpCaps) == 64);
 
-constexpr TembelIslev<void(guid*)> hidD_GetHidGuid{L"hid.dll", "HidD_GetHidGuid"};
-constexpr TembelIslev<BOOLEAN(HANDLE, void**)> hidD_GetPreparsedData{L"hid.dll", "HidD_GetPreparsedData"};
-constexpr TembelIslev<BOOLEAN(void*)> hidD_FreePreparsedData{L"hid.dll", "HidD_FreePreparsedData"};
-constexpr TembelIslev<LONG(void*, hidpCaps*)> hidP_GetCaps{L"hid.dll", "HidP_GetCaps"};
-constexpr TembelIslev<BOOLEAN(HANDLE, void*, ULONG)> hidD_GetProductString{L"hid.dll", "HidD_GetProductString"};
-constexpr TembelIslev<HANDLE(const guid*, PCWSTR, HWND, DWORD)> setupDiGetClassDevsW{L"setupapi.dll",
+constinit TembelIslev<void(guid*)> hidD_GetHidGuid{L"hid.dll", "HidD_GetHidGuid"};
+constinit TembelIslev<BOOLEAN(HANDLE, void**)> hidD_GetPreparsedData{L"hid.dll", "HidD_GetPreparsedData"};
+constinit TembelIslev<BOOLEAN(void*)> hidD_FreePreparsedData{L"hid.dll", "HidD_FreePreparsedData"};
+constinit TembelIslev<LONG(void*, hidpCaps*)> hidP_GetCaps{L"hid.dll", "HidP_GetCaps"};
+constinit TembelIslev<BOOLEAN(HANDLE, void*, ULONG)> hidD_GetProductString{L"hid.dll", "HidD_GetProductString"};
+constinit TembelIslev<HANDLE(const guid*, PCWSTR, HWND, DWORD)> setupDiGetClassDevsW{L"setupapi.dll",
                                                                                     "SetupDiGetClassDevsW"};
-constexpr TembelIslev<BOOL(HANDLE, void*, const guid*, DWORD, spDeviceInterfaceData*)> setupDiEnumDeviceInterfaces{
+constinit TembelIslev<BOOL(HANDLE, void*, const guid*, DWORD, spDeviceInterfaceData*)> setupDiEnumDeviceInterfaces{
     L"setupapi.dll", "SetupDiEnumDeviceInterfaces"};
-constexpr TembelIslev<BOOL(HANDLE, spDeviceInterfaceData*, void*, DWORD, DWORD*, void*)>
+constinit TembelIslev<BOOL(HANDLE, spDeviceInterfaceData*, void*, DWORD, DWORD*, void*)>
     setupDiGetDeviceInterfaceDetailW{L"setupapi.dll", "SetupDiGetDeviceInterfaceDetailW"};
-constexpr TembelIslev<BOOL(HANDLE)> setupDiDestroyDeviceInfoList{L"setupapi.dll", "SetupDiDestroyDeviceInfoList"};
-constexpr TembelIslev<BOOL(HANDLE, LPOVERLAPPED)> cancelIoEx{L"kernel32.dll", "CancelIoEx"};
+constinit TembelIslev<BOOL(HANDLE)> setupDiDestroyDeviceInfoList{L"setupapi.dll", "SetupDiDestroyDeviceInfoList"};
+constinit TembelIslev<BOOL(HANDLE, LPOVERLAPPED)> cancelIoEx{L"kernel32.dll", "CancelIoEx"};
 
 constexpr DWORD mevcutArayuzler = 0x12;  // DIGCF_PRESENT | DIGCF_DEVICEINTERFACE
 constexpr DWORD enFazlaArayuz = 256;

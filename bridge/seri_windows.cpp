@@ -46,14 +46,14 @@ struct commTimeouts {
 };
 static_assert(sizeof(commTimeouts) == sizeof(COMMTIMEOUTS));
 
-constexpr TembelIslev<LSTATUS(HKEY, LPCWSTR, DWORD, REGSAM, PHKEY)> regOpenKeyExW{L"advapi32.dll", "RegOpenKeyExW"};
-constexpr TembelIslev<LSTATUS(HKEY, DWORD, LPWSTR, LPDWORD, LPDWORD, LPDWORD, LPBYTE, LPDWORD)> regEnumValueW{
+constinit TembelIslev<LSTATUS(HKEY, LPCWSTR, DWORD, REGSAM, PHKEY)> regOpenKeyExW{L"advapi32.dll", "RegOpenKeyExW"};
+constinit TembelIslev<LSTATUS(HKEY, DWORD, LPWSTR, LPDWORD, LPDWORD, LPDWORD, LPBYTE, LPDWORD)> regEnumValueW{
     L"advapi32.dll", "RegEnumValueW"};
-constexpr TembelIslev<LSTATUS(HKEY)> regCloseKey{L"advapi32.dll", "RegCloseKey"};
-constexpr TembelIslev<BOOL(HANDLE, dcb*)> getCommState{L"kernel32.dll", "GetCommState"};
-constexpr TembelIslev<BOOL(HANDLE, dcb*)> setCommState{L"kernel32.dll", "SetCommState"};
-constexpr TembelIslev<BOOL(HANDLE, commTimeouts*)> setCommTimeouts{L"kernel32.dll", "SetCommTimeouts"};
-constexpr TembelIslev<BOOL(HANDLE, DWORD)> purgeComm{L"kernel32.dll", "PurgeComm"};
+constinit TembelIslev<LSTATUS(HKEY)> regCloseKey{L"advapi32.dll", "RegCloseKey"};
+constinit TembelIslev<BOOL(HANDLE, dcb*)> getCommState{L"kernel32.dll", "GetCommState"};
+constinit TembelIslev<BOOL(HANDLE, dcb*)> setCommState{L"kernel32.dll", "SetCommState"};
+constinit TembelIslev<BOOL(HANDLE, commTimeouts*)> setCommTimeouts{L"kernel32.dll", "SetCommTimeouts"};
+constinit TembelIslev<BOOL(HANDLE, DWORD)> purgeComm{L"kernel32.dll", "PurgeComm"};
 
 constexpr const wchar_t* seriAnahtari = L"HARDWARE\\DEVICEMAP\\SERIALCOMM";
 constexpr DWORD enFazlaDeger = 256;

@@ -1,4 +1,5 @@
-// System procedures bound by name on their first call (include after windows.h).
+// System procedures bound by name on their first call (include after windows.h). Declare
+// them constinit, not constexpr: the remembered address is written at run time.
 #pragma once
 #include <atomic>
 
