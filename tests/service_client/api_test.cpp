@@ -6,6 +6,7 @@
 #include "core/json.hpp"
 #include "core/ozet.hpp"
 #include "core/platform.hpp"
+#include "core/metin.hpp"
 #include "core/urun.hpp"
 #include "server/test_sunucu.hpp"
 #include "service_client/api.hpp"
@@ -146,7 +147,8 @@ TEST_F(ApiTest, IstekBasliklariVeGovde) {
     EXPECT_EQ(gelen.hedef, "/api/servis-dogrula");
     EXPECT_EQ(gelen.baslik("Content-Type"), "application/json");
     EXPECT_EQ(gelen.baslik("Accept"), "application/json");
-    EXPECT_EQ(gelen.baslik("User-Agent"), "KAVLEN-MEROX/" + masaustuSurum + " (" + isletimAdi() + ")");
+    EXPECT_EQ(gelen.baslik("User-Agent"), "KAVLEN-" + buyukHarf(etkinUrun().Kod) + "/" + masaustuSurum + " (" + isletimAdi() + ")");
+    if (urunKodu == "merox") EXPECT_TRUE(gelen.baslik("User-Agent").starts_with("KAVLEN-MEROX/6.2.0 ("));
     EXPECT_EQ(jsonCoz(gelen.govde), istek);
 }
 

@@ -7,6 +7,7 @@
 #include <regex>
 
 #include "core/metin.hpp"
+#include "core/urun.hpp"
 #include "server/sunucu.hpp"
 #include "servis_test.hpp"
 
@@ -39,7 +40,7 @@ TEST_F(ServisPhpTest, YedekVeDenetim) {
     ASSERT_EQ(y["ok"], true) << y.dump();
     auto dosyalar = klasorDosyalari(yolBirlestir({veri.yol(), "yedekler"}));
     ASSERT_EQ(dosyalar.size(), 1u);
-    EXPECT_TRUE(std::regex_match(dosyalar[0], std::regex(R"(merox-\d{8}-\d{6}\.sqlite)"))) << dosyalar[0];
+    EXPECT_TRUE(std::regex_match(dosyalar[0], std::regex(etkinUrun().Kod + R"(-\d{8}-\d{6}\.sqlite)"))) << dosyalar[0];
     std::string yedek = yolBirlestir({veri.yol(), "yedekler", dosyalar[0]});
     EXPECT_EQ(y["mesaj"], "Yedek alındı: " + yedek);
     EXPECT_EQ(dosyaOku(yedek).substr(0, 15), "SQLite format 3");
