@@ -20,6 +20,7 @@ constexpr auto guncellemeGecikmesi = std::chrono::seconds(20);
 constexpr auto yenidenBaslatmaAraligi = std::chrono::seconds(2);
 // How often the watcher looks at its stop signal between waits on the close request.
 constexpr auto izleyiciAdimi = std::chrono::milliseconds(100);
+constexpr auto kapatmaYinelemesi = std::chrono::milliseconds(250);
 
 void guncellemeDenetiminiBaslat() {
     std::thread([] {
@@ -39,7 +40,10 @@ void yenidenBaslatmaIzleyicisi(const Sinyal& dur) {
         if (kapatIstegi.kapali()) {
             (void)dur.bekle(izleyiciAdimi);
         } else if (kapatIstegi.al(izleyiciAdimi)) {
-            pencereKapat();
+            // The request may come while the window is still opening; keep closing
+            // until the run ends, so a window that appears late closes too.
+            do pencereKapat();
+            while (!dur.bekle(kapatmaYinelemesi));
             return;
         }
         if (dur.atesEdildi()) return;
