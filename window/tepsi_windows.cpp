@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cstddef>
 #include <mutex>
-#include <cstdio>
 
 #include "bridge/yerlesik.hpp"
 #include "core/metin.hpp"
@@ -52,9 +51,7 @@ std::function<int(void*)> menuSecici;
 HWND tutamak(const yerlesikPencere& p) { return static_cast<HWND>(p.hwnd.load()); }
 
 void kabuk(DWORD islem, notifyIconData& v) {
-    auto t0 = GetTickCount64();
     bool sonuc = Shell_NotifyIconW(islem, reinterpret_cast<NOTIFYICONDATAW*>(&v)) != FALSE;
-    fprintf(stderr, "ZAMAN islem=%lu sonuc=%d ms=%llu\n", islem, (int)sonuc, GetTickCount64() - t0);
     std::function<void(const test::TepsiCagrisi&)> k;
     {
         std::lock_guard l(kancaKilidi);

@@ -126,8 +126,15 @@ protected:
         pencerede([&] { g = IsWindowVisible(tutamak()); });
         return g;
     }
-    void kapatDugmesi() {
-        pencerede([&] { SendMessageW(tutamak(), WM_CLOSE, 0, 0); });
+    // A close from the title bar; true when it destroyed the window there and then.
+    bool kapatDugmesi() {
+        bool yok = false;
+        pencerede([&] {
+            HWND h = tutamak();
+            SendMessageW(h, WM_CLOSE, 0, 0);
+            yok = !IsWindow(h);
+        });
+        return yok;
     }
 
     std::mutex m_;
@@ -227,8 +234,7 @@ TEST_F(Tepsi, SihirbazVeTepsisizUrunHemenKapanir) {
         bool kapandi = false;
         ASSERT_TRUE(ac(kavlen::test::pencereAyari(uygulamaAdresi, d.profil), [&] {
             // A plain close: gone at once unless the window keeps running in the tray.
-            pencerede([&] { PostMessageW(tutamak(), WM_CLOSE, 0, 0); });
-            kapandi = bekle([&] { return tutamak() == nullptr; }, std::chrono::seconds(3));
+            kapandi = kapatDugmesi();
         }));
         EXPECT_EQ(cagrilar(NIM_ADD).size(), d.simge ? 1u : 0u);
         EXPECT_EQ(kapandi, !d.simge);
@@ -347,8 +353,7 @@ TEST_F(Tepsi, BildirimVeOkunmamisSayfadan) {
         for (int n : {0, -4, 3}) okunmamisGoster(n);
         pencerede([] {});
         // Not a tray product: the icon stays, but a plain close still closes.
-        pencerede([&] { PostMessageW(tutamak(), WM_CLOSE, 0, 0); });
-        kapandi = bekle([] { return tutamak() == nullptr; }, std::chrono::seconds(3));
+        kapandi = kapatDugmesi();
     }));
 
     EXPECT_EQ(sayidanSonra, 0u) << "an unread count alone never adds the icon";
