@@ -148,14 +148,15 @@ private:
 TEST_F(SunucuTest, IlkBaslatmaSabitPorttaVeHicbirSeyKaydetmez) {
     SabitPortSirasi sira;
     const int sabit = urunSabitPortu(etkinUrun().Kod);
-    ASSERT_EQ(sabit, 47812);
+    if (sabit == 0) GTEST_SKIP() << "barındırılan ürünün yerel sunucu portu yok";
+    if (urunKodu == "merox") ASSERT_EQ(sabit, 47812);
     {
         asio::io_context io;
-        if (!tut(io, sabit)) GTEST_SKIP() << "47812 başka bir programda";
+        if (!tut(io, sabit)) GTEST_SKIP() << sabit << " başka bir programda";
     }
     auto r = yerelSunucu.baslat(false);
     ASSERT_TRUE(r) << r.error().metin;
-    EXPECT_EQ(*r, "http://127.0.0.1:47812/");
+    EXPECT_EQ(*r, "http://127.0.0.1:" + std::to_string(sabit) + "/");
     EXPECT_FALSE(dosyaVar(durumDosyasi()));
     EXPECT_TRUE(yerelSunucu.calisiyor());
     EXPECT_TRUE(fs::is_directory(yol(veri->yol() + "/depo/logs")));
@@ -164,7 +165,7 @@ TEST_F(SunucuTest, IlkBaslatmaSabitPorttaVeHicbirSeyKaydetmez) {
     auto j = jsonCoz(getir(sabit, "/"));
     ASSERT_TRUE(j);
     EXPECT_EQ(metinUye(*j, "kok"), "kavlen-test");
-    EXPECT_EQ((*j)["ortam"]["MEROX_URUN"], "merox");
+    EXPECT_EQ((*j)["ortam"]["MEROX_URUN"], etkinUrun().Kod);
     EXPECT_EQ((*j)["ortam"]["MEROX_MASAUSTU_SURUM"], masaustuSurum);
 
     yerelSunucu.durdur();
@@ -301,7 +302,7 @@ TEST_F(SunucuTest, KomutGirdisiStandartGirdidenOrtamVeAyarlarla) {
     const json& o = y["ortam"];
     EXPECT_EQ(o["MEROX_CONFIG"], yolBirlestir({veri->yol(), "config.php"}));
     EXPECT_EQ(o["MEROX_DEPO"], yolBirlestir({veri->yol(), "depo"}));
-    EXPECT_EQ(o["MEROX_URUN"], "merox");
+    EXPECT_EQ(o["MEROX_URUN"], etkinUrun().Kod);
     EXPECT_EQ(o["MEROX_DONANIM"], "LNX-" + std::string(60, 'a'));
     EXPECT_EQ(o["MEROX_MASAUSTU_SURUM"], masaustuSurum);
     EXPECT_TRUE(o["MEROX_SERVIS"].is_null());
