@@ -20,6 +20,8 @@ namespace {
 constexpr unsigned teraziKullanimSayfasi = 0x8D;
 // hidraw hands over one report per read and cuts it to the buffer; no report is longer.
 constexpr std::size_t raporTamponu = 16384;
+// A close wakes a waiting read at once; the limit only matters should the wake-up pipe be missing.
+constexpr int beklemeMs = 250;
 
 std::string dosyaOku(const fs::path& p) {
     std::ifstream f(p, std::ios::binary);
@@ -53,7 +55,7 @@ public:
     Sonuc<std::string> RaporOku() override {
         std::string b(raporTamponu, '\0');
         for (;;) {
-            auto r = fd_.oku(b.data(), b.size(), -1);
+            auto r = fd_.oku(b.data(), b.size(), beklemeMs);
             if (!r) return std::unexpected(r.error());
             if (*r == 0) continue;
             b.resize(*r);
