@@ -165,6 +165,7 @@ TEST_F(Yerlesik, AcilisKurulumVeOlaylar) {
     PencereAyar ayar = kavlen::test::pencereAyari(uygulamaAdresi, "uygulama", false, false, 0, 500);
     LONG_PTR tamStil = 0, cerceveStil = 0;
     std::vector<int> sirayla;
+    std::atomic<int> kosan{0};
     bool birMesajda = false;
     int dis = -2, ic = -2, f11 = -2, baskaTus = -2;
     BoyutKancasi boyut;
@@ -196,6 +197,7 @@ TEST_F(Yerlesik, AcilisKurulumVeOlaylar) {
                     std::thread([&, i] {
                         uiDa([&, i] {
                             sirayla.push_back(i);
+                            ++kosan;
                             if (i == 3) {
                                 MSG m;
                                 birMesajda = PeekMessageW(&m, static_cast<HWND>(test::etkinPencereTutamagi()), 0x8001,
@@ -204,7 +206,9 @@ TEST_F(Yerlesik, AcilisKurulumVeOlaylar) {
                         });
                     }).join();
             });
-            pencerede([] {});
+            // Nothing else is queued meanwhile, so a message still waiting when the third runs
+            // is one of the two that came after the one that ran them all.
+            EXPECT_TRUE(bekle([&] { return kosan == 3; }));
             EXPECT_EQ(tetikle("kapat"), 0);
         });
     ASSERT_TRUE(r) << r.error().hata.metin;
