@@ -11,6 +11,7 @@
 
 #include "core/json.hpp"
 #include "core/ortam.hpp"
+#include "core/platform.hpp"
 #include "core/surec.hpp"
 #include "kavlen_ayar.hpp"
 #include "pencere_ortak.hpp"
@@ -70,11 +71,17 @@ std::shared_ptr<Surec> programiBaslat(const std::string& veri, const std::string
                  {"KAVLEN_UYGULAMA", std::string(KAVLEN_KAYNAK_KLASORU) + "/examples/app"},
                  {"KAVLEN_SUNUCU", "http://127.0.0.1:9"},
                  {"XDG_RUNTIME_DIR", klasor},
-                 {"PATH", klasor + "/bin:/usr/bin:/bin"},
+                 // Only our folder: a browser installed on this machine must not be found first.
+                 {"PATH", klasor + "/bin"},
                  {"KAVLEN_SAHTE_KAYIT", klasor + "/tarayici.txt"},
                  {"KAVLEN_SAHTE_BITIR", klasor + "/bitir"}};
     fs::create_directories(klasor + "/bin");
     fs::copy_file(derleme + "/sahte/tarayici_sahte", klasor + "/bin/chromium", fs::copy_options::overwrite_existing);
+    for (const auto& d : bol(ortamDegiskeni("PATH"), ':'))
+        if (!d.empty() && fs::exists(d + "/php")) {
+            fs::create_symlink(d + "/php", klasor + "/bin/php");
+            break;
+        }
     auto p = surecBaslat(s);
     return p ? *p : nullptr;
 }
