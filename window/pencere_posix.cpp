@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <thread>
 
 #include "core/metin.hpp"
 #include "core/platform.hpp"
@@ -60,7 +61,8 @@ void disAc(const std::string& adres) {
     s.argumanlar = {adres};
     s.sahibiyleOlsun = false;
     auto p = surecBaslat(s);
-    (void)p;
+    // Collected in the background so the opener leaves no zombie behind.
+    if (p) std::thread([q = *p] { (void)q->bekle(); }).detach();
 }
 
 // No tray on POSIX: notifications and the unread count have nowhere to go.
