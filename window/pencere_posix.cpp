@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <system_error>
 #include <thread>
 
 #include "core/metin.hpp"
@@ -62,7 +63,10 @@ void disAc(const std::string& adres) {
     s.sahibiyleOlsun = false;
     auto p = surecBaslat(s);
     // Collected in the background so the opener leaves no zombie behind.
-    if (p) std::thread([q = *p] { (void)q->bekle(); }).detach();
+    if (p) try {
+            std::thread([q = *p] { (void)q->bekle(); }).detach();
+        } catch (const std::system_error&) {
+        }
 }
 
 // No tray on POSIX: notifications and the unread count have nowhere to go.
