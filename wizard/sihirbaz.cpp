@@ -128,12 +128,6 @@ bool arkaPlandaCalistir(std::function<void()> is) {
 
 }  // namespace
 
-std::string WebYanit::baslik(std::string_view ad) const {
-    for (const auto& [a, d] : basliklar)
-        if (esitHarfsiz(a, ad)) return d;
-    return {};
-}
-
 Sihirbaz::Sihirbaz(std::string kip_, std::string jeton_, SihirbazKaynaklari kaynaklar)
     : jeton(std::move(jeton_)), kip(std::move(kip_)), k_(std::move(kaynaklar)) {}
 

@@ -62,7 +62,6 @@ struct WebYanit {
     int durum = 200;
     std::vector<std::pair<std::string, std::string>> basliklar;
     std::string govde;
-    std::string baslik(std::string_view ad) const;
 };
 
 // One wizard opening: the token, the mode and the start signal.
