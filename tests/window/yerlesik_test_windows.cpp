@@ -338,6 +338,7 @@ TEST_F(Yerlesik, AcilamayinCaYerlesikYok) {
         {"denetleyici", "Ortam.CreateCoreWebView2Controller"},
         {"webview", "Ctrl.Close"},  // the controller was kept, so the destruction closes it
         {"sessiz", "Create ek="},
+        {"once_hata", nullptr},  // the first signal decides; later calls may follow
     };
     for (const auto& d : tablo) {
         SCOPED_TRACE(d.senaryo);
@@ -347,7 +348,9 @@ TEST_F(Yerlesik, AcilamayinCaYerlesikYok) {
         EXPECT_LT(std::chrono::steady_clock::now() - bas, std::chrono::seconds(9));
         auto k = kayit();
         ASSERT_FALSE(k.empty());
-        EXPECT_TRUE(basliyor(k.back(), d.sonSatir)) << k.back();
+        if (d.sonSatir) {
+            EXPECT_TRUE(basliyor(k.back(), d.sonSatir)) << k.back();
+        }
         EXPECT_EQ(sira(k, "WV.Navigate"), -1);
     }
     // Afterwards a window opens normally again.

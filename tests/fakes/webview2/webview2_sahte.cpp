@@ -3,6 +3,7 @@
 // SahteSenaryo("a,b") chooses how it behaves:
 //   yukleyici    the loader export fails
 //   ortam        the environment is reported as failed
+//   once_hata    failure is reported, and right after it a ready environment
 //   denetleyici  controller creation returns a failure
 //   webview      the controller has no web view
 //   sessiz       the environment never answers
@@ -264,10 +265,10 @@ __declspec(dllexport) HRESULT __stdcall CreateCoreWebView2EnvironmentWithOptions
     yaz("Create ek=" + dar(ek));
     if (var("yukleyici")) return E_FAIL;
     if (var("sessiz")) return S_OK;
-    bool basarisiz = var("ortam");
-    sonra([isleyici, basarisiz] {
-        if (basarisiz) cagir(isleyici, static_cast<std::uint32_t>(E_FAIL), 0);
-        else cagir(isleyici, S_OK, reinterpret_cast<U>(ortam()));
+    bool basarisiz = var("ortam"), sonraHazir = var("once_hata");
+    sonra([isleyici, basarisiz, sonraHazir] {
+        if (basarisiz || sonraHazir) cagir(isleyici, static_cast<std::uint32_t>(E_FAIL), 0);
+        if (!basarisiz) cagir(isleyici, S_OK, reinterpret_cast<U>(ortam()));
     });
     return S_OK;
 }
