@@ -131,7 +131,7 @@ Sonuc<std::shared_ptr<Surec>> pencereAc(const std::string& adres, const std::str
     // Chromium refuses to run as root with its sandbox.
     if (!windowsMu && tarayiciYoneticiMi()) s.argumanlar.push_back("--no-sandbox");
     s.gizli = false;
-    // The browser outlives nothing: it is the window, and the host waits for it.
+    // The browser is the window: it ends with the host.
     s.sahibiyleOlsun = true;
     return surecBaslat(s);
 }
