@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/urun.hpp"
 #include "core/ortam.hpp"
 #include "pencere_ortak.hpp"
 #include "window/pencere.hpp"
@@ -184,7 +185,7 @@ TEST(TarayiciArgumanlari, UygulamaKipiListesi) {
         "--kiosk-printing",
         "--autoplay-policy=no-user-gesture-required",
         "--lang=tr",
-        "--class=MEROX",
+        "--class=" + etkinUrun().Klasor,
         "--window-size=1366,820",
     };
     EXPECT_EQ(tarayiciArgumanlari("http://127.0.0.1:47812/", "uygulama", false), temel);

@@ -185,11 +185,12 @@ TEST_F(SihirbazTest, FirmaKurKuruluysaBetikCagrilmaz) {
 }
 
 TEST_F(SihirbazTest, BaslatKurulumsuzReddedilirIkiIstekTekKapanis) {
-    ASSERT_EQ(etkinUrun().Kip, "yerel");
-    EXPECT_EQ(islem("baslat"), (json{{"ok", false}, {"mesaj", "Kurulum tamamlanmadı."}}));
-    EXPECT_FALSE(s->hazir.atesEdildi());
-
-    kurulumuYaz();
+    if (etkinUrun().Kip == "yerel") {
+        EXPECT_EQ(islem("baslat"), (json{{"ok", false}, {"mesaj", "Kurulum tamamlanmadı."}}));
+        EXPECT_FALSE(s->hazir.atesEdildi());
+        kurulumuYaz();
+    }
+    // A hosted product has no local installation to wait for.
     std::vector<std::future<json>> f;
     for (int i = 0; i < 2; ++i) f.push_back(std::async(std::launch::async, [&] { return islem("baslat"); }));
     for (auto& x : f) EXPECT_EQ(x.get(), (json{{"ok", true}}));
