@@ -288,6 +288,63 @@ TEST_F(Yerlesik, KullaniciAjaniOkunamazsaDegismez) {
     EXPECT_GE(sira(k, "Ctrl.add_AcceleratorKeyPressed"), 0);
 }
 
+// The host's items in the system menu: command, label and state.
+struct MenuOgesi {
+    UINT kimlik;
+    std::wstring metin;
+    UINT durum;
+    bool operator==(const MenuOgesi&) const = default;
+};
+std::vector<MenuOgesi> menuOgeleri(HWND h) {
+    std::vector<MenuOgesi> r;
+    HMENU m = GetSystemMenu(h, FALSE);
+    for (UINT k : {0x1010u, 0x1020u}) {
+        wchar_t t[64] = {};
+        if (GetMenuStringW(m, k, t, 63, MF_BYCOMMAND) > 0)
+            r.push_back({k, t, GetMenuState(m, k, MF_BYCOMMAND) & (MF_GRAYED | MF_CHECKED)});
+    }
+    return r;
+}
+
+TEST_F(Yerlesik, SistemMenusuYalnizcaUygulamaPenceresinde) {
+    struct D {
+        PencereAyar ayar;
+        std::vector<MenuOgesi> beklenen;
+    };
+    const D tablo[] = {
+        {kavlen::test::pencereAyari(uygulamaAdresi, "uygulama"),
+         {{0x1010, L"Tam ekran\tF11", 0}, {0x1020, L"Uygulama ayarlar\u0131\u2026\tCtrl+,", 0}}},
+        {kavlen::test::pencereAyari(uygulamaAdresi, "uygulama", false, true),
+         {{0x1010, L"Tam ekran\tF11", MF_GRAYED | MF_CHECKED}, {0x1020, L"Uygulama ayarlar\u0131\u2026\tCtrl+,", 0}}},
+        {kavlen::test::pencereAyari(uygulamaAdresi, "sihirbaz", false, false, 1100, 760), {}},
+    };
+    for (const auto& d : tablo) {
+        SCOPED_TRACE(d.ayar.Profil + (d.ayar.Kiosk ? " kiosk" : ""));
+        std::vector<MenuOgesi> ogeler;
+        bool ayarlarOlayi = false;
+        auto r = ac(
+            "", [&] { return yerlesikCalistir(d.ayar); },
+            [&] {
+                pencerede([&] {
+                    HWND h = static_cast<HWND>(test::etkinPencereTutamagi());
+                    ogeler = menuOgeleri(h);
+                    SendMessageW(h, WM_SYSCOMMAND, 0x1020, 0);
+                });
+                ayarlarOlayi = bekle(
+                    [] {
+                        for (auto& s : kayit())
+                            if (basliyor(s, "WV.ExecuteScript") && s.find("\"ayarlar\"") != std::string::npos)
+                                return true;
+                        return false;
+                    },
+                    std::chrono::seconds(2));
+            });
+        ASSERT_TRUE(r);
+        EXPECT_EQ(ogeler, d.beklenen);
+        EXPECT_TRUE(ayarlarOlayi) << "the settings command reaches the page";
+    }
+}
+
 TEST_F(Yerlesik, KioskF11YutarAmaDegistirmez) {
     LONG_PTR stil = 0;
     int f11 = -2;
