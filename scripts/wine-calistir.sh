@@ -13,5 +13,13 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
   mkdir -p "$WINEPREFIX"
   ( flock 9; [ -f "$WINEPREFIX/system.reg" ] || { wineboot -i >/dev/null 2>&1; wineserver -w; } ) 9>"$kok/.wine.kilit"
 fi
+# A crashing test program must end, not wait in an attached debugger.
+if [ ! -f "$WINEPREFIX/.hata-ayiklayici-yok" ]; then
+  ( flock 9
+    if [ ! -f "$WINEPREFIX/.hata-ayiklayici-yok" ]; then
+      wine reg delete 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Debugger /f >/dev/null 2>&1
+      touch "$WINEPREFIX/.hata-ayiklayici-yok"
+    fi ) 9>"$kok/.wine.kilit"
+fi
 if [ -z "${DISPLAY:-}" ] && [ -S /tmp/.X11-unix/X99 ]; then export DISPLAY=:99; fi
 exec wine "$prog" "$@"
