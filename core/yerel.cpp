@@ -1,6 +1,7 @@
 // The run of a local product: set-up when needed, the PHP server, the window and the
 // restart watcher that keeps the server alive while the window is open.
 #include <chrono>
+#include <system_error>
 #include <thread>
 
 #include "core/calisma.hpp"
@@ -22,7 +23,7 @@ constexpr auto yenidenBaslatmaAraligi = std::chrono::seconds(2);
 constexpr auto izleyiciAdimi = std::chrono::milliseconds(100);
 constexpr auto kapatmaYinelemesi = std::chrono::milliseconds(250);
 
-void guncellemeDenetiminiBaslat() {
+void guncellemeDenetiminiBaslat() try {
     std::thread([] {
         std::this_thread::sleep_for(guncellemeGecikmesi);
         try {
@@ -31,6 +32,8 @@ void guncellemeDenetiminiBaslat() {
         } catch (...) {
         }
     }).detach();
+} catch (const std::system_error& e) {
+    gunluk("güncelleme denetimi başlatılamadı: %s", e.what());
 }
 
 // Restarts the server when it has stopped; closes the window on a close request.
@@ -84,12 +87,18 @@ void yerelCalistir() {
     }
 
     Sinyal dur;
-    std::thread izleyici([&dur] {
-        try {
-            yenidenBaslatmaIzleyicisi(dur);
-        } catch (...) {
-        }
-    });
+    std::thread izleyici;
+    try {
+        izleyici = std::thread([&dur] {
+            try {
+                yenidenBaslatmaIzleyicisi(dur);
+            } catch (...) {
+            }
+        });
+    } catch (const std::system_error& e) {
+        // The window still opens; only the restarts are lost.
+        gunluk("yeniden başlatma izleyicisi başlatılamadı: %s", e.what());
+    }
 
     PencereAyar ayar;
     ayar.Adres = *adres;
@@ -103,7 +112,7 @@ void yerelCalistir() {
     // The watcher is joined before the stop, so a restart it has begun cannot leave a
     // server running after the run.
     dur.ates();
-    izleyici.join();
+    if (izleyici.joinable()) izleyici.join();
     yerelSunucu.durdur();
 }
 

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <system_error>
 #include <thread>
 
 #include "bridge/yerlesik.hpp"
@@ -113,7 +114,7 @@ void sinifiKaydet(HINSTANCE ornek) {
     });
 }
 
-void sayfaIletisiniBaslat(std::string metin) {
+void sayfaIletisiniBaslat(std::string metin) try {
     std::thread([metin = std::move(metin)] {
         try {
             sayfaIletisi(
@@ -127,6 +128,8 @@ void sayfaIletisiniBaslat(std::string metin) {
         } catch (...) {
         }
     }).detach();
+} catch (const std::system_error& e) {
+    gunluk("sayfa iletisi için görev başlatılamadı: %s", e.what());
 }
 
 // Settings, user agent, bridge script and the four event handlers.
