@@ -65,10 +65,10 @@ protected:
             menuler_.push_back(menuOgeleri(static_cast<HMENU>(menu)));
             return secim_;
         });
+        // The hooks the program itself sets when its window opens.
         kopruKancalariAyarla({disAc, bildirimGoster, okunmamisGoster});
     }
     void TearDown() override {
-        kopruKancalariAyarla({});
         test::tepsiMenusuYakala(nullptr);
         test::tepsiYakala(nullptr);
         test::tepsiUrunuAyarla(std::nullopt);
