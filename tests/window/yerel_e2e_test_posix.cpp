@@ -13,6 +13,7 @@
 #include "core/ortam.hpp"
 #include "core/platform.hpp"
 #include "core/surec.hpp"
+#include "core/urun.hpp"
 #include "kavlen_ayar.hpp"
 #include "pencere_ortak.hpp"
 #include "server/sunucu.hpp"
@@ -89,6 +90,7 @@ std::shared_ptr<Surec> programiBaslat(const std::string& veri, const std::string
 }  // namespace
 
 TEST(YerelCalisma, KurulmamisUrunOnceSihirbaziAcar) {
+    if (etkinUrun().Kip == "bulut") GTEST_SKIP() << "a hosted product has no local run";
     kavlen::test::VeriKlasoru v;
     kavlen::test::GeciciKlasor k("-e2e");
     const int port = bosPort();
@@ -108,6 +110,7 @@ TEST(YerelCalisma, KurulmamisUrunOnceSihirbaziAcar) {
 }
 
 TEST(YerelCalisma, SunucuPencereYenidenBaslatmaVeKapanis) {
+    if (etkinUrun().Kip == "bulut") GTEST_SKIP() << "a hosted product has no local run";
     kavlen::test::VeriKlasoru v;
     kavlen::test::GeciciKlasor k("-e2e");
     const std::string uygulama = std::string(KAVLEN_KAYNAK_KLASORU) + "/examples/app";
@@ -121,7 +124,7 @@ TEST(YerelCalisma, SunucuPencereYenidenBaslatmaVeKapanis) {
     const int port = bosPort();
     ASSERT_GT(port, 0);
     ASSERT_TRUE(durumGuncelle([&](Durum& d) { d.Port = port; }));
-    json kur = {{"kip", "masaustu"},   {"urun", "merox"},
+    json kur = {{"kip", "masaustu"},   {"urun", etkinUrun().Kod},
                 {"firma", "Deneme"},   {"ad", "Ayşe Yılmaz"},
                 {"eposta", "a@b.tr"},  {"parola", "uzun-bir-parola-9"},
                 {"telefon", "0212 000 00 00"}};

@@ -12,6 +12,7 @@
 #include "core/esz.hpp"
 #include "core/ortam.hpp"
 #include "core/platform.hpp"
+#include "core/urun.hpp"
 #include "pencere_ortak.hpp"
 #include "window/pencere.hpp"
 #include "window/test_kancalari.hpp"
@@ -231,7 +232,7 @@ TEST_F(Yerlesik, AcilisKurulumVeOlaylar) {
         "Ayar.put_IsZoomControlEnabled 1",
         "Ayar.put_AreBrowserAcceleratorKeysEnabled 0",
         "Ayar.get_UserAgent",
-        "Ayar.put_UserAgent Mozilla/5.0 Sahte KavlenMasaustu/6.2.0 (merox)",
+        "Ayar.put_UserAgent Mozilla/5.0 Sahte KavlenMasaustu/" + masaustuSurum + " (" + etkinUrun().Kod + ")",
     };
     EXPECT_EQ(ayarlar, beklenen);
     int betik = sira(k, "WV.AddScriptToExecuteOnDocumentCreated");
