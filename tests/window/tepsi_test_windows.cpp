@@ -301,6 +301,36 @@ TEST_F(Tepsi, MenuVeOlaylar) {
               (std::vector<std::string>{"1 " + ad + " penceresini aç", "3 Uygulama ayarları…", "---", "2 Çıkış"}));
 }
 
+// The shell's own menu, driven with the keyboard as a user would.
+TEST_F(Tepsi, GercekMenuKlavyeyleCikis) {
+    test::tepsiUrunuAyarla(true);
+    test::tepsiMenusuYakala(nullptr);
+    bool acildi = false, kapandi = false, iptalSonrasiVar = false;
+    ASSERT_TRUE(ac(kavlen::test::pencereAyari(uygulamaAdresi, "uygulama"), [&] {
+        auto menuPenceresi = [] { return FindWindowW(L"#32768", nullptr); };
+        auto gorunurMenu = [&] {
+            HWND m = menuPenceresi();
+            return m && IsWindowVisible(m);
+        };
+        // Dismissed: the window stays.
+        PostMessageW(tutamak(), 0x8002, 0, MAKELPARAM(WM_CONTEXTMENU, 1));
+        acildi = bekle(gorunurMenu, std::chrono::seconds(5));
+        PostMessageW(tutamak(), WM_CANCELMODE, 0, 0);
+        bekle([&] { return !gorunurMenu(); }, std::chrono::seconds(5));
+        iptalSonrasiVar = pencerede([] {}) && tutamak() != nullptr;
+        // Up from the top wraps to the last item, the exit.
+        PostMessageW(tutamak(), 0x8002, 0, MAKELPARAM(WM_RBUTTONUP, 1));
+        if (!bekle(gorunurMenu, std::chrono::seconds(5))) return;
+        HWND m = menuPenceresi();
+        PostMessageW(m, WM_KEYDOWN, VK_UP, 0);
+        PostMessageW(m, WM_KEYDOWN, VK_RETURN, 0);
+        kapandi = bekle([] { return tutamak() == nullptr; }, std::chrono::seconds(5));
+    }));
+    EXPECT_TRUE(acildi) << "no tray menu came up";
+    EXPECT_TRUE(iptalSonrasiVar);
+    EXPECT_TRUE(kapandi) << "the exit item chosen in the real menu closes the window";
+}
+
 TEST_F(Tepsi, TamEkrandaykenGeriGelinceTamEkran) {
     test::tepsiUrunuAyarla(true);
     LONG_PTR stil = 0;
