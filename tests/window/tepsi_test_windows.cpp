@@ -155,7 +155,8 @@ TEST_F(Tepsi, KapatinciGizlerBalonBirKezCikisKapatir) {
     test::tepsiUrunuAyarla(true);
     const std::string ad = etkinUrun().Ad;
     void* hwnd = nullptr;
-    bool degisti = false, ilkGizli = true, ikinciGizli = true, geriGeldi = false, varIken = false;
+    bool degisti = false, ilkGizli = true, ikinciGizli = true, geriGeldi = false, varIken = false,
+         ikinciBaslangic = false;
     std::size_t balonSayisi = 0;
     ASSERT_TRUE(ac(kavlen::test::pencereAyari(uygulamaAdresi, "uygulama"), [&] {
         hwnd = tutamak();
@@ -177,6 +178,11 @@ TEST_F(Tepsi, KapatinciGizlerBalonBirKezCikisKapatir) {
         balonSayisi = balonlar().size();
         olay(WM_LBUTTONUP);
         geriGeldi = gorunur();
+        // A second start of the program asks the hidden window to come forward.
+        kapatDugmesi();
+        oneGetirIstegi();
+        pencerede([] {});
+        ikinciBaslangic = gorunur();
     }));
 
     EXPECT_TRUE(degisti) << "no icon of ours in the shell";
@@ -185,6 +191,7 @@ TEST_F(Tepsi, KapatinciGizlerBalonBirKezCikisKapatir) {
     EXPECT_FALSE(ikinciGizli);
     EXPECT_EQ(balonSayisi, 1u) << "the keeps-running balloon is shown once";
     EXPECT_TRUE(geriGeldi);
+    EXPECT_TRUE(ikinciBaslangic);
 
     auto hepsi = cagrilar();
     ASSERT_GE(hepsi.size(), 4u);
