@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <mutex>
 #include <thread>
 
 #include "core/json.hpp"
@@ -17,6 +18,7 @@
 #include "kavlen_ayar.hpp"
 #include "pencere_ortak.hpp"
 #include "server/sunucu.hpp"
+#include "server/test_sunucu.hpp"
 
 using namespace kavlen;
 namespace fs = std::filesystem;
@@ -65,12 +67,13 @@ std::vector<std::string> argumanlar(const std::string& kayit) {
 }
 
 // The built program with its data folder, the reference application and the browser.
-std::shared_ptr<Surec> programiBaslat(const std::string& veri, const std::string& klasor) {
+std::shared_ptr<Surec> programiBaslat(const std::string& veri, const std::string& klasor,
+                                      const std::string& sunucu = "http://127.0.0.1:9") {
     SurecAyar s;
     s.program = derleme + "/" + KAVLEN_AYAR_PROGRAM_ADI;
     s.ortamEk = {{"KAVLEN_VERI", veri},
                  {"KAVLEN_UYGULAMA", std::string(KAVLEN_KAYNAK_KLASORU) + "/examples/app"},
-                 {"KAVLEN_SUNUCU", "http://127.0.0.1:9"},
+                 {"KAVLEN_SUNUCU", sunucu},
                  {"XDG_RUNTIME_DIR", klasor},
                  // Only our folder: a browser installed on this machine must not be found first.
                  {"PATH", klasor + "/bin"},
@@ -85,6 +88,23 @@ std::shared_ptr<Surec> programiBaslat(const std::string& veri, const std::string
         }
     auto p = surecBaslat(s);
     return p ? *p : nullptr;
+}
+
+// A set-up product: installed application and a free port remembered for it. The port, or 0.
+int kuruluUrunHazirla(kavlen::test::VeriKlasoru& v, const std::string& uygulama) {
+    const std::string eskiProgram = programKlasoru;
+    programKlasoru.clear();
+    kavlen::test::ortamKoy("KAVLEN_UYGULAMA", uygulama.c_str());
+    const int port = bosPort();
+    bool tamam = port > 0 && durumGuncelle([&](Durum& d) { d.Port = port; });
+    json kur = {{"kip", "masaustu"},   {"urun", etkinUrun().Kod},
+                {"firma", "Deneme"},   {"ad", "Ayşe Yılmaz"},
+                {"eposta", "a@b.tr"},  {"parola", "uzun-bir-parola-9"},
+                {"telefon", "0212 000 00 00"}};
+    tamam = tamam && bayrakUye(yerelSunucu.cli("kur", kur), "ok");
+    kavlen::test::ortamKoy("KAVLEN_UYGULAMA", nullptr);
+    programKlasoru = eskiProgram;
+    return tamam && dosyaVar(v.dosya("config.php")) ? port : 0;
 }
 
 }  // namespace
@@ -117,20 +137,8 @@ TEST(YerelCalisma, SunucuPencereYenidenBaslatmaVeKapanis) {
     const std::string kayit = k.yol() + "/tarayici.txt";
     const std::string bitir = k.yol() + "/bitir";
 
-    // A set-up product: installed application and a free port remembered for it.
-    const std::string eskiProgram = programKlasoru;
-    programKlasoru.clear();
-    kavlen::test::ortamKoy("KAVLEN_UYGULAMA", uygulama.c_str());
-    const int port = bosPort();
+    const int port = kuruluUrunHazirla(v, uygulama);
     ASSERT_GT(port, 0);
-    ASSERT_TRUE(durumGuncelle([&](Durum& d) { d.Port = port; }));
-    json kur = {{"kip", "masaustu"},   {"urun", etkinUrun().Kod},
-                {"firma", "Deneme"},   {"ad", "Ayşe Yılmaz"},
-                {"eposta", "a@b.tr"},  {"parola", "uzun-bir-parola-9"},
-                {"telefon", "0212 000 00 00"}};
-    ASSERT_TRUE(bayrakUye(yerelSunucu.cli("kur", kur), "ok"));
-    kavlen::test::ortamKoy("KAVLEN_UYGULAMA", nullptr);
-    programKlasoru = eskiProgram;
     ASSERT_TRUE(dosyaVar(v.dosya("config.php")));
 
     auto p = programiBaslat(v.yol(), k.yol());
@@ -167,4 +175,48 @@ TEST(YerelCalisma, SunucuPencereYenidenBaslatmaVeKapanis) {
     EXPECT_EQ(*kod, 0);
     EXPECT_NE(v.gunlukMetni().find("pencere kapatıldı"), std::string::npos);
     EXPECT_TRUE(bekle([&] { return phpSurecleri(port).empty(); }, std::chrono::seconds(3)));
+}
+
+TEST(YerelCalisma, GuncellemeDenetimiYirmiSaniyeSonraBirKez) {
+    if (etkinUrun().Kip == "bulut") GTEST_SKIP() << "a hosted product has no local run";
+    kavlen::test::VeriKlasoru v;
+    kavlen::test::GeciciKlasor k("-e2e");
+    std::mutex m;
+    std::vector<std::string> istekler;
+    kavlen::test::TestSunucu satici([&](const kavlen::test::TestIstek& i) {
+        {
+            std::lock_guard l(m);
+            istekler.push_back(i.hedef);
+        }
+        if (i.hedef != "/api/surum") return kavlen::test::TestYanit::metin(404, "yok");
+        auto y = kavlen::test::TestYanit::metin(
+            200, jsonYaz({{"ok", true}, {"guncelleme", true}, {"surum", "6.3.0"}, {"indirilebilir", true}}));
+        y.basliklar.emplace_back("Content-Type", "application/json");
+        return y;
+    });
+    const int port = kuruluUrunHazirla(v, std::string(KAVLEN_KAYNAK_KLASORU) + "/examples/app");
+    ASSERT_GT(port, 0);
+    auto p = programiBaslat(v.yol(), k.yol(), "http://127.0.0.1:" + std::to_string(satici.port()));
+    ASSERT_TRUE(p);
+    struct Bitir {
+        std::shared_ptr<Surec> p;
+        ~Bitir() { p->sonlandir(); }
+    } bitirici{p};
+    auto basla = std::chrono::steady_clock::now();
+    ASSERT_TRUE(bekle([&] { return dosyaVar(k.yol() + "/tarayici.txt"); })) << v.gunlukMetni();
+
+    // Nothing goes to the vendor service in the first 20 seconds of a run.
+    std::this_thread::sleep_until(basla + std::chrono::seconds(17));
+    {
+        std::lock_guard l(m);
+        EXPECT_TRUE(istekler.empty());
+    }
+    ASSERT_TRUE(bekle([&] { return v.gunlukMetni().find("güncelleme var: 6.3.0 (indirilebilir=true)") != std::string::npos; },
+                      std::chrono::seconds(15)))
+        << v.gunlukMetni();
+    EXPECT_GE(std::chrono::steady_clock::now() - basla, std::chrono::seconds(19));
+    kavlen::test::dosyaKoy(k.yol() + "/bitir", "0");
+    ASSERT_TRUE(p->bekle(std::chrono::seconds(15)).has_value());
+    std::lock_guard l(m);
+    EXPECT_EQ(istekler, std::vector<std::string>{"/api/surum"});
 }
