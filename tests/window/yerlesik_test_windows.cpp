@@ -178,7 +178,7 @@ TEST_F(Yerlesik, AcilisKurulumVeOlaylar) {
             EXPECT_TRUE(bekle([] {
                 for (auto& s : kayit())
                     if (basliyor(s, "WV.ExecuteScript") && s.find("\"n\":5") != std::string::npos &&
-                        s.find("merox") != std::string::npos)
+                        s.find("\"" + etkinUrun().Kod + "\"") != std::string::npos)
                         return true;
                 return false;
             })) << "no reply reached the page";
