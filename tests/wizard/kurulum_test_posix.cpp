@@ -31,6 +31,7 @@ protected:
 }  // namespace
 
 TEST_F(GercekKurulum, FirmaKurUygulamayiKurarBaslatKabulEdilir) {
+    if (etkinUrun().Kip == "bulut") GTEST_SKIP() << "a hosted product has no local set-up";
     EXPECT_EQ(islem("baslat"), (json{{"ok", false}, {"mesaj", "Kurulum tamamlanmadı."}}));
     json y = islem("firma-kur", json{{"firma", " Örnek Ltd "},
                                      {"ad", "Ayşe Kaya"},

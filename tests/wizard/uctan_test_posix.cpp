@@ -9,6 +9,7 @@
 #include <sstream>
 #include <thread>
 
+#include "core/urun.hpp"
 #include "core/metin.hpp"
 #include "core/ortam.hpp"
 #include "core/platform.hpp"
@@ -143,6 +144,7 @@ protected:
 }  // namespace
 
 TEST_F(UctanSihirbaz, IlkAcilisKurarVeUygulamayiAcar) {
+    if (etkinUrun().Kip == "bulut") GTEST_SKIP() << "a hosted product has no local set-up";
     ASSERT_FALSE(dosyaVar(veri_ + "/config.php"));
     auto p = baslat();
     ASSERT_TRUE(p);
@@ -171,6 +173,7 @@ TEST_F(UctanSihirbaz, IlkAcilisKurarVeUygulamayiAcar) {
 }
 
 TEST_F(UctanSihirbaz, ServisPaneliCalisanOrneginYanindaAcilir) {
+    if (etkinUrun().Kip == "bulut") GTEST_SKIP() << "a hosted product has no local set-up";
     // First instance: installed by its own wizard, application window open.
     auto ilk = baslat();
     ASSERT_TRUE(ilk);
