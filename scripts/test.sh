@@ -25,8 +25,15 @@ echo "== Windows tests under Wine"
 export WINEPREFIX="$PWD/build/windows/wine"
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
-(cd build/windows && xvfb-run -a -s "-screen 0 1920x1080x24" \
-  ctest --output-on-failure -j4 --timeout 1200) || sonuc=1
+# Wine's own services start with the first program of a prefix and inherit its output: start them
+# once here, detached from the test output, so ctest does not wait for them after each test ends.
+wineserver -k 2>/dev/null || true  # a server left by an interrupted run
+xvfb-run -a -s "-screen 0 1920x1080x24" bash -c '
+  scripts/wine-calistir.sh build/windows/tests/test_core.exe --gtest_list_tests >/dev/null 2>&1 </dev/null
+  wineserver -w
+  wineserver -p >/dev/null 2>&1 </dev/null
+  scripts/wine-calistir.sh build/windows/tests/test_core.exe --gtest_list_tests >/dev/null 2>&1 </dev/null
+  cd build/windows && ctest --output-on-failure -j4 --timeout 1200' || sonuc=1
 wineserver -k 2>/dev/null || true
 
 if [ -f tests/js/package.json ]; then
