@@ -140,7 +140,9 @@ TEST_F(TamEkran, GirisCikisVeSistemMenusu) {
         not_("menu", gonderVeOku(WM_SYSCOMMAND, tamEkranOgesi));
         int once = betikSayisi("\"olay\":\"ayarlar\"");
         pencerede([] { SendMessageW(tutamak(), WM_SYSCOMMAND, ayarlarOgesi, 0); });
-        ayarlarGitti = betikSayisi("\"olay\":\"ayarlar\"") == once + 1;
+        // The event reaches the page through the window-thread queue, after this message.
+        ayarlarGitti = bekle([&] { return betikSayisi("\"olay\":\"ayarlar\"") > once; }, std::chrono::seconds(5)) &&
+                       betikSayisi("\"olay\":\"ayarlar\"") == once + 1;
     }));
     EXPECT_TRUE(tam.var);
     EXPECT_EQ(tam.metin, "Tam ekran\tF11");

@@ -287,6 +287,8 @@ TEST_F(Tepsi, MenuVeOlaylar) {
         sec(3);
         olay(WM_RBUTTONUP);
         ayarlardaGorunur = gorunur();
+        // The event reaches the page through the window-thread queue, after this step.
+        bekle([&] { return betikSayisi("\"olay\":\"ayarlar\"") > ayarlarOnce; }, std::chrono::seconds(5));
         ayarlarSonra = betikSayisi("\"olay\":\"ayarlar\"");
         // Item 2 closes the window although the product keeps running in the tray.
         sec(2);
