@@ -317,7 +317,11 @@ YerlesikSonuc yerlesikCalistir(const PencereAyar& ayar) {
     auto ortamOlustur = reinterpret_cast<OrtamIslevi>(reinterpret_cast<void*>(GetProcAddress(kutuphane, yukleyiciIslevi)));
     if (!ortamOlustur) return std::unexpected(yerlesikYok());
 
-    (void)SetProcessDpiAwarenessContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2);
+    // Looked up at run time: Windows 10 before 1703 lacks it, and an import would stop the program loading.
+    using DpiIslevi = BOOL(WINAPI*)(DPI_AWARENESS_CONTEXT);
+    if (auto dpi = reinterpret_cast<DpiIslevi>(
+            reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "SetProcessDpiAwarenessContext"))))
+        (void)dpi(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2);
     (void)CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     SetEnvironmentVariableW(L"WEBVIEW2_ADDITIONAL_BROWSER_ARGUMENTS", genis(ekTarayiciArgumanlari).c_str());
     HINSTANCE ornek = GetModuleHandleW(nullptr);
