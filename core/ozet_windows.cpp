@@ -56,17 +56,6 @@ std::string Sha256::bitirHam() {
     return iyi ? std::string(reinterpret_cast<const char*>(d), sizeof d) : std::string();
 }
 
-std::string Sha256::bitir() {
-    std::string ham = bitirHam();
-    return onaltilik(reinterpret_cast<const unsigned char*>(ham.data()), ham.size());
-}
-
-std::string sha256Hex(std::string_view veri) {
-    Sha256 s;
-    s.guncelle(veri);
-    return s.bitir();
-}
-
 Sonuc<std::string> rastgeleBaytlar(std::size_t n) {
     std::string sonuc(n, '\0');
     std::size_t alinan = 0;
