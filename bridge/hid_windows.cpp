@@ -9,6 +9,7 @@
 #include <mutex>
 
 #include "bridge/tembel_windows.hpp"
+#include "bridge/tutamak_windows.hpp"
 #include "bridge/terazi_hid.hpp"
 #include "core/windows_yardim.hpp"
 
@@ -74,14 +75,14 @@ public:
     ~winHid() override { Kapat(); }
 
     Sonuc<std::string> RaporOku() override {
-        if (!gir()) return hata(std::string(kapaliHatasi));
+        if (!k_.gir()) return hata(std::string(kapaliHatasi));
         std::string b(static_cast<std::size_t>(uzunluk_), '\0');
         DWORD n = 0;
         BOOL ok = ReadFile(h_, b.data(), static_cast<DWORD>(b.size()), &n, nullptr);
         DWORD e = ok ? 0 : GetLastError();
-        cik();
+        k_.cik();
         if (!ok) return hata(sistemHatasi(e));
-        if (kapali_.load()) return hata(std::string(kapaliHatasi));
+        if (k_.kapali()) return hata(std::string(kapaliHatasi));
         b.resize(n);
         return b;
     }
@@ -89,34 +90,18 @@ public:
     // Cancels the waiting read (again, should it start just after a cancel) and closes the
     // handle once no read is left on it; a driver that ignores the cancel gets the close anyway.
     Sonuc<void> Kapat() override {
-        std::unique_lock l(m_);
-        if (kapali_.exchange(true)) return {};
-        auto sinir = std::chrono::steady_clock::now() + iptalSiniri;
-        while (aktif_ > 0 && std::chrono::steady_clock::now() < sinir) {
-            if (cancelIoEx.var()) cancelIoEx(h_, nullptr);
-            cv_.wait_for(l, iptalYinelemesi);
-        }
+        if (!k_.kapat(iptalSiniri, iptalYinelemesi, [&] {
+                if (cancelIoEx.var()) cancelIoEx(h_, nullptr);
+            }))
+            return {};
         if (!CloseHandle(h_)) return hata(sistemHatasi(GetLastError()));
         return {};
     }
 
 private:
-    bool gir() {
-        std::lock_guard l(m_);
-        if (kapali_.load()) return false;
-        ++aktif_;
-        return true;
-    }
-    void cik() {
-        std::lock_guard l(m_);
-        if (--aktif_ == 0) cv_.notify_all();
-    }
     HANDLE h_;
     int uzunluk_;
-    std::atomic<bool> kapali_{false};
-    std::mutex m_;
-    std::condition_variable cv_;
-    int aktif_ = 0;
+    TutamakKullanimi k_;
 };
 
 bool hidHazir() {

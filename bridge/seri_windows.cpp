@@ -10,6 +10,7 @@
 
 #include "bridge/seri.hpp"
 #include "bridge/tembel_windows.hpp"
+#include "bridge/tutamak_windows.hpp"
 #include "core/metin.hpp"
 #include "core/windows_yardim.hpp"
 
@@ -90,23 +91,23 @@ public:
 
     Sonuc<std::size_t> Read(char* tampon, std::size_t boyut) override {
         DWORD istek = static_cast<DWORD>(std::min<std::size_t>(boyut, MAXDWORD));
-        while (!kapali_.load()) {
-            if (!gir()) break;
+        while (!k_.kapali()) {
+            if (!k_.gir()) break;
             DWORD n = 0;
             BOOL ok = ReadFile(h_, tampon, istek, &n, nullptr);
             DWORD e = ok ? 0 : GetLastError();
-            cik();
+            k_.cik();
             if (!ok) return hata(sistemHatasi(e));
             if (n > 0) return static_cast<std::size_t>(n);
         }
         return hata(std::string(kapaliHatasi));
     }
     Sonuc<std::size_t> Write(const char* veri, std::size_t boyut) override {
-        if (!gir()) return hata(std::string(kapaliHatasi));
+        if (!k_.gir()) return hata(std::string(kapaliHatasi));
         DWORD n = 0;
         BOOL ok = WriteFile(h_, veri, static_cast<DWORD>(std::min<std::size_t>(boyut, MAXDWORD)), &n, nullptr);
         DWORD e = ok ? 0 : GetLastError();
-        cik();
+        k_.cik();
         if (!ok) return hata(sistemHatasi(e));
         return static_cast<std::size_t>(n);
     }
@@ -114,29 +115,14 @@ public:
     // its 250 ms), so no call ever reaches a handle value the system has handed out again.
     // A driver that ignores the time-outs gets the close anyway after a while.
     Sonuc<void> Close() override {
-        std::unique_lock l(m_);
-        if (kapali_.exchange(true)) return {};
-        cv_.wait_for(l, kapatmaSiniri, [&] { return aktif_ == 0; });
+        if (!k_.kapat(kapatmaSiniri, kapatmaSiniri, {})) return {};
         if (!CloseHandle(h_)) return hata(sistemHatasi(GetLastError()));
         return {};
     }
 
 private:
-    bool gir() {
-        std::lock_guard l(m_);
-        if (kapali_.load()) return false;
-        ++aktif_;
-        return true;
-    }
-    void cik() {
-        std::lock_guard l(m_);
-        if (--aktif_ == 0) cv_.notify_all();
-    }
     HANDLE h_;
-    std::atomic<bool> kapali_{false};
-    std::mutex m_;
-    std::condition_variable cv_;
-    int aktif_ = 0;
+    TutamakKullanimi k_;
 };
 
 }  // namespace

@@ -5,10 +5,20 @@
 #include <chrono>
 #include <filesystem>
 #include <random>
+#include <thread>
 
 #include "core/metin.hpp"
 
 namespace kavlen::test {
+
+bool bekleKadar(const std::function<bool()>& kosul, std::chrono::milliseconds sure, std::chrono::milliseconds adim) {
+    auto son = std::chrono::steady_clock::now() + sure;
+    while (!kosul()) {
+        if (std::chrono::steady_clock::now() > son) return false;
+        std::this_thread::sleep_for(adim);
+    }
+    return true;
+}
 
 GeciciKlasor::GeciciKlasor(std::string_view ek) {
     static std::atomic<int> sayac{0};

@@ -61,16 +61,7 @@ void durIste(int port) {
     if (!ec) asio::write(s, asio::buffer("dur", 3), ec);
 }
 
-// Polls (another process's state has no signal to wait on) until `kosul` or the deadline.
-template <class F>
-bool bekleKadar(F kosul, std::chrono::milliseconds sure) {
-    auto son = std::chrono::steady_clock::now() + sure;
-    while (std::chrono::steady_clock::now() < son) {
-        if (kosul()) return true;
-        std::this_thread::sleep_for(50ms);
-    }
-    return kosul();
-}
+using kavlen::test::bekleKadar;
 
 }  // namespace
 

@@ -88,7 +88,9 @@ TEST(Giris, SurumAnahtari) {
         Cikti c = calistir({"x", a}, {"KAVLEN_VERI=/proc/yok/veri"});
         EXPECT_EQ(c.kod, 0) << a;
         EXPECT_EQ(c.out, etkinUrun().Ad + " " + masaustuSurum + "\n") << a;
-        if (urunKodu == "merox") EXPECT_EQ(c.out, "MEROX Masaüstü 6.2.0\n");
+        if (urunKodu == "merox") {
+            EXPECT_EQ(c.out, "MEROX Masaüstü 6.2.0\n");
+        }
     }
 }
 

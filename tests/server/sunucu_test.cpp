@@ -83,15 +83,7 @@ int portu(const std::string& adres) {
     return std::atoi(adres.c_str() + onek.size());
 }
 
-template <class F>
-bool bekleKadar(F kosul, std::chrono::milliseconds sure) {
-    auto son = std::chrono::steady_clock::now() + sure;
-    while (std::chrono::steady_clock::now() < son) {
-        if (kosul()) return true;
-        std::this_thread::sleep_for(50ms);
-    }
-    return kosul();
-}
+using kavlen::test::bekleKadar;
 
 void portuKaydet(long long p) {
     ASSERT_TRUE(durumGuncelle([&](Durum& d) { d.Port = p; }).has_value());
@@ -149,7 +141,9 @@ TEST_F(SunucuTest, IlkBaslatmaSabitPorttaVeHicbirSeyKaydetmez) {
     SabitPortSirasi sira;
     const int sabit = urunSabitPortu(etkinUrun().Kod);
     if (sabit == 0) GTEST_SKIP() << "barındırılan ürünün yerel sunucu portu yok";
-    if (urunKodu == "merox") ASSERT_EQ(sabit, 47812);
+    if (urunKodu == "merox") {
+        ASSERT_EQ(sabit, 47812);
+    }
     {
         asio::io_context io;
         if (!tut(io, sabit)) GTEST_SKIP() << sabit << " başka bir programda";

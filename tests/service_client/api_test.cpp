@@ -148,7 +148,9 @@ TEST_F(ApiTest, IstekBasliklariVeGovde) {
     EXPECT_EQ(gelen.baslik("Content-Type"), "application/json");
     EXPECT_EQ(gelen.baslik("Accept"), "application/json");
     EXPECT_EQ(gelen.baslik("User-Agent"), "KAVLEN-" + buyukHarf(etkinUrun().Kod) + "/" + masaustuSurum + " (" + isletimAdi() + ")");
-    if (urunKodu == "merox") EXPECT_TRUE(gelen.baslik("User-Agent").starts_with("KAVLEN-MEROX/6.2.0 ("));
+    if (urunKodu == "merox") {
+        EXPECT_TRUE(gelen.baslik("User-Agent").starts_with("KAVLEN-MEROX/6.2.0 ("));
+    }
     EXPECT_EQ(jsonCoz(gelen.govde), istek);
 }
 

@@ -19,6 +19,7 @@
 #include "core/metin.hpp"
 #include "core/ortam.hpp"
 #include "pencere_ortak.hpp"
+#include "test_ortak.hpp"
 #include "window/pencere.hpp"
 #include "window/test_kancalari.hpp"
 #include "window/yerlesik_windows.hpp"
@@ -59,12 +60,7 @@ inline Yukleyici& yukleyici() {
 inline std::vector<std::string> kayit() { return bol(yukleyici().kayit(), '\n'); }
 
 inline bool bekle(const std::function<bool()>& kosul, std::chrono::milliseconds sure = beklemeSiniri) {
-    auto son = std::chrono::steady_clock::now() + sure;
-    while (!kosul()) {
-        if (std::chrono::steady_clock::now() > son) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return true;
+    return kavlen::test::bekleKadar(kosul, sure);
 }
 
 // Runs `is` on the window thread and waits for it; false when no window or no answer.

@@ -17,6 +17,7 @@
 #include "core/urun.hpp"
 #include "kavlen_ayar.hpp"
 #include "pencere_ortak.hpp"
+#include "test_ortak.hpp"
 #include "server/sunucu.hpp"
 #include "server/test_sunucu.hpp"
 
@@ -29,12 +30,7 @@ constexpr auto beklemeSiniri = std::chrono::seconds(20);
 const std::string derleme = KAVLEN_DERLEME_KLASORU;
 
 bool bekle(const std::function<bool()>& kosul, std::chrono::milliseconds sure = beklemeSiniri) {
-    auto son = std::chrono::steady_clock::now() + sure;
-    while (!kosul()) {
-        if (std::chrono::steady_clock::now() > son) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return true;
+    return kavlen::test::bekleKadar(kosul, sure);
 }
 
 // Process ids of the php servers listening on `port`.

@@ -14,6 +14,7 @@
 #include "core/platform.hpp"
 #include "core/urun.hpp"
 #include "pencere_ortak.hpp"
+#include "test_ortak.hpp"
 #include "window/pencere.hpp"
 #include "window/test_kancalari.hpp"
 
@@ -68,12 +69,7 @@ int sira(const std::vector<std::string>& k, const std::string& onek) {
 }
 
 bool bekle(const std::function<bool()>& kosul, std::chrono::milliseconds sure = beklemeSiniri) {
-    auto son = std::chrono::steady_clock::now() + sure;
-    while (!kosul()) {
-        if (std::chrono::steady_clock::now() > son) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return true;
+    return kavlen::test::bekleKadar(kosul, sure);
 }
 
 // Runs `is` on the window thread and waits for it.

@@ -65,12 +65,7 @@ std::string oku(const std::string& yol) {
 }
 
 bool bekle(const std::function<bool()>& kosul, std::chrono::milliseconds sure = beklemeSiniri) {
-    auto son = std::chrono::steady_clock::now() + sure;
-    while (!kosul()) {
-        if (std::chrono::steady_clock::now() > son) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return true;
+    return kavlen::test::bekleKadar(kosul, sure);
 }
 
 class UctanSihirbaz : public ::testing::Test {
