@@ -8,7 +8,7 @@
 #include <cstring>
 #include <mutex>
 
-#include "bridge/tembel_windows.hpp"
+#include "core/tembel_windows.hpp"
 #include "bridge/tutamak_windows.hpp"
 #include "bridge/terazi_hid.hpp"
 #include "core/windows_yardim.hpp"

@@ -9,7 +9,7 @@
 #include <mutex>
 
 #include "bridge/seri.hpp"
-#include "bridge/tembel_windows.hpp"
+#include "core/tembel_windows.hpp"
 #include "bridge/tutamak_windows.hpp"
 #include "core/metin.hpp"
 #include "core/windows_yardim.hpp"
