@@ -4,6 +4,6 @@ kavlen_gom(kavlen_bridge kopruBetigi ${CMAKE_SOURCE_DIR}/bridge/kopru.js)
 # Bridge benchmark (Linux build only, not part of the tests).
 if(NOT WIN32 AND EXISTS ${CMAKE_SOURCE_DIR}/bench/kopru_olcum.cpp)
   add_executable(kopru_olcum EXCLUDE_FROM_ALL ${CMAKE_SOURCE_DIR}/bench/kopru_olcum.cpp)
-  target_link_libraries(kopru_olcum PRIVATE "$<LINK_GROUP:RESCAN,kavlen_bridge;kavlen_core>")
+  target_link_libraries(kopru_olcum PRIVATE kavlen_bridge)
   set_target_properties(kopru_olcum PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
 endif()

@@ -30,7 +30,4 @@ void oneGetirAyarla(std::function<void()> f);
 // Starts the bring-to-front watcher (first instance only); `aralik` is 700 ms in the program.
 void oneIzleyiciBaslat(std::chrono::milliseconds aralik = std::chrono::milliseconds(700));
 
-// The start-up sequence; returns the exit code.
-int giris(std::vector<std::string> argumanlar);
-
 }  // namespace kavlen

@@ -1,6 +1,7 @@
 // One-line platform differences and the small set of OS services the portable core needs.
 #pragma once
 #include <string>
+#include <vector>
 
 #include "core/hata.hpp"
 
@@ -34,6 +35,9 @@ Sonuc<void> yenidenAdlandir(const std::string& kaynak, const std::string& hedef)
 bool dosyayaEkle(const std::string& yol, std::string_view satir);
 // Program output for --surum: attaches to the parent's console on Windows when needed.
 void konsolaYaz(const std::string& metin);
+// The arguments after the program name, as UTF-8. Windows reads the UTF-16 command line,
+// since its narrow argv uses the ANSI code page.
+std::vector<std::string> komutSatiri(int argc, char** argv);
 
 // Exclusive lock between processes on a lock file, held while the object lives.
 class DosyaKilidi {

@@ -158,4 +158,10 @@ DosyaKilidi::~DosyaKilidi() {
     if (tutamak_ != -1) close(static_cast<int>(tutamak_));  // closing releases the lock
 }
 
+std::vector<std::string> komutSatiri(int argc, char** argv) {
+    std::vector<std::string> a;
+    for (int i = 1; i < argc; ++i) a.emplace_back(argv[i]);
+    return a;
+}
+
 }  // namespace kavlen

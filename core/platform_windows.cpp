@@ -1,4 +1,5 @@
 #include <windows.h>
+#include <shellapi.h>
 
 #include "core/metin.hpp"
 #include "core/ortam.hpp"
@@ -139,6 +140,15 @@ DosyaKilidi::DosyaKilidi(const std::string& y) {
 
 DosyaKilidi::~DosyaKilidi() {
     if (tutamak_ != -1) CloseHandle(reinterpret_cast<HANDLE>(tutamak_));
+}
+
+std::vector<std::string> komutSatiri(int, char**) {
+    std::vector<std::string> a;
+    int n = 0;
+    wchar_t** w = CommandLineToArgvW(GetCommandLineW(), &n);
+    for (int i = 1; w && i < n; ++i) a.push_back(dar(w[i]));
+    if (w) LocalFree(w);
+    return a;
 }
 
 }  // namespace kavlen

@@ -10,6 +10,7 @@
 #include "core/metin.hpp"
 #include "core/ortam.hpp"
 #include "core/giris.hpp"
+#include "core/ozet.hpp"
 #include "core/urun.hpp"
 
 namespace kavlen {
@@ -27,6 +28,7 @@ constexpr auto guncellemeKapatmaGecikmesi = std::chrono::milliseconds(1500);
 constexpr std::size_t enAzParola = 8;
 constexpr auto hazirlikDevralmaSuresi = std::chrono::seconds(2);
 constexpr auto hazirlikBakmaAraligi = std::chrono::milliseconds(10);
+constexpr std::size_t jetonBaytlari = 18;  // 24 characters of Base64
 
 json basarisiz(std::string mesaj) { return json{{"ok", false}, {"mesaj", std::move(mesaj)}}; }
 
@@ -127,6 +129,12 @@ bool arkaPlandaCalistir(std::function<void()> is) {
 }
 
 }  // namespace
+
+Sonuc<std::string> yeniJeton() {
+    auto b = rastgeleBaytlar(jetonBaytlari);
+    if (!b) return std::unexpected(b.error());
+    return base64(*b, true, false);
+}
 
 Sihirbaz::Sihirbaz(std::string kip_, std::string jeton_, SihirbazKaynaklari kaynaklar)
     : jeton(std::move(jeton_)), kip(std::move(kip_)), k_(std::move(kaynaklar)) {}

@@ -17,16 +17,12 @@
 
 namespace kavlen {
 
-// Opens the wizard in mode "kurulum" or "servis" and returns when it has closed:
-// true when the user chose to start the program.
-bool sihirbazAc(const std::string& kip);
-
 // 18 random bytes from the system's source, URL-safe Base64 without padding: 24 characters.
 // An error only when that source fails; there is no weaker fallback.
 Sonuc<std::string> yeniJeton();
 
-// Everything the wizard reaches outside itself. The program uses gercekKaynaklar(); tests put
-// their own pieces in to drive the server, the page and the window rules.
+// Everything the wizard reaches outside itself. The program fills it (program/baglanti.cpp);
+// tests put their own pieces in to drive the server, the page and the window rules.
 struct SihirbazKaynaklari {
     std::function<HazirlikGorunumu()> hazirlik;
     std::function<void()> bilesenHazirla;  // one preparation run, on the caller's thread
@@ -40,12 +36,11 @@ struct SihirbazKaynaklari {
     std::function<Sonuc<void>()> guncellemeUygula;
     // The operations of the technician's panel by name; the login gate is the dispatcher's.
     std::map<std::string, std::function<json(const json&)>> servisIslemleri;
-    // The window and the message box of sihirbazAc.
+    // The window and the message box of the opening.
     std::function<Sonuc<void>(const PencereAyar&)> pencere;
     std::function<void()> pencereKapat;
     std::function<void(const std::string& baslik, const std::string& metin)> mesaj;
 };
-SihirbazKaynaklari gercekKaynaklar();
 
 // One request as the server read it.
 struct WebIstek {
@@ -121,7 +116,7 @@ struct SihirbazSureleri {
     std::chrono::milliseconds enUzun = std::chrono::hours(3);
 };
 
-// sihirbazAc with its pieces given: the body of the wizard's life.
+// One wizard opening with its pieces given: the body of the wizard's life.
 bool sihirbazCalistir(const std::string& kip, std::string jeton, SihirbazKaynaklari kaynaklar,
                       SihirbazSureleri sureler = {});
 

@@ -1,11 +1,9 @@
-// The wizard wired to the real program parts: the token source and "bilgi".
+// The token source of the wizard.
 #include <gtest/gtest.h>
 
 #include <regex>
 #include <set>
 
-#include "core/urun.hpp"
-#include "service_client/api.hpp"
 #include "sihirbaz_ortak.hpp"
 
 using namespace kavlen;
@@ -26,8 +24,8 @@ TEST(SihirbazJetonu, YirmiDortUrlGuvenliKarakterVeHerSeferindeYeni) {
 TEST(SihirbazJetonu, IkiSihirbazIkiPortIkiJeton) {
     auto j1 = yeniJeton(), j2 = yeniJeton();
     ASSERT_TRUE(j1 && j2);
-    auto s1 = std::make_shared<Sihirbaz>("kurulum", *j1, gercekKaynaklar());
-    auto s2 = std::make_shared<Sihirbaz>("kurulum", *j2, gercekKaynaklar());
+    auto s1 = std::make_shared<Sihirbaz>("kurulum", *j1, SihirbazKaynaklari{});
+    auto s2 = std::make_shared<Sihirbaz>("kurulum", *j2, SihirbazKaynaklari{});
     auto a = SihirbazSunucusu::ac(s1), b = SihirbazSunucusu::ac(s2);
     ASSERT_TRUE(a && b);
     EXPECT_NE((*a)->port(), (*b)->port());
@@ -37,19 +35,4 @@ TEST(SihirbazJetonu, IkiSihirbazIkiPortIkiJeton) {
     // Each wizard takes only its own token.
     EXPECT_EQ(islemGonder((*a)->port(), *j2, "bilgi").durum, 403);
     EXPECT_EQ(islemGonder((*a)->port(), *j1, "bilgi").durum, 200);
-}
-
-TEST_F(SihirbazTest, GercekKaynaklarlaBilgi) {
-    ac("kurulum", gercekKaynaklar());
-    json y = islem("bilgi");
-    EXPECT_EQ(y["ok"], true);
-    const std::string kimlik = donanimKimligi();
-    ASSERT_GE(kimlik.size(), 16u);
-    EXPECT_EQ(y["donanim"], kimlik.substr(0, 16) + "\u2026");
-    EXPECT_EQ(y["cihaz"], makineAdi());
-    EXPECT_EQ(y["isletim"], isletimAdi());
-    EXPECT_EQ(y["bilesen_hazir"], !phpYolu().empty());
-    EXPECT_EQ(y["servis"], false);
-    EXPECT_TRUE(y["hazirlik"].is_object());
-    EXPECT_EQ(y["hazirlik"].size(), 4u);
 }

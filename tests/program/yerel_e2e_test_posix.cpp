@@ -16,7 +16,7 @@
 #include "core/surec.hpp"
 #include "core/urun.hpp"
 #include "kavlen_ayar.hpp"
-#include "pencere_ortak.hpp"
+#include "window/pencere_ortak.hpp"
 #include "test_ortak.hpp"
 #include "server/sunucu.hpp"
 #include "server/test_sunucu.hpp"

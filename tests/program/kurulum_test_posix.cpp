@@ -4,7 +4,8 @@
 #include <cstdlib>
 
 #include "core/urun.hpp"
-#include "sihirbaz_ortak.hpp"
+#include "program/baglanti.hpp"
+#include "wizard/sihirbaz_ortak.hpp"
 
 using namespace kavlen;
 using namespace kavlen::test;

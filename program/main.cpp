@@ -4,21 +4,15 @@
 #include <string>
 #include <vector>
 
-#include "core/calisma.hpp"
 #include "core/giris.hpp"
-#include "core/metin.hpp"
 #include "core/ortam.hpp"
 #include "core/platform.hpp"
 #include "core/urun.hpp"
+#include "program/baglanti.hpp"
+#include "program/calisma.hpp"
 #include "server/sunucu.hpp"
 #include "service_client/api.hpp"
 #include "service_client/guncelle.hpp"
-#include "wizard/sihirbaz.hpp"
-
-#ifdef _WIN32
-#include <windows.h>
-#include <shellapi.h>
-#endif
 
 namespace kavlen {
 
@@ -55,22 +49,7 @@ int giris(std::vector<std::string> a) {
 }  // namespace kavlen
 
 int main(int argc, char** argv) {
-    std::vector<std::string> a;
-#ifdef _WIN32
-    (void)argc;
-    (void)argv;
-    // The narrow argv uses the ANSI code page; take the UTF-16 command line instead.
-    int n = 0;
-    wchar_t** w = CommandLineToArgvW(GetCommandLineW(), &n);
-    for (int i = 1; w && i < n; ++i) {
-        std::u16string s(reinterpret_cast<const char16_t*>(w[i]));
-        a.push_back(kavlen::utf8(s));
-    }
-    if (w) LocalFree(w);
-#else
-    for (int i = 1; i < argc; ++i) a.emplace_back(argv[i]);
-#endif
-    int kod = kavlen::giris(std::move(a));
+    int kod = kavlen::giris(kavlen::komutSatiri(argc, argv));
     std::fflush(nullptr);
     // Background threads end with the process; process-wide objects are never destroyed.
     std::_Exit(kod);

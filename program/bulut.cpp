@@ -1,9 +1,9 @@
 // The run of a hosted product; nuvami also takes mail links.
 #include "bridge/yerlesik.hpp"
-#include "core/calisma.hpp"
 #include "core/giris.hpp"
 #include "core/posta.hpp"
 #include "core/urun.hpp"
+#include "program/calisma.hpp"
 #include "window/pencere.hpp"
 
 namespace kavlen {

@@ -1,8 +1,8 @@
-// The wizard wired to the rest of the program.
+// The wiring of the program.
+#include "program/baglanti.hpp"
+
 #include "core/giris.hpp"
-#include "core/metin.hpp"
 #include "core/ortam.hpp"
-#include "core/ozet.hpp"
 #include "core/urun.hpp"
 #include "server/hazirlik.hpp"
 #include "server/sunucu.hpp"
@@ -10,19 +10,8 @@
 #include "service_client/guncelle.hpp"
 #include "window/pencere.hpp"
 #include "wizard/servis.hpp"
-#include "wizard/sihirbaz.hpp"
 
 namespace kavlen {
-
-namespace {
-constexpr std::size_t jetonBaytlari = 18;  // 24 characters of Base64
-}
-
-Sonuc<std::string> yeniJeton() {
-    auto b = rastgeleBaytlar(jetonBaytlari);
-    if (!b) return std::unexpected(b.error());
-    return base64(*b, true, false);
-}
 
 SihirbazKaynaklari gercekKaynaklar() {
     SihirbazKaynaklari k;

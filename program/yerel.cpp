@@ -4,14 +4,14 @@
 #include <system_error>
 #include <thread>
 
-#include "core/calisma.hpp"
 #include "core/giris.hpp"
 #include "core/ortam.hpp"
 #include "core/urun.hpp"
+#include "program/baglanti.hpp"
+#include "program/calisma.hpp"
 #include "server/sunucu.hpp"
 #include "service_client/guncelle.hpp"
 #include "window/pencere.hpp"
-#include "wizard/sihirbaz.hpp"
 
 namespace kavlen {
 

@@ -1,0 +1,17 @@
+// The wiring of the program: the one place that fills the hooks and dependencies of the
+// lower folders.
+#pragma once
+#include <string>
+
+#include "wizard/sihirbaz.hpp"
+
+namespace kavlen {
+
+// The wizard's pieces over the real program parts.
+SihirbazKaynaklari gercekKaynaklar();
+
+// Opens the wizard in mode "kurulum" or "servis" and returns when it has closed:
+// true when the user chose to start the program.
+bool sihirbazAc(const std::string& kip);
+
+}  // namespace kavlen
