@@ -79,6 +79,46 @@ Sonuc<std::uintptr_t> comNesne::cagir(unsigned yuva, std::initializer_list<ComAr
     }
 }
 
+namespace {
+constexpr unsigned qiYuvasi = 0, addRefYuvasi = 1, releaseYuvasi = 2;
+}
+
+comSahip comSahip::devral(void* nesne) {
+    comSahip s;
+    s.p_ = static_cast<comNesne*>(nesne);
+    return s;
+}
+
+comSahip comSahip::paylas(void* nesne) {
+    comSahip s;
+    s.p_ = static_cast<comNesne*>(nesne);
+    if (s.p_) (void)s.p_->cagir(addRefYuvasi);
+    return s;
+}
+
+comSahip& comSahip::operator=(comSahip&& o) noexcept {
+    if (this != &o) {
+        birak();
+        p_ = o.p_;
+        o.p_ = nullptr;
+    }
+    return *this;
+}
+
+void comSahip::birak() {
+    comNesne* p = p_;
+    p_ = nullptr;
+    if (p) (void)p->cagir(releaseYuvasi);
+}
+
+comSahip comSahip::sorgula(const comKimlik& kimlik) const {
+    if (!p_) return {};
+    void* cikis = nullptr;
+    auto r = p_->cagir(qiYuvasi, {&kimlik, &cikis});
+    if (comBasarisiz(r)) return {};
+    return devral(cikis);
+}
+
 isleyici* yeniIsleyici(IsleyiciFn fn) {
     std::lock_guard l(isleyiciKilidi);
     if (!isleyiciTablosu) {

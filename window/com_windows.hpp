@@ -21,6 +21,15 @@ struct rect {
 
 struct isleyici;
 
+// A COM interface id, laid out as the system's GUID.
+struct comKimlik {
+    std::uint32_t a;
+    std::uint16_t b, c;
+    std::uint8_t d[8];
+    bool operator==(const comKimlik&) const = default;
+};
+inline constexpr comKimlik iidIUnknown{0x00000000, 0x0000, 0x0000, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
+
 // One argument of a slot call. The set of kinds is closed; an empty one is refused.
 using ComArguman = std::variant<std::monostate,
                                 std::uintptr_t,   // handles, BOOL values, null handlers
@@ -30,7 +39,8 @@ using ComArguman = std::variant<std::monostate,
                                 std::uint32_t*,   // out 32-bit values
                                 std::int64_t*,    // event registration tokens
                                 void**,           // out interface pointers and out strings
-                                rect*>;           // the controller's bounds
+                                rect*,            // the controller's bounds
+                                const comKimlik*>;  // interface ids
 
 // A COM interface pointer: the address of this record is the pointer itself.
 struct comNesne {
@@ -38,6 +48,33 @@ struct comNesne {
     // Calls the method in `yuva` with this object first; the method's result unchanged
     // (the COM result code is its low 32 bits).
     Sonuc<std::uintptr_t> cagir(unsigned yuva, std::initializer_list<ComArguman> argumanlar = {});
+};
+
+// Owns one reference to a COM object and gives it back (Release) when emptied or destroyed.
+// Window thread only, like the objects it holds.
+class comSahip {
+public:
+    comSahip() = default;
+    // Takes over a reference the caller already holds (an out pointer of a call).
+    static comSahip devral(void* nesne);
+    // Adds a reference of its own (an object only lent for the length of a call).
+    static comSahip paylas(void* nesne);
+    ~comSahip() { birak(); }
+    comSahip(comSahip&& o) noexcept : p_(o.p_) { o.p_ = nullptr; }
+    comSahip& operator=(comSahip&& o) noexcept;
+    comSahip(const comSahip&) = delete;
+    comSahip& operator=(const comSahip&) = delete;
+
+    comNesne* operator->() const { return p_; }
+    comNesne* al() const { return p_; }
+    explicit operator bool() const { return p_ != nullptr; }
+    // Releases the reference now; the owner is empty afterwards.
+    void birak();
+    // The object's interface `kimlik` (QueryInterface); empty when it does not offer it.
+    comSahip sorgula(const comKimlik& kimlik) const;
+
+private:
+    comNesne* p_ = nullptr;
 };
 
 // Whether a call's result (low 32 bits) reports failure.

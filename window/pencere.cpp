@@ -51,6 +51,11 @@ void sil(const std::string& y) {
 
 }  // namespace
 
+PencereBoyutu pencereBoyutu(const PencereAyar& ayar) {
+    if (ayar.Genislik <= 0) return {olaganPencereGenisligi, olaganPencereYuksekligi};
+    return {ayar.Genislik, ayar.Yukseklik > 0 ? ayar.Yukseklik : olaganPencereYuksekligi};
+}
+
 bool tamEkranTercihi(const PencereAyar& ayar) {
     if (ayar.Kiosk) return true;
     if (ayar.Profil != "uygulama") return false;
@@ -113,7 +118,7 @@ std::vector<std::string> tarayiciArgumanlari(const std::string& adres, const std
         "--autoplay-policy=no-user-gesture-required",
         "--lang=tr",
         "--class=" + etkinUrun().Klasor,
-        "--window-size=1366,820",
+        "--window-size=" + std::to_string(olaganPencereGenisligi) + "," + std::to_string(olaganPencereYuksekligi),
     };
     if (tamEkran) {
         a.push_back("--kiosk");

@@ -22,6 +22,18 @@ struct PencereAyar {
     int Yukseklik = 0;
 };
 
+// The window's outer size when the settings name none; the browser mode always uses it.
+inline constexpr int olaganPencereGenisligi = 1366;
+inline constexpr int olaganPencereYuksekligi = 820;
+
+struct PencereBoyutu {
+    int genislik = 0, yukseklik = 0;
+    bool operator==(const PencereBoyutu&) const = default;
+};
+// Genislik by Yukseklik, or the default size when Genislik is not set; a height that is not
+// set under a given width takes the default height.
+PencereBoyutu pencereBoyutu(const PencereAyar& ayar);
+
 // Shows the window and returns when it has closed (main thread).
 Sonuc<void> uygulamaPenceresi(const PencereAyar& ayar);
 // Closes whichever window is open (embedded or browser); safe from any thread.

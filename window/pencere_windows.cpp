@@ -15,6 +15,7 @@
 #include "core/metin.hpp"
 #include "core/ortam.hpp"
 #include "core/platform.hpp"
+#include "core/tembel_windows.hpp"
 #include "core/urun.hpp"
 #include "core/windows_yardim.hpp"
 #include "window/tepsi_windows.hpp"
@@ -30,24 +31,28 @@ using U = std::uintptr_t;
 constexpr auto hazirlikSiniriOlagan = std::chrono::seconds(25);
 constexpr auto pompaAdimi = std::chrono::milliseconds(50);
 constexpr int bosaltmaSiniri = 200;
-constexpr int olaganGenislik = 1366;
-constexpr int olaganYukseklik = 820;
 constexpr const char* yukleyiciAdi = "WebView2Loader.dll";
 constexpr const char* yukleyiciIslevi = "CreateCoreWebView2EnvironmentWithOptions";
 constexpr const char* ekTarayiciArgumanlari =
     "--kiosk-printing --autoplay-policy=no-user-gesture-required --lang=tr "
     "--disable-features=Translate,msSmartScreenProtection";
+// DWMWA_USE_IMMERSIVE_DARK_MODE, newer than the system headers here; older Windows ignore it.
+constexpr DWORD karanlikBaslikOzniteligi = 20;
+constexpr WORD programIkonu = 1;
+
+// Missing before Windows 10 1607; an import would stop the program loading there.
+TembelIslev<BOOL(DPI_AWARENESS_CONTEXT)> dpiBaglamiAyarla{L"user32.dll", "SetProcessDpiAwarenessContext"};
 
 // Slots of the runtime's interfaces.
-namespace ortamY {
-constexpr unsigned AddRef = 1, CreateController = 3;
-}
 namespace ctrlY {
-constexpr unsigned AddRef = 1, PutIsVisible = 4, PutBounds = 6, MoveFocus = 12, AddAcceleratorKeyPressed = 19,
+constexpr unsigned PutIsVisible = 4, PutBounds = 6, MoveFocus = 12, AddAcceleratorKeyPressed = 19,
                    NotifyParentWindowPositionChanged = 23, Close = 24, GetCoreWebView2 = 25;
 }
+namespace ortamY {
+constexpr unsigned CreateController = 3;
+}
 namespace wvY {
-constexpr unsigned AddRef = 1, GetSettings = 3, Navigate = 5, AddScriptOnDocumentCreated = 27, ExecuteScript = 29,
+constexpr unsigned GetSettings = 3, Navigate = 5, AddScriptOnDocumentCreated = 27, ExecuteScript = 29,
                    AddWebMessageReceived = 34, AddNewWindowRequested = 44, AddWindowCloseRequested = 59;
 }
 namespace ayarY {
@@ -60,15 +65,12 @@ constexpr unsigned MesajJson = 4, YeniUri = 3, YeniHandled = 6, TusTuru = 3, Tus
 
 constexpr U evet = 1, hayir = 0, bos = 0;
 constexpr std::uint32_t tusBasildi = 0;
-constexpr std::uint32_t f11 = 0x7A;
+constexpr std::uint32_t f11 = VK_F11;
 
 std::atomic<std::shared_ptr<yerlesikPencere>> etkinPencere;
 std::atomic<long long> hazirlikSiniriMs{std::chrono::milliseconds(hazirlikSiniriOlagan).count()};
 std::atomic<int> sinifKayitlari{0};
 std::once_flag sinifBir;
-
-std::mutex disAcKilidi;
-std::function<void(const std::string&)> disAcYakalayici;
 
 // The one 64-bit cell that receives every registration token; handlers are never removed.
 std::int64_t belirtec = 0;
@@ -98,6 +100,27 @@ void mesajlariBosalt() {
     }
 }
 
+void mesajDongusu() {
+    MSG m;
+    for (;;) {
+        BOOL r = GetMessageW(&m, nullptr, 0, 0);
+        if (r == 0 || r == -1) break;
+        TranslateMessage(&m);
+        DispatchMessageW(&m);
+    }
+}
+
+// ---- start ---------------------------------------------------------------------------------
+
+// The loader's environment export beside the program; none when it is missing.
+OrtamIslevi yukleyiciBul() {
+    const std::string yukleyici = yolBirlestir({programKlasoru, yukleyiciAdi});
+    if (!dosyaVar(yukleyici)) return nullptr;
+    HMODULE kutuphane = LoadLibraryW(genis(yukleyici).c_str());
+    if (!kutuphane) return nullptr;
+    return reinterpret_cast<OrtamIslevi>(reinterpret_cast<void*>(GetProcAddress(kutuphane, yukleyiciIslevi)));
+}
+
 void sinifiKaydet(HINSTANCE ornek) {
     std::call_once(sinifBir, [ornek] {
         WNDCLASSEXW c{};
@@ -105,65 +128,73 @@ void sinifiKaydet(HINSTANCE ornek) {
         c.style = CS_HREDRAW | CS_VREDRAW;
         c.lpfnWndProc = wndProc;
         c.hInstance = ornek;
-        c.hIcon = LoadIconW(ornek, MAKEINTRESOURCEW(1));
+        c.hIcon = LoadIconW(ornek, MAKEINTRESOURCEW(programIkonu));
         c.hIconSm = c.hIcon;
-        c.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));
+        c.hCursor = LoadCursorW(nullptr, IDC_ARROW);
         c.lpszClassName = reinterpret_cast<const wchar_t*>(pencereSinifi.c_str());
         (void)RegisterClassExW(&c);
         ++sinifKayitlari;
     });
 }
 
-void sayfaIletisiniBaslat(std::string metin) try {
-    std::thread([metin = std::move(metin)] {
-        try {
-            sayfaIletisi(
-                metin,
-                [] {
-                    uiDa([] {
-                        if (auto p = etkinPencereAl()) p->tamEkranDegistir();
-                    });
-                },
-                [] { pencereKapat(); });
-        } catch (...) {
-        }
-    }).detach();
-} catch (const std::system_error& e) {
-    gunluk("sayfa iletisi için görev başlatılamadı: %s", e.what());
+// What every window of the process needs before its own: DPI awareness, COM on this thread,
+// the runtime's extra arguments and the window class.
+void surecHazirla() {
+    if (dpiBaglamiAyarla.var()) (void)dpiBaglamiAyarla(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2);
+    (void)CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    SetEnvironmentVariableW(L"WEBVIEW2_ADDITIONAL_BROWSER_ARGUMENTS", genis(ekTarayiciArgumanlari).c_str());
+    sinifiKaydet(GetModuleHandleW(nullptr));
 }
 
-// Settings, user agent, bridge script and the four event handlers.
-void webGorunumuKur(yerlesikPencere& p) {
-    comNesne* wv = p.wv;
+// The hidden top-level window of the record, with the dark title bar asked for.
+HWND pencereOlustur(yerlesikPencere& p) {
+    std::string baslik = p.ayar.Baslik.empty() ? etkinUrun().Ad : p.ayar.Baslik;
+    PencereBoyutu boyut = pencereBoyutu(p.ayar);
+    HWND h = CreateWindowExW(0, reinterpret_cast<const wchar_t*>(pencereSinifi.c_str()), genis(baslik).c_str(),
+                             WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT, boyut.genislik, boyut.yukseklik,
+                             nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+    if (!h) return nullptr;
+    p.hwnd.store(h);
+    BOOL koyu = TRUE;
+    (void)DwmSetWindowAttribute(h, karanlikBaslikOzniteligi, &koyu, sizeof(koyu));
+    return h;
+}
+
+// ---- web view setup (kur) ------------------------------------------------------------------
+
+void ayarlariUygula(yerlesikPencere& p) {
     void* ayarP = nullptr;
-    (void)wv->cagir(wvY::GetSettings, {reinterpret_cast<void**>(&ayarP)});
-    if (auto* ay = static_cast<comNesne*>(ayarP)) {
-        (void)ay->cagir(ayarY::PutAreDevToolsEnabled, {hayir});
-        (void)ay->cagir(ayarY::PutIsStatusBarEnabled, {hayir});
-        (void)ay->cagir(ayarY::PutIsZoomControlEnabled, {evet});
-        (void)ay->cagir(ayarY::PutAreBrowserAcceleratorKeysEnabled, {hayir});
-        void* ua = nullptr;
-        auto r = ay->cagir(ayarY::GetUserAgent, {&ua});
-        if (!comBasarisiz(r)) {
-            std::string m = comMetin(ua);
-            if (!m.empty())
-                (void)ay->cagir(ayarY::PutUserAgent,
-                                {m + " KavlenMasaustu/" + masaustuSurum + " (" + etkinUrun().Kod + ")"});
-        } else if (ua) {
-            (void)comMetin(ua);
-        }
-    }
+    (void)p.wv->cagir(wvY::GetSettings, {reinterpret_cast<void**>(&ayarP)});
+    comSahip ay = comSahip::devral(ayarP);
+    if (!ay) return;
+    (void)ay->cagir(ayarY::PutAreDevToolsEnabled, {hayir});
+    (void)ay->cagir(ayarY::PutIsStatusBarEnabled, {hayir});
+    (void)ay->cagir(ayarY::PutIsZoomControlEnabled, {evet});
+    (void)ay->cagir(ayarY::PutAreBrowserAcceleratorKeysEnabled, {hayir});
+    void* ua = nullptr;
+    auto r = ay->cagir(ayarY::GetUserAgent, {&ua});
+    std::string m = comMetin(ua);
+    if (!comBasarisiz(r) && !m.empty())
+        (void)ay->cagir(ayarY::PutUserAgent, {m + " KavlenMasaustu/" + masaustuSurum + " (" + etkinUrun().Kod + ")"});
+}
 
-    (void)wv->cagir(wvY::AddScriptOnDocumentCreated, {kopruBetigiUret(), bos});
+void tamEkranDegistirKuyrukta() {
+    uiDa([] {
+        if (auto p = etkinPencereAl()) p->tamEkranDegistir();
+    });
+}
 
-    auto* mesaj = yeniIsleyici([](U, U arg) -> U {
+isleyici* mesajIsleyicisi() {
+    return yeniIsleyici([](U, U arg) -> U {
         void* j = nullptr;
         (void)nesne(arg)->cagir(argY::MesajJson, {&j});
-        sayfaIletisiniBaslat(comMetin(j));
+        sayfaIletisiGorev(comMetin(j), tamEkranDegistirKuyrukta, [] { pencereKapat(); });
         return 0;
     });
-    std::string taban = p.ayar.Adres;
-    auto* yeni = yeniIsleyici([taban](U, U arg) -> U {
+}
+
+isleyici* yeniPencereIsleyicisi(std::string taban) {
+    return yeniIsleyici([taban = std::move(taban)](U, U arg) -> U {
         void* u = nullptr;
         (void)nesne(arg)->cagir(argY::YeniUri, {&u});
         std::string adres = comMetin(u);
@@ -173,28 +204,117 @@ void webGorunumuKur(yerlesikPencere& p) {
         }
         return 0;
     });
-    auto* kapat = yeniIsleyici([](U, U) -> U {
-        pencereKapat();
-        return 0;
-    });
-    auto* tus = yeniIsleyici([](U, U arg) -> U {
+}
+
+isleyici* tusIsleyicisi() {
+    return yeniIsleyici([](U, U arg) -> U {
         std::uint32_t tur = 1, kod = 0;
         (void)nesne(arg)->cagir(argY::TusTuru, {&tur});
         (void)nesne(arg)->cagir(argY::TusKodu, {&kod});
         if (tur == tusBasildi && kod == f11) {
             (void)nesne(arg)->cagir(argY::TusHandled, {evet});
-            uiDa([] {
-                if (auto p = etkinPencereAl()) p->tamEkranDegistir();
-            });
+            tamEkranDegistirKuyrukta();
         }
         return 0;
     });
-    (void)wv->cagir(wvY::AddWebMessageReceived, {mesaj, &belirtec});
-    (void)wv->cagir(wvY::AddNewWindowRequested, {yeni, &belirtec});
-    (void)wv->cagir(wvY::AddWindowCloseRequested, {kapat, &belirtec});
-    (void)p.ctrl->cagir(ctrlY::AddAcceleratorKeyPressed, {tus, &belirtec});
+}
+
+// Settings, user agent, bridge script and the four event handlers.
+void webGorunumuKur(yerlesikPencere& p) {
+    ayarlariUygula(p);
+    (void)p.wv->cagir(wvY::AddScriptOnDocumentCreated, {kopruBetigiUret(), bos});
+    (void)p.wv->cagir(wvY::AddWebMessageReceived, {mesajIsleyicisi(), &belirtec});
+    (void)p.wv->cagir(wvY::AddNewWindowRequested, {yeniPencereIsleyicisi(p.ayar.Adres), &belirtec});
+    (void)p.wv->cagir(wvY::AddWindowCloseRequested, {yeniIsleyici([](U, U) -> U {
+                                                         pencereKapat();
+                                                         return 0;
+                                                     }),
+                                                     &belirtec});
+    (void)p.ctrl->cagir(ctrlY::AddAcceleratorKeyPressed, {tusIsleyicisi(), &belirtec});
     p.boyutla();
 }
+
+// ---- runtime start and readiness -------------------------------------------------------------
+
+// The two ready handlers; they keep the record, as the runtime may still call them after a
+// failed start.
+isleyici* denetleyiciHazirIsleyicisi(std::shared_ptr<yerlesikPencere> p) {
+    return yeniIsleyici([p](U sonuc, U c) -> U {
+        if (p->bitti) return 0;
+        if (comBasarisiz(sonuc) || !c) {
+            p->hazir.gonder(std::unexpected(yerlesikYok()));
+            return 0;
+        }
+        p->ctrl = comSahip::paylas(nesne(c));
+        void* wv = nullptr;
+        (void)p->ctrl->cagir(ctrlY::GetCoreWebView2, {&wv});
+        p->wv = comSahip::devral(wv);
+        if (!p->wv) {
+            p->hazir.gonder(std::unexpected(yerlesikYok()));
+            return 0;
+        }
+        p->kur();
+        p->hazir.gonder({});
+        return 0;
+    });
+}
+
+isleyici* ortamHazirIsleyicisi(std::shared_ptr<yerlesikPencere> p, isleyici* denetleyiciHazir) {
+    return yeniIsleyici([p, denetleyiciHazir](U sonuc, U e) -> U {
+        if (p->bitti) return 0;
+        if (comBasarisiz(sonuc) || !e) {
+            p->hazir.gonder(std::unexpected(yerlesikYok()));
+            return 0;
+        }
+        p->ortam = comSahip::paylas(nesne(e));
+        auto r = p->ortam->cagir(ortamY::CreateController, {reinterpret_cast<U>(p->hwnd.load()), denetleyiciHazir});
+        if (comBasarisiz(r)) p->hazir.gonder(std::unexpected(yerlesikYok()));
+        return 0;
+    });
+}
+
+// Asks the runtime for the environment with this window's own user data folder.
+bool calismaZamaniniBaslat(const std::shared_ptr<yerlesikPencere>& p, OrtamIslevi ortamOlustur) {
+    const std::string veriYolu = yolBirlestir({veriKlasoru, "WebView2-" + p->ayar.Profil});
+    (void)klasorOlustur(veriYolu);
+    auto* ortamHazir = ortamHazirIsleyicisi(p, denetleyiciHazirIsleyicisi(p));
+    return SUCCEEDED(ortamOlustur(nullptr, genis(veriYolu).c_str(), nullptr, ortamHazir));
+}
+
+// Pumps messages until the handlers report, at most the readiness limit.
+YerlesikSonuc hazirligiBekle(yerlesikPencere& p) {
+    const auto son = std::chrono::steady_clock::now() + std::chrono::milliseconds(hazirlikSiniriMs.load());
+    for (;;) {
+        if (auto s = p.hazir.dene()) return *s;
+        if (std::chrono::steady_clock::now() >= son) return std::unexpected(yerlesikYok());
+        birMesaj(pompaAdimi);
+    }
+}
+
+// The page-script runner for sayfayaGonder; scripts run on the window thread.
+void betikCalistiriciKur(const std::shared_ptr<yerlesikPencere>& p) {
+    std::weak_ptr<yerlesikPencere> zayif = p;
+    betikCalistiriciAyarla([zayif](const std::string& betik) {
+        if (auto q = zayif.lock())
+            q->uiDa([q, betik] {
+                if (q->wv) (void)q->wv->cagir(wvY::ExecuteScript, {betik, bos});
+            });
+    });
+}
+
+void gosterVeAc(yerlesikPencere& p) {
+    HWND h = tutamak(p);
+    p.sistemMenusuKur();
+    p.tamEkranUygula(tamEkranTercihi(p.ayar));
+    if (!p.tamEkran) ShowWindow(h, SW_MAXIMIZE);
+    SetForegroundWindow(h);
+    if (tepsiUrunu() && p.ayar.Profil == "uygulama") p.tepsiEkle();
+    (void)p.ctrl->cagir(ctrlY::PutIsVisible, {evet});
+    (void)p.wv->cagir(wvY::Navigate, {p.ayar.Adres});
+    gunluk("yerleşik pencere açıldı (WebView2)");
+}
+
+// ---- window procedure ------------------------------------------------------------------------
 
 LRESULT pencereKapatIstegi(yerlesikPencere& p, HWND h) {
     if (!tepsiUrunu() || p.cikis || p.ayar.Profil != "uygulama") {
@@ -273,6 +393,14 @@ struct EtkinTemizle {
     ~EtkinTemizle() { etkinPencere.store(nullptr); }
 };
 
+// A start that failed after the window was made: the window goes, its messages are handled.
+YerlesikSonuc basarisizBaslangic(yerlesikPencere& p, YerlesikSonuc neden) {
+    DestroyWindow(tutamak(p));
+    mesajlariBosalt();
+    p.comBirak();
+    return neden;
+}
+
 }  // namespace
 
 std::shared_ptr<yerlesikPencere> etkinPencereAl() { return etkinPencere.load(); }
@@ -307,128 +435,40 @@ void yerlesikPencere::boyutla() {
 
 void yerlesikPencere::kur() { webGorunumuKur(*this); }
 
+void yerlesikPencere::comBirak() {
+    bitti = true;
+    wv.birak();
+    ctrl.birak();
+    ortam.birak();
+}
+
 bool yerlesikDestekli() { return true; }
 
 YerlesikSonuc yerlesikCalistir(const PencereAyar& ayar) {
-    const std::string yukleyici = yolBirlestir({programKlasoru, yukleyiciAdi});
-    if (!dosyaVar(yukleyici)) return std::unexpected(yerlesikYok());
-    HMODULE kutuphane = LoadLibraryW(genis(yukleyici).c_str());
-    if (!kutuphane) return std::unexpected(yerlesikYok());
-    auto ortamOlustur = reinterpret_cast<OrtamIslevi>(reinterpret_cast<void*>(GetProcAddress(kutuphane, yukleyiciIslevi)));
+    OrtamIslevi ortamOlustur = yukleyiciBul();
     if (!ortamOlustur) return std::unexpected(yerlesikYok());
-
-    // Looked up at run time: Windows 10 before 1703 lacks it, and an import would stop the program loading.
-    using DpiIslevi = BOOL(WINAPI*)(DPI_AWARENESS_CONTEXT);
-    if (auto dpi = reinterpret_cast<DpiIslevi>(
-            reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "SetProcessDpiAwarenessContext"))))
-        (void)dpi(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2);
-    (void)CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-    SetEnvironmentVariableW(L"WEBVIEW2_ADDITIONAL_BROWSER_ARGUMENTS", genis(ekTarayiciArgumanlari).c_str());
-    HINSTANCE ornek = GetModuleHandleW(nullptr);
-    sinifiKaydet(ornek);
+    surecHazirla();
 
     auto p = std::make_shared<yerlesikPencere>();
     p->ayar = ayar;
     etkinPencere.store(p);
     EtkinTemizle temizle;
 
-    std::string baslik = ayar.Baslik.empty() ? etkinUrun().Ad : ayar.Baslik;
-    int gen = ayar.Genislik ? ayar.Genislik : olaganGenislik;
-    int yuk = ayar.Genislik ? ayar.Yukseklik : olaganYukseklik;
-    HWND h = CreateWindowExW(0, reinterpret_cast<const wchar_t*>(pencereSinifi.c_str()), genis(baslik).c_str(),
-                             WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT, gen, yuk, nullptr, nullptr, ornek,
-                             nullptr);
-    if (!h) return std::unexpected(yerlesikYok());
-    p->hwnd.store(h);
-    BOOL koyu = TRUE;
-    (void)DwmSetWindowAttribute(h, 20, &koyu, sizeof(koyu));
-
-    const std::string veriYolu = yolBirlestir({veriKlasoru, "WebView2-" + ayar.Profil});
-    (void)klasorOlustur(veriYolu);
-
-    // The handlers keep the record: the runtime may still call them after a failed start.
-    std::shared_ptr<yerlesikPencere> ham = p;
-    auto* denetleyiciHazir = yeniIsleyici([ham](U sonuc, U c) -> U {
-        if (comBasarisiz(sonuc) || !c) {
-            ham->hazir.gonder(std::unexpected(yerlesikYok()));
-            return 0;
-        }
-        ham->ctrl = nesne(c);
-        (void)ham->ctrl->cagir(ctrlY::AddRef);
-        void* wv = nullptr;
-        (void)ham->ctrl->cagir(ctrlY::GetCoreWebView2, {&wv});
-        if (!wv) {
-            ham->hazir.gonder(std::unexpected(yerlesikYok()));
-            return 0;
-        }
-        ham->wv = static_cast<comNesne*>(wv);
-        (void)ham->wv->cagir(wvY::AddRef);
-        ham->kur();
-        ham->hazir.gonder({});
-        return 0;
-    });
-    auto* ortamHazir = yeniIsleyici([ham, h, denetleyiciHazir](U sonuc, U e) -> U {
-        if (comBasarisiz(sonuc) || !e) {
-            ham->hazir.gonder(std::unexpected(yerlesikYok()));
-            return 0;
-        }
-        (void)nesne(e)->cagir(ortamY::AddRef);
-        auto r = nesne(e)->cagir(ortamY::CreateController, {reinterpret_cast<U>(h), denetleyiciHazir});
-        if (comBasarisiz(r)) ham->hazir.gonder(std::unexpected(yerlesikYok()));
-        return 0;
-    });
-
-    HRESULT hr = ortamOlustur(nullptr, genis(veriYolu).c_str(), nullptr, ortamHazir);
-    if (FAILED(hr)) {
-        DestroyWindow(h);
+    if (!pencereOlustur(*p)) return std::unexpected(yerlesikYok());
+    if (!calismaZamaniniBaslat(p, ortamOlustur)) {
+        p->bitti = true;
+        DestroyWindow(tutamak(*p));
         return std::unexpected(yerlesikYok());
     }
+    if (auto r = hazirligiBekle(*p); !r) return basarisizBaslangic(*p, r);
 
-    const auto son = std::chrono::steady_clock::now() + std::chrono::milliseconds(hazirlikSiniriMs.load());
-    for (;;) {
-        if (auto s = p->hazir.dene()) {
-            if (!*s) {
-                DestroyWindow(h);
-                mesajlariBosalt();
-                return std::unexpected(s->error());
-            }
-            break;
-        }
-        if (std::chrono::steady_clock::now() >= son) {
-            DestroyWindow(h);
-            mesajlariBosalt();
-            return std::unexpected(yerlesikYok());
-        }
-        birMesaj(pompaAdimi);
-    }
-
-    std::weak_ptr<yerlesikPencere> zayif = p;
-    betikCalistiriciAyarla([zayif](const std::string& betik) {
-        if (auto q = zayif.lock())
-            q->uiDa([q, betik] {
-                if (q->wv) (void)q->wv->cagir(wvY::ExecuteScript, {betik, bos});
-            });
-    });
-
-    p->sistemMenusuKur();
-    p->tamEkranUygula(tamEkranTercihi(ayar));
-    if (!p->tamEkran) ShowWindow(h, SW_MAXIMIZE);
-    SetForegroundWindow(h);
-    if (tepsiUrunu() && ayar.Profil == "uygulama") p->tepsiEkle();
-    (void)p->ctrl->cagir(ctrlY::PutIsVisible, {evet});
-    (void)p->wv->cagir(wvY::Navigate, {ayar.Adres});
-    gunluk("yerleşik pencere açıldı (WebView2)");
-
-    MSG m;
-    for (;;) {
-        BOOL r = GetMessageW(&m, nullptr, 0, 0);
-        if (r == 0 || r == -1) break;
-        TranslateMessage(&m);
-        DispatchMessageW(&m);
-    }
+    betikCalistiriciKur(p);
+    gosterVeAc(*p);
+    mesajDongusu();
 
     betikCalistiriciAyarla(nullptr);
     seriHepsiniKapat();
+    p->comBirak();
     return {};
 }
 
@@ -454,12 +494,9 @@ void pencereKapat() {
 }
 
 void disAc(const std::string& adres) {
-    {
-        std::lock_guard l(disAcKilidi);
-        if (disAcYakalayici) {
-            disAcYakalayici(adres);
-            return;
-        }
+    if (auto yerine = test::disAcKancasi.al()) {
+        yerine(adres);
+        return;
     }
     (void)ShellExecuteW(nullptr, L"open", genis(adres).c_str(), nullptr, nullptr, SW_SHOWNORMAL);
 }
@@ -476,38 +513,11 @@ void okunmamisGoster(int n) {
     });
 }
 
-std::string tarayiciBul() {
-    struct Aday {
-        const char* degisken;
-        const char* yol;
-    };
-    // Edge before Chrome; Chrome's 64-bit folder before the 32-bit one, per-user last.
-    static constexpr Aday adaylar[] = {
-        {"ProgramFiles(x86)", "Microsoft\\Edge\\Application\\msedge.exe"},
-        {"ProgramFiles", "Microsoft\\Edge\\Application\\msedge.exe"},
-        {"ProgramFiles", "Google\\Chrome\\Application\\chrome.exe"},
-        {"ProgramFiles(x86)", "Google\\Chrome\\Application\\chrome.exe"},
-        {"LOCALAPPDATA", "Google\\Chrome\\Application\\chrome.exe"},
-    };
-    for (const auto& a : adaylar) {
-        std::string kok = ortamDegiskeni(a.degisken);
-        if (kok.empty()) continue;
-        std::string y = yolBirlestir({kok, a.yol});
-        std::error_code ec;
-        if (std::filesystem::exists(yol(y), ec)) return y;
-    }
-    return {};
-}
-
-bool tarayiciYoneticiMi() { return false; }
-
 namespace test {
 
+Kanca<void(const std::string&)> disAcKancasi;
+
 void hazirlikSiniriAyarla(std::chrono::milliseconds sure) { hazirlikSiniriMs = sure.count(); }
-void disAcYakala(std::function<void(const std::string&)> f) {
-    std::lock_guard l(disAcKilidi);
-    disAcYakalayici = std::move(f);
-}
 void* etkinPencereTutamagi() {
     auto p = etkinPencere.load();
     return p ? p->hwnd.load() : nullptr;

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <mutex>
 
 #include "bridge/yerlesik.hpp"
 #include "core/metin.hpp"
@@ -43,21 +42,11 @@ constexpr const char* okunmamisSonu = " okunmamış ileti";
 
 enum MenuOgesi : int { menuAc = 1, menuCikis = 2, menuAyarlar = 3 };
 
-std::mutex kancaKilidi;
-std::optional<bool> tepsiUrunuYerine;
-std::function<void(const test::TepsiCagrisi&)> tepsiKaydedici;
-std::function<int(void*)> menuSecici;
-
 HWND tutamak(const yerlesikPencere& p) { return static_cast<HWND>(p.hwnd.load()); }
 
 void kabuk(DWORD islem, notifyIconData& v) {
     bool sonuc = Shell_NotifyIconW(islem, reinterpret_cast<NOTIFYICONDATAW*>(&v)) != FALSE;
-    std::function<void(const test::TepsiCagrisi&)> k;
-    {
-        std::lock_guard l(kancaKilidi);
-        k = tepsiKaydedici;
-    }
-    if (k) k({static_cast<std::uint32_t>(islem), v, sonuc});
+    test::tepsiKancasi({static_cast<std::uint32_t>(islem), v, sonuc});
 }
 
 // A fresh record naming our icon; every tray call starts from one.
@@ -72,11 +61,7 @@ notifyIconData tepsiVeri(const yerlesikPencere& p) {
 }
 
 int menuIzle(HWND h, HMENU m) {
-    std::function<int(void*)> secici;
-    {
-        std::lock_guard l(kancaKilidi);
-        secici = menuSecici;
-    }
+    auto secici = test::tepsiMenusuKancasi.al();
     POINT imlec{};
     GetCursorPos(&imlec);
     // Without this the menu stays open when the user clicks elsewhere.
@@ -128,10 +113,7 @@ void utf16Kopyala(std::span<char16_t> dizi, std::string_view metin) {
 }
 
 bool tepsiUrunu() {
-    {
-        std::lock_guard l(kancaKilidi);
-        if (tepsiUrunuYerine) return *tepsiUrunuYerine;
-    }
+    if (auto yerine = test::tepsiUrunuKancasi.al()) return yerine();
     return etkinUrun().Tepside;
 }
 
@@ -198,20 +180,9 @@ void yerlesikPencere::one() {
 
 namespace test {
 
-void tepsiUrunuAyarla(std::optional<bool> v) {
-    std::lock_guard l(kancaKilidi);
-    tepsiUrunuYerine = v;
-}
-
-void tepsiYakala(std::function<void(const TepsiCagrisi&)> f) {
-    std::lock_guard l(kancaKilidi);
-    tepsiKaydedici = std::move(f);
-}
-
-void tepsiMenusuYakala(std::function<int(void*)> f) {
-    std::lock_guard l(kancaKilidi);
-    menuSecici = std::move(f);
-}
+Kanca<bool()> tepsiUrunuKancasi;
+Kanca<void(const TepsiCagrisi&)> tepsiKancasi;
+Kanca<int(void*)> tepsiMenusuKancasi;
 
 }  // namespace test
 

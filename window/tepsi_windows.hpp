@@ -3,10 +3,10 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
-#include <functional>
-#include <optional>
 #include <span>
 #include <string_view>
+
+#include "core/kanca.hpp"
 
 namespace kavlen {
 
@@ -42,8 +42,8 @@ bool tepsiUrunu();
 
 namespace kavlen::test {
 
-// Replaces the product's tray decision; empty restores it.
-void tepsiUrunuAyarla(std::optional<bool> v);
+// While set, its answer replaces the product's tray decision.
+extern Kanca<bool()> tepsiUrunuKancasi;
 
 // One shell call of the tray: the command (NIM_*), the record passed and the shell's answer.
 struct TepsiCagrisi {
@@ -51,10 +51,10 @@ struct TepsiCagrisi {
     notifyIconData veri;
     bool sonuc;
 };
-// Every tray shell call goes to `f` after the shell has answered; empty stops recording.
-void tepsiYakala(std::function<void(const TepsiCagrisi&)> f);
-// Replaces the tray menu's tracking: `f` gets the HMENU and returns the chosen item (0 for
-// none). Empty restores the real menu.
-void tepsiMenusuYakala(std::function<int(void* menu)> f);
+// While set, gets every tray shell call after the shell has answered.
+extern Kanca<void(const TepsiCagrisi&)> tepsiKancasi;
+// While set, replaces the tray menu's tracking: it gets the HMENU and returns the chosen
+// item (0 for none).
+extern Kanca<int(void* menu)> tepsiMenusuKancasi;
 
 }  // namespace kavlen::test

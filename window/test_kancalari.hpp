@@ -1,15 +1,16 @@
-// Seams for the window tests only; the program never calls these.
+// Seams for the window tests only; the program never sets these.
 #pragma once
 #include <chrono>
-#include <functional>
 #include <string>
+
+#include "core/kanca.hpp"
 
 namespace kavlen::test {
 
 // Shortens the embedded window's readiness limit (25 s in the program).
 void hazirlikSiniriAyarla(std::chrono::milliseconds sure);
-// Sends shell opens to `f` instead of the system; empty restores the shell.
-void disAcYakala(std::function<void(const std::string& adres)> f);
+// While set, shell opens go here instead of the system.
+extern Kanca<void(const std::string& adres)> disAcKancasi;
 // HWND of the open embedded window, or null.
 void* etkinPencereTutamagi();
 // How many times this process registered the window class.

@@ -22,8 +22,11 @@ inline constexpr unsigned ayarlarKomutu = 0x1020;
 struct yerlesikPencere {
     std::atomic<void*> hwnd{nullptr};  // HWND; read by other threads to post to it
     PencereAyar ayar;
-    comNesne* ctrl = nullptr;  // window thread only
-    comNesne* wv = nullptr;
+    // Runtime objects, window thread only; released by comBirak when the window ends.
+    comSahip ortam;
+    comSahip ctrl;
+    comSahip wv;
+    bool bitti = false;  // the run is over: late runtime callbacks are ignored
     bool tamEkran = false;
     void* sistemMenu = nullptr;  // HMENU
     std::vector<std::function<void()>> kuyruk;
@@ -38,6 +41,7 @@ struct yerlesikPencere {
     void kuyruguCalistir();
     void boyutla();
     void kur();
+    void comBirak();
 
     // Full screen and system menu.
     void tamEkranUygula(bool ac);

@@ -194,3 +194,23 @@ TEST(TarayiciArgumanlari, UygulamaKipiListesi) {
     tam.push_back("--start-fullscreen");
     EXPECT_EQ(tarayiciArgumanlari("http://127.0.0.1:47812/", "uygulama", true), tam);
 }
+
+TEST(PencereBoyutu, GenislikYoksaOlaganBoyut) {
+    struct D {
+        int genislik, yukseklik;
+        PencereBoyutu beklenen;
+    };
+    const D tablo[] = {
+        {0, 0, {1366, 820}},
+        {0, 500, {1366, 820}},  // a height alone is not used
+        {1100, 760, {1100, 760}},
+        {1100, 0, {1100, 820}},  // a width alone keeps a usable height
+        {1100, -5, {1100, 820}},
+        {-1, 760, {1366, 820}},
+    };
+    for (const auto& d : tablo) {
+        auto b = pencereBoyutu(kavlen::test::pencereAyari("http://127.0.0.1:1/", "uygulama", false, false, d.genislik,
+                                                          d.yukseklik));
+        EXPECT_EQ(b, d.beklenen) << d.genislik << "x" << d.yukseklik << " gave " << b.genislik << "x" << b.yukseklik;
+    }
+}

@@ -96,10 +96,10 @@ protected:
         programKlasoru = yukleyici().klasor.yol();
         ortamKoy("KAVLEN_TARAYICI", nullptr);
         hazirlikSiniriAyarla(std::chrono::seconds(25));
-        disAcYakala([](const std::string&) {});
+        disAcKancasi.ayarla([](const std::string&) {});
     }
     void TearDown() override {
-        disAcYakala(nullptr);
+        disAcKancasi.ayarla(nullptr);
         programKlasoru = eskiProgram_;
     }
 

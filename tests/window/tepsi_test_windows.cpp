@@ -20,6 +20,11 @@ namespace {
 
 std::string metin(const char16_t* dizi) { return utf8(std::u16string_view(dizi)); }
 
+// Replaces the product's tray decision; empty gives it back.
+void tepsiUrunuKoy(std::optional<bool> v) {
+    test::tepsiUrunuKancasi.ayarla(v ? std::function<bool()>([b = *v] { return b; }) : nullptr);
+}
+
 TEST(TepsiKopya, KesmeVeNul) {
     const std::string a126(126, 'a'), a127(127, 'a');
     const std::string gulen = "\xF0\x9F\x98\x80";  // U+1F600, two UTF-16 units
@@ -56,11 +61,11 @@ class Tepsi : public Pencere {
 protected:
     void SetUp() override {
         Pencere::SetUp();
-        test::tepsiYakala([this](const TepsiCagrisi& c) {
+        test::tepsiKancasi.ayarla([this](const TepsiCagrisi& c) {
             std::lock_guard l(m_);
             cagrilar_.push_back(c);
         });
-        test::tepsiMenusuYakala([this](void* menu) {
+        test::tepsiMenusuKancasi.ayarla([this](void* menu) {
             std::lock_guard l(m_);
             menuler_.push_back(menuOgeleri(static_cast<HMENU>(menu)));
             return secim_;
@@ -69,9 +74,9 @@ protected:
         kopruKancalariAyarla({disAc, bildirimGoster, okunmamisGoster});
     }
     void TearDown() override {
-        test::tepsiMenusuYakala(nullptr);
-        test::tepsiYakala(nullptr);
-        test::tepsiUrunuAyarla(std::nullopt);
+        test::tepsiMenusuKancasi.ayarla(nullptr);
+        test::tepsiKancasi.ayarla(nullptr);
+        tepsiUrunuKoy(std::nullopt);
         Pencere::TearDown();
     }
 
@@ -152,7 +157,7 @@ void ortakAlanlar(const TepsiCagrisi& c, void* hwnd) {
 }
 
 TEST_F(Tepsi, KapatinciGizlerBalonBirKezCikisKapatir) {
-    test::tepsiUrunuAyarla(true);
+    tepsiUrunuKoy(true);
     const std::string ad = etkinUrun().Ad;
     void* hwnd = nullptr;
     bool degisti = false, ilkGizli = true, ikinciGizli = true, geriGeldi = false, varIken = false,
@@ -233,7 +238,7 @@ TEST_F(Tepsi, SihirbazVeTepsisizUrunHemenKapanir) {
     };
     for (const auto& d : tablo) {
         SCOPED_TRACE(std::string(d.profil) + " tepsi=" + (d.tepsi ? std::to_string(*d.tepsi) : "urun"));
-        test::tepsiUrunuAyarla(d.tepsi);
+        tepsiUrunuKoy(d.tepsi);
         {
             std::lock_guard l(m_);
             cagrilar_.clear();
@@ -250,7 +255,7 @@ TEST_F(Tepsi, SihirbazVeTepsisizUrunHemenKapanir) {
 }
 
 TEST_F(Tepsi, MenuVeOlaylar) {
-    test::tepsiUrunuAyarla(true);
+    tepsiUrunuKoy(true);
     const std::string ad = etkinUrun().Ad;
     struct Olay {
         unsigned kod;
@@ -312,8 +317,8 @@ TEST_F(Tepsi, MenuVeOlaylar) {
 
 // The shell's own menu, driven with the keyboard as a user would.
 TEST_F(Tepsi, GercekMenuKlavyeyleCikis) {
-    test::tepsiUrunuAyarla(true);
-    test::tepsiMenusuYakala(nullptr);
+    tepsiUrunuKoy(true);
+    test::tepsiMenusuKancasi.ayarla(nullptr);
     bool acildi = false, kapandi = false, iptalSonrasiVar = false;
     ASSERT_TRUE(ac(kavlen::test::pencereAyari(uygulamaAdresi, "uygulama"), [&] {
         auto menuPenceresi = [] { return FindWindowW(L"#32768", nullptr); };
@@ -341,7 +346,7 @@ TEST_F(Tepsi, GercekMenuKlavyeyleCikis) {
 }
 
 TEST_F(Tepsi, TamEkrandaykenGeriGelinceTamEkran) {
-    test::tepsiUrunuAyarla(true);
+    tepsiUrunuKoy(true);
     LONG_PTR stil = 0;
     RECT r{}, ekran{};
     ASSERT_TRUE(ac(kavlen::test::pencereAyari(uygulamaAdresi, "uygulama", true), [&] {
@@ -365,7 +370,7 @@ TEST_F(Tepsi, TamEkrandaykenGeriGelinceTamEkran) {
 
 // Notifications and the unread count arrive as page messages through the dispatcher.
 TEST_F(Tepsi, BildirimVeOkunmamisSayfadan) {
-    test::tepsiUrunuAyarla(false);
+    tepsiUrunuKoy(false);
     const std::string ad = etkinUrun().Ad;
     std::size_t sayidanSonra = 99;
     bool kapandi = false;

@@ -115,13 +115,13 @@ protected:
         programKlasoru = yukleyici().klasor.yol();
         kavlen::test::ortamKoy("KAVLEN_TARAYICI", nullptr);
         kavlen::test::hazirlikSiniriAyarla(std::chrono::seconds(25));
-        kavlen::test::disAcYakala([this](const std::string& a) {
+        kavlen::test::disAcKancasi.ayarla([this](const std::string& a) {
             std::lock_guard l(m_);
             acilanlar_.push_back(a);
         });
     }
     void TearDown() override {
-        kavlen::test::disAcYakala(nullptr);
+        kavlen::test::disAcKancasi.ayarla(nullptr);
         programKlasoru = eskiProgram_;
     }
 
@@ -239,7 +239,7 @@ TEST_F(Yerlesik, AcilisKurulumVeOlaylar) {
     EXPECT_NE(k[betik], "WV.AddScriptToExecuteOnDocumentCreated 0");
     EXPECT_LT(sira(k, "Ctrl.put_IsVisible 1"), git);
     for (const char* h : {"WV.add_WebMessageReceived", "WV.add_NewWindowRequested", "WV.add_WindowCloseRequested",
-                          "Ctrl.add_AcceleratorKeyPressed", "Ortam.AddRef", "Ctrl.AddRef", "WV.AddRef", "Ctrl.Close"})
+                          "Ctrl.add_AcceleratorKeyPressed", "Ortam.AddRef", "Ctrl.AddRef", "Ctrl.Close"})
         EXPECT_GE(sira(k, h), 0) << h;
 
     EXPECT_EQ(dis, 1) << "an external address is handled by the host";
@@ -273,6 +273,14 @@ TEST_F(Yerlesik, IkiPencereSinifBirKezHerbirineKlasor) {
     EXPECT_EQ(test::pencereSinifiKayitSayisi(), 1);
     EXPECT_TRUE(fs::is_directory(kavlen::yol(v.dosya("WebView2-sihirbaz"))));
     EXPECT_TRUE(fs::is_directory(kavlen::yol(v.dosya("WebView2-uygulama"))));
+}
+
+TEST_F(Yerlesik, YalnizGenislikVerilinceOlaganYukseklik) {
+    BoyutKancasi boyut;
+    ASSERT_TRUE(ac("", [&] {
+        return yerlesikCalistir(kavlen::test::pencereAyari(uygulamaAdresi, "sihirbaz", false, false, 1100, 0));
+    }));
+    EXPECT_EQ(istenenBoyutlar, (std::vector<std::pair<int, int>>{{1100, 820}})) << "a window without height";
 }
 
 TEST_F(Yerlesik, KullaniciAjaniOkunamazsaDegismez) {
