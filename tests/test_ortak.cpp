@@ -4,12 +4,20 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <random>
+#include <sstream>
 #include <thread>
 
 #include "core/metin.hpp"
+#include "core/ortam.hpp"
+#include "core/platform.hpp"
 
 namespace kavlen::test {
+
+// The platform's own call, in test_ortak_posix.cpp / test_ortak_windows.cpp.
+void ortamYaz(const char* ad, const char* deger);
+std::optional<std::string> ortamOku(const char* ad);
 
 bool bekleKadar(const std::function<bool()>& kosul, std::chrono::milliseconds sure, std::chrono::milliseconds adim) {
     auto son = std::chrono::steady_clock::now() + sure;
@@ -31,6 +39,33 @@ GeciciKlasor::GeciciKlasor(std::string_view ek) {
 GeciciKlasor::~GeciciKlasor() {
     std::error_code ec;
     std::filesystem::remove_all(kavlen::yol(yol_), ec);
+}
+
+void ortamKoy(const char* ad, const char* deger) { ortamYaz(ad, deger && *deger ? deger : nullptr); }
+
+void ortamKoy(const char* ad, const std::string& deger) { ortamKoy(ad, deger.c_str()); }
+
+OrtamKoru::OrtamKoru(const char* ad, const std::string& deger) : ad_(ad), eski_(ortamOku(ad)) { ortamKoy(ad, deger); }
+
+OrtamKoru::~OrtamKoru() { ortamYaz(ad_.c_str(), eski_ ? eski_->c_str() : nullptr); }
+
+VeriKoru::VeriKoru(const std::string& yol) : eski_(veriKlasoru) { veriKlasoru = yol; }
+
+VeriKoru::~VeriKoru() { veriKlasoru = eski_; }
+
+VeriKlasoru::VeriKlasoru(std::string_view ek, std::initializer_list<const char*> altlar) : k_(ek), koru_(k_.yol()) {
+    for (const char* alt : altlar) std::filesystem::create_directories(kavlen::yol(yolBirlestir({k_.yol(), alt})));
+}
+
+std::string VeriKlasoru::dosya(const char* ad) const { return yolBirlestir({k_.yol(), ad}); }
+
+bool VeriKlasoru::var(const char* ad) const { return dosyaVar(dosya(ad)); }
+
+std::string VeriKlasoru::gunlukMetni() const {
+    std::ifstream f(kavlen::yol(sonGunluk(yolBirlestir({k_.yol(), "gunluk"}))), std::ios::binary);
+    std::ostringstream s;
+    s << f.rdbuf();
+    return s.str();
 }
 
 }  // namespace kavlen::test

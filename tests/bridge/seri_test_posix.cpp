@@ -266,9 +266,6 @@ class SayfaIleBaglanti : public PtyPort {
 protected:
     void SetUp() override {
         PtyPort::SetUp();
-        eskiVeri = veriKlasoru;
-        veriKlasoru = veri.yol();
-        std::filesystem::create_directories(veri.yol() + "/gunluk");
         betikCalistiriciAyarla([this](const std::string& s) {
             std::lock_guard l(m);
             if (basliyor(s, onEk) && bitiyor(s, ")"))
@@ -280,7 +277,6 @@ protected:
     void TearDown() override {
         seriHepsiniKapat();
         betikCalistiriciAyarla(nullptr);
-        veriKlasoru = eskiVeri;
     }
     // Waits until `kosul` holds for the messages received so far.
     template <class F>
@@ -308,8 +304,7 @@ protected:
         return std::string(std::istreambuf_iterator<char>(f), {});
     }
 
-    test::GeciciKlasor veri;
-    std::string eskiVeri;
+    test::VeriKlasoru veri;
     std::mutex m;
     std::condition_variable cv;
     std::vector<json> iletiler;

@@ -347,9 +347,6 @@ TEST_F(WinePty, KapatmaBekleyenOkumayiBitirir) {
 class SayfaKaydi {
 public:
     SayfaKaydi() {
-        eskiVeri_ = veriKlasoru;
-        veriKlasoru = veri_.yol();
-        std::filesystem::create_directories(yol(veri_.yol() + "/gunluk"));
         betikCalistiriciAyarla([this](const std::string& b) {
             static const std::string onEk = "window.__kavlenAl && window.__kavlenAl(";
             std::lock_guard l(m_);
@@ -362,7 +359,6 @@ public:
     ~SayfaKaydi() {
         seriHepsiniKapat();
         betikCalistiriciAyarla(nullptr);
-        veriKlasoru = eskiVeri_;
     }
     template <class F>
     bool bekle(F kosul, std::chrono::milliseconds sure = 5000ms) {
@@ -375,8 +371,7 @@ public:
     }
 
 private:
-    test::GeciciKlasor veri_;
-    std::string eskiVeri_;
+    test::VeriKlasoru veri_;
     std::mutex m_;
     std::condition_variable cv_;
     std::vector<json> iletiler_;

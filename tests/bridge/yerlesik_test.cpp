@@ -28,14 +28,6 @@ namespace {
 constexpr auto beklemeSuresi = std::chrono::seconds(5);
 const std::string onEk = "window.__kavlenAl && window.__kavlenAl(";
 
-void ortamAyarla(const char* ad, const char* deger) {
-#ifdef _WIN32
-    _putenv_s(ad, deger ? deger : "");
-#else
-    if (deger) setenv(ad, deger, 1); else unsetenv(ad);
-#endif
-}
-
 // Everything the page would have received, in order.
 class Sayfa {
 public:
@@ -98,9 +90,6 @@ struct AcmaIstegi {
 class Kopru : public ::testing::Test {
 protected:
     void SetUp() override {
-        eskiVeri = veriKlasoru;
-        veriKlasoru = klasor.yol();
-        std::filesystem::create_directories(yol(yolBirlestir({klasor.yol(), "gunluk"})));
         betikCalistiriciAyarla([this](const std::string& s) { sayfa.al(s); });
         KopruKancalari k;
         k.disAc = [this](const std::string& a) { std::lock_guard<std::mutex> l(m); acilanlar.push_back(a); };
@@ -130,7 +119,6 @@ protected:
         betikCalistiriciAyarla(nullptr);
         sayfaTamEkran = false;
         sayfaKiosk = false;
-        veriKlasoru = eskiVeri;
     }
 
     // Handles one message and returns the replies it produced (events left out).
@@ -164,8 +152,7 @@ protected:
         return s.str();
     }
 
-    test::GeciciKlasor klasor{"kopru-ğü"};
-    std::string eskiVeri;
+    test::VeriKlasoru klasor{"kopru-ğü"};
     Sayfa sayfa;
     std::mutex m;
     std::vector<std::string> acilanlar;
@@ -543,7 +530,7 @@ TEST(BetikMetni, UrunNesnesiVeKokKurali) {
         {"http://", u.BulutAdres},
     };
     for (const auto& d : tablo) {
-        ortamAyarla("KAVLEN_BULUT_ADRES", d.ortam);
+        test::ortamKoy("KAVLEN_BULUT_ADRES", d.ortam);
         std::string s = kopruBetigiUret();
         const std::string bas = "window.__kavlenUrun=";
         ASSERT_TRUE(basliyor(s, bas));
@@ -560,19 +547,16 @@ TEST(BetikMetni, UrunNesnesiVeKokKurali) {
         kaynak << f.rdbuf();
         EXPECT_EQ(s.substr(satir + 2), kaynak.str());
     }
-    ortamAyarla("KAVLEN_BULUT_ADRES", nullptr);
+    test::ortamKoy("KAVLEN_BULUT_ADRES", nullptr);
 }
 
 TEST(TamEkranTercihi, DurumaYazilir) {
-    test::GeciciKlasor k;
-    std::string eski = veriKlasoru;
-    veriKlasoru = k.yol();
+    test::VeriKlasoru k;
     EXPECT_FALSE(durumOku().TamEkrBaslat.has_value());
     tamEkranKaydet(false);
     EXPECT_EQ(durumOku().TamEkrBaslat, std::optional<bool>(false));
     tamEkranKaydet(true);
     EXPECT_EQ(durumOku().TamEkrBaslat, std::optional<bool>(true));
-    veriKlasoru = eski;
 }
 
 }  // namespace

@@ -24,9 +24,7 @@ TEST(Arguman, EslesmeVeMailto) {
 }
 
 TEST(Arguman, KioskKarariSirasi) {
-    test::GeciciKlasor k;
-    std::string eski = veriKlasoru;
-    veriKlasoru = k.yol();
+    test::VeriKlasoru k;
     struct D { std::vector<std::string> arg; std::optional<bool> kayitli; bool beklenen; };
     const D tablo[] = {
         {{}, std::nullopt, false},             // the product's default (merox: no kiosk)
@@ -43,13 +41,10 @@ TEST(Arguman, KioskKarariSirasi) {
         EXPECT_EQ(kioskAcik(), d.beklenen) << d.arg.size() << " " << d.kayitli.value_or(false);
     }
     argumanlariAyarla({});
-    veriKlasoru = eski;
 }
 
 TEST(Arguman, OneIzleyicisiEskiIstegiAtarYenisiniIsler) {
-    test::GeciciKlasor k;
-    std::string eski = veriKlasoru;
-    veriKlasoru = k.yol();
+    test::VeriKlasoru k;
     ASSERT_TRUE(dosyaYaz(oneIstekDosyasi(), "1"));  // left over from a crashed run
     std::atomic<int> cagri{0};
     Sinyal geldi;
@@ -62,5 +57,4 @@ TEST(Arguman, OneIzleyicisiEskiIstegiAtarYenisiniIsler) {
     EXPECT_EQ(cagri.load(), 1);
     EXPECT_FALSE(dosyaVar(oneIstekDosyasi()));  // the request is consumed
     oneGetirAyarla(nullptr);
-    veriKlasoru = eski;
 }

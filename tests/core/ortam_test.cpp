@@ -29,13 +29,7 @@ void yaz(const std::string& y, const std::string& icerik) {
     f << icerik;
 }
 
-// Points the data folder at a temporary one for the test's duration.
-struct VeriKlasoru {
-    test::GeciciKlasor k{"-veri-ğüş"};
-    std::string eski = veriKlasoru;
-    VeriKlasoru() { veriKlasoru = k.yol(); fs::create_directories(yol(yolBirlestir({k.yol(), "gunluk"}))); }
-    ~VeriKlasoru() { veriKlasoru = eski; }
-};
+using VeriKlasoru = test::VeriKlasoru;
 
 }  // namespace
 
@@ -129,11 +123,11 @@ TEST(Gunluk, SatirBicimiVeAyDonumu) {
     auto t2 = std::chrono::system_clock::from_time_t(std::mktime(&sonra));
     gunlukYaz("ocak", t1);
     gunlukYaz("şubat\nikinci satır", t2);
-    std::string ocak = yolBirlestir({v.k.yol(), "gunluk", "2025-01.log"});
-    std::string subat = yolBirlestir({v.k.yol(), "gunluk", "2025-02.log"});
+    std::string ocak = yolBirlestir({v.yol(), "gunluk", "2025-01.log"});
+    std::string subat = yolBirlestir({v.yol(), "gunluk", "2025-02.log"});
     EXPECT_EQ(oku(ocak), "2025-01-31 23:59:59 ocak\n");
     EXPECT_EQ(oku(subat), "2025-02-01 00:00:00 şubat\nikinci satır\n");
-    EXPECT_EQ(sonGunluk(yolBirlestir({v.k.yol(), "gunluk"})), subat);
+    EXPECT_EQ(sonGunluk(yolBirlestir({v.yol(), "gunluk"})), subat);
 }
 
 TEST(Gunluk, BicimFiilleri) {
@@ -146,11 +140,9 @@ TEST(Gunluk, BicimFiilleri) {
 
 TEST(Gunluk, KlasorYokkenSessizceDuser) {
     test::GeciciKlasor k;
-    std::string eski = veriKlasoru;
-    veriKlasoru = yolBirlestir({k.yol(), "yok"});
+    test::VeriKoru yok(yolBirlestir({k.yol(), "yok"}));
     gunluk("kaybolur %d", 1);
     EXPECT_FALSE(dosyaVar(veriKlasoru));
-    veriKlasoru = eski;
 }
 
 TEST(Gunluk, KuyrukVeSonGunluk) {

@@ -26,9 +26,7 @@ TEST(Posta, SorguKacisi) {
 }
 
 TEST(Posta, IzleyiciDosyayiTuketirVeSayfayaGonderir) {
-    test::GeciciKlasor k;
-    std::string eski = veriKlasoru;
-    veriKlasoru = k.yol();
+    test::VeriKlasoru k;
     std::mutex m;
     std::vector<std::string> betikler;
     SinirliKuyruk<int> geldi(8);
@@ -47,5 +45,4 @@ TEST(Posta, IzleyiciDosyayiTuketirVeSayfayaGonderir) {
               "location.href=\"https://p.example/posta?yaz=mailto%3A%C3%87a%C4%9Fr%C4%B1%40%C3%B6rnek.com%3Fsubject%3Da+b\"");
     EXPECT_EQ(betikler[1], "location.href=\"https://p.example/posta?yaz=\"");
     EXPECT_FALSE(dosyaVar(mailtoIstekDosyasi()));
-    veriKlasoru = eski;
 }

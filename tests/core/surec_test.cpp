@@ -37,14 +37,6 @@ SurecSonucu calistir(const SurecAyar& a, std::chrono::milliseconds sinir = 60s) 
     return r ? *r : SurecSonucu{};
 }
 
-void ortamKoy(const char* ad, const char* deger) {
-#ifdef _WIN32
-    _putenv_s(ad, deger);
-#else
-    setenv(ad, deger, 1);
-#endif
-}
-
 bool baglanabilir(int port) {
     asio::io_context io;
     asio::ip::tcp::socket s(io);
@@ -90,9 +82,9 @@ TEST(Surec, ArgumanlarOlduguGibiUlasir) {
 }
 
 TEST(Surec, OrtamEkiMirasiDegistirirSilinenGecmez) {
-    ortamKoy("KAVLEN_SUREC_AYNI", "eski");
-    ortamKoy("KAVLEN_SUREC_HARF", "eski");
-    ortamKoy("KAVLEN_SUREC_SIL", "x");
+    test::OrtamKoru ayni("KAVLEN_SUREC_AYNI", "eski");
+    test::OrtamKoru harf("KAVLEN_SUREC_HARF", "eski");
+    test::OrtamKoru sil("KAVLEN_SUREC_SIL", "x");
     auto a = ayar({"ortam", "KAVLEN_SUREC_AYNI", "KAVLEN_SUREC_HARF", "KAVLEN_SUREC_SIL", "KAVLEN_SUREC_YENI", "PATH"});
     a.ortamEk = {{"KAVLEN_SUREC_AYNI", "yeni"}, {"kavlen_surec_harf", "yeni"}, {"KAVLEN_SUREC_YENI", "ğ ü=1"}};
     a.ortamSil = {"KAVLEN_SUREC_SIL"};

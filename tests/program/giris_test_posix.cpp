@@ -123,9 +123,7 @@ TEST(Giris, IkinciOrnekIstekDosyasiBirakir) {
 }
 
 TEST(Durum, IkiSurecAyniDosyayiGunceller) {
-    test::GeciciKlasor k;
-    std::string eski = veriKlasoru;
-    veriKlasoru = k.yol();
+    test::VeriKlasoru k;
     constexpr int tur = 150;
     pid_t pid = fork();
     ASSERT_GE(pid, 0);
@@ -140,5 +138,4 @@ TEST(Durum, IkiSurecAyniDosyayiGunceller) {
     int st;
     waitpid(pid, &st, 0);
     EXPECT_EQ(durumOku().Port, 2 * tur);
-    veriKlasoru = eski;
 }

@@ -15,18 +15,16 @@ namespace {
 class GercekKurulum : public SihirbazTest {
 protected:
     void SetUp() override {
-        if (const char* u = std::getenv("KAVLEN_UYGULAMA")) eskiUygulama_ = u;
-        ::setenv("KAVLEN_UYGULAMA", KAVLEN_KAYNAK_KLASORU "/examples/app", 1);
+        uygulama_.emplace("KAVLEN_UYGULAMA", KAVLEN_KAYNAK_KLASORU "/examples/app");
         SihirbazTest::SetUp();
         ASSERT_FALSE(phpYolu().empty()) << "php-cli is needed (scripts/kur.sh)";
         ac("kurulum", gercekKaynaklar());
     }
     void TearDown() override {
         SihirbazTest::TearDown();
-        if (eskiUygulama_.empty()) ::unsetenv("KAVLEN_UYGULAMA");
-        else ::setenv("KAVLEN_UYGULAMA", eskiUygulama_.c_str(), 1);
+        uygulama_.reset();
     }
-    std::string eskiUygulama_;
+    std::optional<test::OrtamKoru> uygulama_;
 };
 
 }  // namespace

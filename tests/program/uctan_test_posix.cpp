@@ -78,12 +78,10 @@ protected:
         ASSERT_TRUE(dosyaYaz(t, tarayiciBetigi));
         ::chmod(t.c_str(), 0700);
         // A free port remembered for the product, so runs in parallel do not meet on the fixed one.
-        const std::string eski = veriKlasoru;
-        veriKlasoru = veri_;
+        test::VeriKoru veri(veri_);
         port_ = bosPort();
         ASSERT_GT(port_, 0);
         ASSERT_TRUE(durumGuncelle([&](Durum& d) { d.Port = port_; }));
-        veriKlasoru = eski;
     }
     void TearDown() override {
         (void)dosyaYaz(bitir(), "1");

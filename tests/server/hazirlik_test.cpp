@@ -75,8 +75,8 @@ TEST_F(HazirlikTest, DenemeCalistirmasiKurali) {
     dosyaKoy(program.yol() + "/bilesen/php-8.3.1-nts-Win32-vs16-x64.zip", paket("8.3.1"));
     for (const auto& v : vakalar) {
         fs::remove_all(yol(veriPhp()));
-        ortamAyarla("KAVLEN_SAHTE_PHP_CIKTI", v.cikti);
-        ortamAyarla("KAVLEN_SAHTE_PHP_KOD", v.kod);
+        test::ortamKoy("KAVLEN_SAHTE_PHP_CIKTI", v.cikti);
+        test::ortamKoy("KAVLEN_SAHTE_PHP_KOD", v.kod);
         auto r = phpKur();
         if (!v.hata) {
             EXPECT_TRUE(r) << r.error().metin;
@@ -91,7 +91,7 @@ TEST_F(HazirlikTest, DenemeCalistirmasiKurali) {
 
 TEST_F(HazirlikTest, BasarisizCalismaHataVeGunlukBirakir) {
     dosyaKoy(program.yol() + "/bilesen/php-8.3.1-nts-Win32-vs16-x64.zip", paket("8.3.1"));
-    ortamAyarla("KAVLEN_SAHTE_PHP_CIKTI", "8.3.1 SQLITE-YOK");
+    test::ortamKoy("KAVLEN_SAHTE_PHP_CIKTI", "8.3.1 SQLITE-YOK");
     bilesenHazirla();
     auto g = hazirlikGorunumu();
     EXPECT_FALSE(g.calisiyor);
@@ -190,7 +190,7 @@ TEST_F(HazirlikTest, SurumListesi) {
         TestSunucu s([](const TestIstek&) { return TestYanit{}; });
         kapali = s.port();
     }
-    ortamAyarla("KAVLEN_PHP_SITESI", "http://127.0.0.1:" + std::to_string(kapali));
+    test::ortamKoy("KAVLEN_PHP_SITESI", "http://127.0.0.1:" + std::to_string(kapali));
     auto r = phpSurumBul();
     ASSERT_FALSE(r);
     EXPECT_EQ(r.error().metin, "PHP indirme sunucusuna ulaşılamadı. İnternet bağlantısını denetleyin.");

@@ -30,15 +30,6 @@ using test::TestSunucu;
 using test::TestYanit;
 using test::ZipGirdisi;
 
-inline void ortamAyarla(const char* ad, const std::string& deger) {
-#ifdef _WIN32
-    _putenv_s(ad, deger.c_str());
-#else
-    if (deger.empty()) unsetenv(ad);
-    else setenv(ad, deger.c_str(), 1);
-#endif
-}
-
 inline std::string dosyaOku(const std::string& p) {
     std::ifstream f(yol(p), std::ios::binary);
     std::stringstream s;
@@ -76,15 +67,12 @@ class HazirlikTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_FALSE(sahtePhp().empty()) << "stand-in php not built";
-        eskiVeri_ = veriKlasoru;
         eskiProgram_ = programKlasoru;
         eskiPath_ = ortamDegiskeni("PATH");
-        veriKlasoru = veri.yol();
         programKlasoru = program.yol();
-        fs::create_directories(yol(veri.yol() + "/gunluk"));
         // The system's php on PATH would end every run at its first step.
-        if constexpr (!windowsMu) ortamAyarla("PATH", "/kavlen-yok");
-        ortamAyarla("KAVLEN_PHP_SITESI", site.adres(""));
+        if constexpr (!windowsMu) test::ortamKoy("PATH", "/kavlen-yok");
+        test::ortamKoy("KAVLEN_PHP_SITESI", site.adres(""));
         std::lock_guard<std::mutex> l(hazirlik.kilit);
         hazirlik.calisiyor = hazirlik.tamam = false;
         hazirlik.adim = hazirlik.hata = "";
@@ -96,15 +84,14 @@ protected:
             std::lock_guard<std::mutex> l(hazirlik.kilit);
             hazirlik.izleyici = nullptr;
         }
-        veriKlasoru = eskiVeri_;
         programKlasoru = eskiProgram_;
-        ortamAyarla("PATH", eskiPath_);
-        for (const char* d : {"KAVLEN_PHP_SITESI", "KAVLEN_SAHTE_PHP_CIKTI", "KAVLEN_SAHTE_PHP_KOD"}) ortamAyarla(d, "");
+        test::ortamKoy("PATH", eskiPath_);
+        for (const char* d : {"KAVLEN_PHP_SITESI", "KAVLEN_SAHTE_PHP_CIKTI", "KAVLEN_SAHTE_PHP_KOD"}) test::ortamKoy(d, "");
     }
     std::string veriPhp(const char* ad = "") { return veri.yol() + "/php/" + ad; }
     std::string logMetni() { return dosyaOku(gunlukDosyasi(std::chrono::system_clock::now())); }
 
-    GeciciKlasor veri{"-veri-Gülşen"};
+    test::VeriKlasoru veri{"-veri-Gülşen"};
     GeciciKlasor program{"-program"};
     std::vector<Rapor> raporlar;
     // Serves what `yanitla` says; the default is a listing that must not be needed.
@@ -112,7 +99,7 @@ protected:
     TestSunucu site{[this](const TestIstek& i) { return yanitla(i); }};
 
 private:
-    std::string eskiVeri_, eskiProgram_, eskiPath_;
+    std::string eskiProgram_, eskiPath_;
 };
 
 }  // namespace hazirlik_test

@@ -80,7 +80,7 @@ TEST_F(IndirmeTest, BasarisizCalismalardaPaketKalmaz) {
                 y.bildirilenBoy = static_cast<long long>(g.size());
                 return y;
             };
-        ortamAyarla("KAVLEN_SAHTE_PHP_CIKTI", v.cikti);
+        test::ortamKoy("KAVLEN_SAHTE_PHP_CIKTI", v.cikti);
         auto r = phpKur();
         ASSERT_FALSE(r) << v.ne;
         EXPECT_NE(r.error().metin.find(v.hata), std::string::npos) << v.ne << ": " << r.error().metin;
@@ -94,8 +94,8 @@ protected:
         HazirlikTest::SetUp();
         eskiKok_ = ortamDegiskeni("SystemRoot");
         // A system folder without the runtime, so the installer is fetched and started.
-        ortamAyarla("SystemRoot", sistem.yol());
-        ortamAyarla("KAVLEN_VCREDIST", site.adres("/vs/17/release/vc_redist.x64.exe"));
+        test::ortamKoy("SystemRoot", sistem.yol());
+        test::ortamKoy("KAVLEN_VCREDIST", site.adres("/vs/17/release/vc_redist.x64.exe"));
         // Our stand-in installer is unsigned; the signature test itself is checked below.
         eskiDenetleyici_ = vcImzaDenetleyici;
         vcImzaDenetleyici = [this](const std::string& y) {
@@ -110,9 +110,9 @@ protected:
     }
     void TearDown() override {
         vcImzaDenetleyici = eskiDenetleyici_;
-        ortamAyarla("SystemRoot", eskiKok_);
-        ortamAyarla("KAVLEN_VCREDIST", "");
-        ortamAyarla("KAVLEN_SAHTE_KURULUM_KOD", "");
+        test::ortamKoy("SystemRoot", eskiKok_);
+        test::ortamKoy("KAVLEN_VCREDIST", "");
+        test::ortamKoy("KAVLEN_SAHTE_KURULUM_KOD", "");
         HazirlikTest::TearDown();
     }
     GeciciKlasor sistem;
@@ -138,11 +138,11 @@ TEST_F(VcTest, EksikseIndirilipKurulur) {
 }
 
 TEST_F(VcTest, KurulumVeIndirmeHatalari) {
-    ortamAyarla("KAVLEN_SAHTE_KURULUM_KOD", "1603");
+    test::ortamKoy("KAVLEN_SAHTE_KURULUM_KOD", "1603");
     auto r = vcRuntimeDenetle();
     ASSERT_FALSE(r);
     EXPECT_EQ(r.error().metin, "Visual C++ çalışma zamanı kurulamadı. Yönetici izni verip tekrar deneyin.");
-    ortamAyarla("KAVLEN_VCREDIST", site.adres("/yok"));
+    test::ortamKoy("KAVLEN_VCREDIST", site.adres("/yok"));
     r = vcRuntimeDenetle();
     ASSERT_FALSE(r);
     EXPECT_EQ(r.error().metin, "Visual C++ indiriliyor: sunucu 404 döndürdü");
@@ -185,7 +185,7 @@ TEST_F(VcTest, ImzasizKurulumCalistirilmaz) {
 
 TEST_F(VcTest, CalismaZamaniVarsaDokunulmaz) {
     dosyaKoy(sistem.yol() + "/System32/vcruntime140.dll", "");
-    ortamAyarla("KAVLEN_VCREDIST", site.adres("/yok"));
+    test::ortamKoy("KAVLEN_VCREDIST", site.adres("/yok"));
     EXPECT_TRUE(vcRuntimeDenetle());
     EXPECT_TRUE(raporlar.empty());
     EXPECT_EQ(site.istekSayisi(), 0);

@@ -25,16 +25,7 @@ using asio::ip::tcp;
 
 namespace {
 
-void ortamKoy(const char* ad, const std::string& deger) {
-#ifdef _WIN32
-    // Wide, so the value does not go through the ANSI code page.
-    std::u16string a = utf16(ad), d = utf16(deger);
-    _wputenv_s(reinterpret_cast<const wchar_t*>(a.c_str()), reinterpret_cast<const wchar_t*>(d.c_str()));
-#else
-    if (deger.empty()) unsetenv(ad);
-    else setenv(ad, deger.c_str(), 1);
-#endif
-}
+using kavlen::test::ortamKoy;
 
 std::string sahte(const std::string& ad) {
     return std::string(KAVLEN_DERLEME_KLASORU) + "/sahte/" + ad + (windowsMu ? ".exe" : "");
@@ -92,14 +83,12 @@ void portuKaydet(long long p) {
 class SunucuTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        veri = std::make_unique<test::GeciciKlasor>("-veri ğü");
+        veri = std::make_unique<test::VeriKlasoru>("-veri ğü", std::initializer_list<const char*>{"depo"});
         uygulama = std::make_unique<test::GeciciKlasor>("-uygulama şç");
         fs::copy(yol(std::string(KAVLEN_KAYNAK_KLASORU) + "/tests/server/uygulama"), yol(uygulama->yol()),
                  fs::copy_options::recursive);
         ortamKoy("KAVLEN_UYGULAMA", uygulama->yol());
-        veriKlasoru = veri->yol();
         programKlasoru.clear();
-        fs::create_directories(yol(veri->yol() + "/depo"));
         if (windowsMu) {
             fs::create_directories(yol(veri->yol() + "/php"));
             fs::copy_file(yol(std::string(KAVLEN_DERLEME_KLASORU) + "/sahte/php/php.exe"),
@@ -123,7 +112,8 @@ protected:
         EXPECT_EQ(r.value_or(""), "http://127.0.0.1:" + std::to_string(p) + "/");
         return p;
     }
-    std::unique_ptr<test::GeciciKlasor> veri, uygulama;
+    std::unique_ptr<test::VeriKlasoru> veri;
+    std::unique_ptr<test::GeciciKlasor> uygulama;
 };
 
 // Tests that need the product's fixed port take turns, also across test processes.

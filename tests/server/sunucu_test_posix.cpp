@@ -41,16 +41,11 @@ std::string sayfa(int port) {
 }  // namespace
 
 TEST(GercekUygulama, KurulumDenetimVeSunucu) {
-    test::GeciciKlasor veri("-veri ğ");
-    veriKlasoru = veri.yol();
+    test::VeriKlasoru veri("-veri ğ", {"depo"});
     programKlasoru.clear();
-    fs::create_directories(yol(veri.yol() + "/depo"));
-    setenv("KAVLEN_UYGULAMA", (std::string(KAVLEN_KAYNAK_KLASORU) + "/examples/app").c_str(), 1);
+    test::OrtamKoru uygulama("KAVLEN_UYGULAMA", std::string(KAVLEN_KAYNAK_KLASORU) + "/examples/app");
     struct Temizle {
-        ~Temizle() {
-            yerelSunucu.durdur();
-            unsetenv("KAVLEN_UYGULAMA");
-        }
+        ~Temizle() { yerelSunucu.durdur(); }
     } temizle;
     ASSERT_FALSE(phpYolu().empty());
     ASSERT_TRUE(durumGuncelle([](Durum& d) { d.Port = bosPort(); }).has_value());
@@ -76,11 +71,8 @@ TEST(GercekUygulama, KurulumDenetimVeSunucu) {
 // A "php" that runs but never listens: the start gives up after its wait and does not leave
 // the process behind to hold the port later.
 TEST(HazirOlmayanSunucu, HataVerilmedenOnceBitirilir) {
-    test::GeciciKlasor veri;
-    veriKlasoru = veri.yol();
+    test::VeriKlasoru veri("", {"php", "depo"});
     programKlasoru.clear();
-    fs::create_directories(yol(veri.yol() + "/php"));
-    fs::create_directories(yol(veri.yol() + "/depo"));
     const std::string php = veri.yol() + "/php/php";
     {
         std::ofstream f(yol(php));
@@ -88,10 +80,7 @@ TEST(HazirOlmayanSunucu, HataVerilmedenOnceBitirilir) {
     }
     fs::permissions(yol(php), fs::perms::owner_all);
     ASSERT_EQ(phpYolu(), php);
-    setenv("KAVLEN_UYGULAMA", veri.yol().c_str(), 1);
-    struct Temizle {
-        ~Temizle() { unsetenv("KAVLEN_UYGULAMA"); }
-    } temizle;
+    test::OrtamKoru uygulama("KAVLEN_UYGULAMA", veri.yol());
     ASSERT_TRUE(durumGuncelle([](Durum& d) { d.Port = bosPort(); }).has_value());
 
     auto r = yerelSunucu.baslat(false);

@@ -55,13 +55,8 @@ TestYanit kurucuYanit(const std::string& govde, const std::string& ozet) {
 // A vendor service whose answers each test sets; it records every request.
 class GuncellemeTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        veriKlasoru = veri.yol();
-        ASSERT_TRUE(klasorOlustur(yolBirlestir({veri.yol(), "gunluk"})).has_value());
-        sunucuAdresi = servis.adres("");
-    }
+    void SetUp() override { sunucuAdresi = servis.adres(""); }
     void TearDown() override {
-        veriKlasoru = eskiVeri;
         sunucuAdresi = eskiAdres;
         servisKoduAyarla("");
     }
@@ -82,8 +77,9 @@ protected:
     void denetim(const json& j) { denetimYaniti = jsonYanit(200, j); }
     std::string kurucuYolu(const std::string& surum) { return yolBirlestir({veri.yol(), "guncelleme-" + surum + ".exe"}); }
 
-    test::GeciciKlasor veri;
-    std::string eskiVeri = veriKlasoru, eskiAdres = sunucuAdresi;
+    // A plain name: the stand-in installer opens its own path through the ANSI code page.
+    test::VeriKlasoru veri{""};
+    std::string eskiAdres = sunucuAdresi;
     std::mutex kilit;
     std::vector<TestIstek> istekler;
     TestYanit denetimYaniti = jsonYanit(200, {{"ok", true}});

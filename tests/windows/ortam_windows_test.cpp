@@ -15,8 +15,8 @@ using namespace kavlen;
 
 TEST(WindowsOrtam, TurkceKlasorAdlari) {
     test::GeciciKlasor k;
-    std::string eskiVeri = veriKlasoru, eskiProgram = programKlasoru;
-    veriKlasoru = yolBirlestir({k.yol(), "Gülşen Çağrı", "Kavlen", "MEROX"});
+    std::string eskiProgram = programKlasoru;
+    test::VeriKoru veri(yolBirlestir({k.yol(), "Gülşen Çağrı", "Kavlen", "MEROX"}));
     ASSERT_TRUE(klasorOlustur(yolBirlestir({veriKlasoru, "gunluk"})));
     EXPECT_TRUE(std::filesystem::is_directory(yol(veriKlasoru)));
     // The folder name must reach the file system as written, not through the ANSI code page.
@@ -46,7 +46,6 @@ TEST(WindowsOrtam, TurkceKlasorAdlari) {
     EXPECT_NE(phpYolu().find('\\'), std::string::npos);
     std::filesystem::remove(yol(yolBirlestir({veriKlasoru, "php", "php.exe"})));
     EXPECT_EQ(phpYolu(), yolBirlestir({programKlasoru, "php", "php.exe"}));
-    veriKlasoru = eskiVeri;
     programKlasoru = eskiProgram;
 }
 

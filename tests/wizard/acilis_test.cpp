@@ -31,12 +31,7 @@ int adresPortu(const std::string& adres) {
 
 class AcilisTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        eskiVeri_ = veriKlasoru;
-        veriKlasoru = klasor_.yol();
-        ASSERT_TRUE(dosyaYaz(yolBirlestir({veriKlasoru, "config.php"}), "<?php\n"));
-    }
-    void TearDown() override { veriKlasoru = eskiVeri_; }
+    void SetUp() override { ASSERT_TRUE(dosyaYaz(yolBirlestir({veriKlasoru, "config.php"}), "<?php\n")); }
 
     // Stand-ins with `pencere` as the window; closing is recorded.
     SihirbazKaynaklari kaynaklar(std::function<Sonuc<void>(const PencereAyar&)> pencere) {
@@ -68,8 +63,7 @@ protected:
         return y ? *y : json();
     }
 
-    GeciciKlasor klasor_{"-acilis"};
-    std::string eskiVeri_;
+    test::VeriKlasoru klasor_{"-acilis", {}};
     std::shared_ptr<Pencere> p_ = std::make_shared<Pencere>();
 };
 

@@ -23,30 +23,12 @@
 
 namespace kavlen {
 
-inline void testOrtamDegiskeni(const char* ad, const std::string& deger) {
-#ifdef _WIN32
-    _putenv_s(ad, deger.c_str());
-#else
-    setenv(ad, deger.c_str(), 1);
-#endif
-}
-
 class ServisTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        veriKlasoru = veri.yol();
-        for (const char* alt : {"depo", "depo/logs", "yedekler", "gunluk"})
-            ASSERT_TRUE(klasorOlustur(yolBirlestir({veri.yol(), alt})).has_value());
-        sunucuAdresi = vendor.adres("");
-        // The lock of a running main instance is looked for here, never in the real session.
-        eskiCalisma = ortamDegiskeni("XDG_RUNTIME_DIR");
-        testOrtamDegiskeni("XDG_RUNTIME_DIR", calisma.yol());
-    }
+    void SetUp() override { sunucuAdresi = vendor.adres(""); }
     void TearDown() override {
-        veriKlasoru = eskiVeri;
         sunucuAdresi = eskiAdres;
         servisKoduAyarla("");
-        testOrtamDegiskeni("XDG_RUNTIME_DIR", eskiCalisma);
     }
 
     static test::TestYanit jsonYanit(int durum, const json& j) {
@@ -87,9 +69,11 @@ protected:
     }
     std::string programGunlugu() { return dosyaOku(gunlukDosyasi(std::chrono::system_clock::now())); }
 
-    test::GeciciKlasor veri{"-veri-ü"};
+    test::VeriKlasoru veri{"-veri-ü", {"depo", "depo/logs", "yedekler", "gunluk"}};
     test::GeciciKlasor calisma;
-    std::string eskiVeri = veriKlasoru, eskiAdres = sunucuAdresi, eskiCalisma;
+    // The lock of a running main instance is looked for here, never in the real session.
+    test::OrtamKoru calismaKoru{"XDG_RUNTIME_DIR", calisma.yol()};
+    std::string eskiAdres = sunucuAdresi;
     std::mutex kilit;
     std::vector<test::TestIstek> istekler;
     test::TestYanit vendorYaniti = jsonYanit(200, {{"ok", true}});

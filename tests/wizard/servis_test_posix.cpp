@@ -20,8 +20,7 @@ protected:
     void SetUp() override {
         ServisTest::SetUp();
         if (phpYolu().empty()) GTEST_SKIP() << "php yok";
-        eskiUygulama = ortamDegiskeni("KAVLEN_UYGULAMA");
-        testOrtamDegiskeni("KAVLEN_UYGULAMA", std::string(KAVLEN_KAYNAK_KLASORU) + "/examples/app");
+        uygulama.emplace("KAVLEN_UYGULAMA", std::string(KAVLEN_KAYNAK_KLASORU) + "/examples/app");
         json r = yerelSunucu.cli("kur", json{{"kip", "masaustu"}, {"urun", "merox"}, {"firma", "Deneme Ltd"},
                                              {"ad", "Ayşe"}, {"eposta", "ayse@example.com"},
                                              {"parola", "gizli-parola-1"}, {"telefon", ""}});
@@ -29,10 +28,10 @@ protected:
         ASSERT_TRUE(dosyaVar(veritabani()));
     }
     void TearDown() override {
-        testOrtamDegiskeni("KAVLEN_UYGULAMA", eskiUygulama);
+        uygulama.reset();
         ServisTest::TearDown();
     }
-    std::string eskiUygulama;
+    std::optional<test::OrtamKoru> uygulama;
 };
 
 TEST_F(ServisPhpTest, YedekVeDenetim) {

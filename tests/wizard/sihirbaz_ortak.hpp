@@ -60,14 +60,9 @@ inline SihirbazKaynaklari sahteKaynaklar(std::shared_ptr<Kayit> k, std::shared_p
 // A wizard record served on a free loopback port, with its own data folder.
 class SihirbazTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        eskiVeri_ = veriKlasoru;
-        veriKlasoru = klasor_.yol();
-        ac("kurulum");
-    }
+    void SetUp() override { ac("kurulum"); }
     void TearDown() override {
         if (sunucu) sunucu->kapat();
-        veriKlasoru = eskiVeri_;
     }
     void ac(const std::string& kip, SihirbazKaynaklari k = {}) {
         if (sunucu) sunucu->kapat();
@@ -85,8 +80,7 @@ protected:
     }
     void kurulumuYaz() { ASSERT_TRUE(dosyaYaz(yolBirlestir({veriKlasoru, "config.php"}), "<?php\n")); }
 
-    GeciciKlasor klasor_{"-sihirbaz-ğü"};
-    std::string eskiVeri_;
+    VeriKlasoru klasor_{"-sihirbaz-ğü", {}};
     std::shared_ptr<Kayit> kayit = std::make_shared<Kayit>();
     std::shared_ptr<std::atomic<bool>> servis = std::make_shared<std::atomic<bool>>(false);
     std::shared_ptr<Sihirbaz> s;
