@@ -41,8 +41,6 @@ private:
     int aktif_ = 0;
 };
 
-std::string errnoMetni(int e);
-
 // Usage page of the first top-level collection of a HID report descriptor; 0 when none.
 unsigned hidKullanimSayfasi(std::string_view tanim);
 

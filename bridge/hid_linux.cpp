@@ -10,6 +10,7 @@
 #include "bridge/aygit_posix.hpp"
 #include "bridge/terazi_hid.hpp"
 #include "core/metin.hpp"
+#include "core/platform.hpp"
 
 namespace kavlen {
 

@@ -17,6 +17,7 @@
 #include "bridge/aygit_posix.hpp"
 #include "bridge/seri.hpp"
 #include "core/metin.hpp"
+#include "core/platform.hpp"
 
 namespace kavlen {
 
@@ -124,8 +125,6 @@ std::string devKoku() {
     std::lock_guard l(kokKilidi);
     return devKokuD;
 }
-
-std::string errnoMetni(int e) { return std::generic_category().message(e); }
 
 // ---- KesilebilirFd -----------------------------------------------------------------------
 

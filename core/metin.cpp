@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <type_traits>
 
 namespace kavlen {
 namespace {
@@ -135,22 +136,22 @@ std::string utf8(std::u16string_view s) {
     return o;
 }
 
+// Paths hold UTF-16 on Windows and bytes elsewhere; the native type tells which.
+constexpr bool genisYol = std::is_same_v<std::filesystem::path::value_type, wchar_t>;
+
 std::filesystem::path yol(std::string_view s) {
-#ifdef _WIN32
-    std::u16string g = utf16(s);
-    return std::filesystem::path(std::wstring(g.begin(), g.end()));
-#else
-    return std::filesystem::path(std::string(s));
-#endif
+    if constexpr (genisYol) {
+        std::u16string g = utf16(s);
+        return std::filesystem::path(std::wstring(g.begin(), g.end()));
+    } else {
+        return std::filesystem::path(std::string(s));
+    }
 }
 
 std::string yolMetni(const std::filesystem::path& p) {
-#ifdef _WIN32
-    const std::wstring& w = p.native();
-    return utf8(std::u16string(w.begin(), w.end()));
-#else
-    return p.native();
-#endif
+    const auto& n = p.native();
+    if constexpr (genisYol) return utf8(std::u16string(n.begin(), n.end()));
+    else return std::string(n.begin(), n.end());
 }
 
 std::string harfKatla(std::string_view s) { return esle(s, kucukHarf); }

@@ -73,15 +73,25 @@ std::string phpYolu() {
         std::error_code ec;
         if (fs::status(yol(y), ec).type() != fs::file_type::not_found && !ec) return y;
     }
-    if constexpr (!windowsMu) {
-        // No provisioning on Linux: the system's php from PATH comes last.
-        std::string path = ortamDegiskeni("PATH");
-        for (const std::string& d : bol(path, ':')) {
-            if (d.empty()) continue;
-            std::string y = yolBirlestir({d, phpProgramAdi});
-            std::error_code ec;
-            if (fs::is_regular_file(yol(y), ec)) return y;
+    // No provisioning on Linux: the system's php from PATH comes last.
+    if constexpr (!windowsMu) return yoldaBul(phpProgramAdi);
+    return {};
+}
+
+std::string yoldaBul(std::string_view program) {
+    if (program.find('/') != std::string_view::npos || program.find('\\') != std::string_view::npos)
+        return std::string(program);
+    std::vector<std::string> adlar{std::string(program)};
+    if (windowsMu && yol(program).extension().empty()) adlar.insert(adlar.begin(), std::string(program) + ".exe");
+    for (std::string d : bol(ortamDegiskeni("PATH"), yolListesiAyraci)) {
+        if constexpr (windowsMu) {
+            // Windows keeps folders with ';' in them between quotes, and people leave spaces around entries.
+            d = kirp(d);
+            if (d.size() >= 2 && d.front() == '"' && d.back() == '"') d = d.substr(1, d.size() - 2);
         }
+        if (d.empty()) continue;
+        for (const std::string& ad : adlar)
+            if (std::string y = yolBirlestir({d, ad}); calistirilabilirMi(y)) return y;
     }
     return {};
 }

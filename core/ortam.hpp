@@ -22,6 +22,9 @@ std::string veriKoku();
 std::string uygulamaKlasoru();
 // Evaluated on every call, so a runtime provisioned while running is found at once.
 std::string phpYolu();
+// The program as a shell finds it on PATH, or empty: a name with a folder in it is taken as it
+// is; on Windows "name.exe" is tried before "name" when the name has no extension.
+std::string yoldaBul(std::string_view program);
 // Joins with the platform separator and cleans the result (no doubled or trailing separator).
 std::string yolBirlestir(std::initializer_list<std::string_view> parcalar);
 std::string yolTemizle(std::string_view yol);

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/metin.hpp"
+#include "core/platform.hpp"
 
 namespace kavlen {
 
@@ -44,7 +45,7 @@ Sonuc<std::string> rastgeleBaytlar(std::size_t n) {
         ssize_t r = getrandom(sonuc.data() + alinan, n - alinan, 0);
         if (r < 0) {
             if (errno == EINTR) continue;
-            return hata(std::string("rastgele sayı üretilemedi: ") + std::strerror(errno));
+            return hata("rastgele sayı üretilemedi: " + errnoMetni(errno));
         }
         alinan += static_cast<std::size_t>(r);
     }

@@ -1,6 +1,11 @@
 // One-line platform differences and the small set of OS services the portable core needs.
 #pragma once
+#include <cstdint>
+#include <cstdio>
+#include <memory>
 #include <string>
+#include <string_view>
+#include <system_error>
 #include <vector>
 
 #include "core/hata.hpp"
@@ -10,10 +15,30 @@ namespace kavlen {
 #ifdef _WIN32
 inline constexpr const char* phpProgramAdi = "php.exe";
 inline constexpr bool windowsMu = true;
+inline constexpr char yolListesiAyraci = ';';  // between the folders of PATH
 #else
 inline constexpr const char* phpProgramAdi = "php";
 inline constexpr bool windowsMu = false;
+inline constexpr char yolListesiAyraci = ':';
 #endif
+
+// The C library's text for an errno value; safe on any thread.
+std::string errnoMetni(int kod);
+// The text of a standard library error code: errno values, and on Windows the system's own codes.
+std::string hataKoduMetni(const std::error_code& ec);
+
+struct DosyaKapatici {
+    void operator()(std::FILE* f) const {
+        if (f) std::fclose(f);
+    }
+};
+using AcikDosya = std::unique_ptr<std::FILE, DosyaKapatici>;
+// Opens a file by its UTF-8 path with a C library mode ("rb", "wb"); empty with errno set on failure.
+AcikDosya dosyaAc(const std::string& yol, const char* kip);
+// Moves to a byte offset from the start, past 4 GiB too.
+bool dosyaKonumla(std::FILE* f, std::uint64_t konum);
+// Whether the path names a regular file this user may run (on Windows: any regular file).
+bool calistirilabilirMi(const std::string& yol);
 
 // Path of the running executable with links resolved.
 Sonuc<std::string> programYolu();

@@ -14,31 +14,58 @@
 #include "core/metin.hpp"
 #include "core/ortam.hpp"
 #include "core/platform.hpp"
+#include "core/zaman.hpp"
 
 extern char** environ;
 
 namespace kavlen {
 namespace {
 
-std::string sistemHatasi(int e) { return std::strerror(e); }
-
-bool programVar(const char* ad) {
-    const char* path = std::getenv("PATH");
-    if (!path) return false;
-    for (const auto& d : bol(path, ':')) {
-        if (d.empty()) continue;
-        std::string y = d + "/" + ad;
-        if (access(y.c_str(), X_OK) == 0) return true;
-    }
-    return false;
+// strerror_r comes in two shapes: GNU returns the text, XSI fills the buffer and returns 0.
+[[maybe_unused]] std::string strerrorSonucu(const char* metin, const char*, int) { return metin; }
+[[maybe_unused]] std::string strerrorSonucu(int r, const char* tampon, int kod) {
+    return r == 0 ? std::string(tampon) : "hata " + std::to_string(kod);
 }
 
 }  // namespace
 
+std::string errnoMetni(int kod) {
+    char b[256] = {0};
+    return strerrorSonucu(strerror_r(kod, b, sizeof b), b, kod);
+}
+
+std::string hataKoduMetni(const std::error_code& ec) { return errnoMetni(ec.value()); }
+
+AcikDosya dosyaAc(const std::string& y, const char* kip) { return AcikDosya(std::fopen(y.c_str(), kip)); }
+
+bool dosyaKonumla(std::FILE* f, std::uint64_t konum) {
+    static_assert(sizeof(off_t) >= 8, "64-bit file offsets are needed");
+    return fseeko(f, static_cast<off_t>(konum), SEEK_SET) == 0;
+}
+
+bool calistirilabilirMi(const std::string& y) {
+    struct stat st;
+    return ::stat(y.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(y.c_str(), X_OK) == 0;
+}
+
+std::tm yerelZaman(std::chrono::system_clock::time_point t) {
+    std::time_t s = std::chrono::system_clock::to_time_t(t);
+    std::tm tm{};
+    localtime_r(&s, &tm);
+    return tm;
+}
+
+std::tm utcZaman(std::chrono::system_clock::time_point t) {
+    std::time_t s = std::chrono::system_clock::to_time_t(t);
+    std::tm tm{};
+    gmtime_r(&s, &tm);
+    return tm;
+}
+
 Sonuc<std::string> programYolu() {
     char b[PATH_MAX + 1];
     ssize_t n = readlink("/proc/self/exe", b, PATH_MAX);
-    if (n <= 0) return hata("program yolu bulunamadı: " + sistemHatasi(errno));
+    if (n <= 0) return hata("program yolu bulunamadı: " + errnoMetni(errno));
     b[n] = 0;
     char gercek[PATH_MAX + 1];
     if (realpath(b, gercek)) return std::string(gercek);
@@ -74,14 +101,16 @@ void mesajKutusuGoster(const std::string& baslik, const std::string& metin) {
     std::cerr << baslik << ": " << metin << std::endl;
     if (ortamDegiskeni("DISPLAY").empty() && ortamDegiskeni("WAYLAND_DISPLAY").empty()) return;
     std::vector<std::string> arg;
-    if (programVar("zenity")) arg = {"zenity", "--info", "--no-wrap", "--title=" + baslik, "--text=" + metin};
-    else if (programVar("kdialog")) arg = {"kdialog", "--title", baslik, "--msgbox", metin};
+    if (std::string z = yoldaBul("zenity"); !z.empty())
+        arg = {z, "--info", "--no-wrap", "--title=" + baslik, "--text=" + metin};
+    else if (std::string k = yoldaBul("kdialog"); !k.empty())
+        arg = {k, "--title", baslik, "--msgbox", metin};
     else return;
     std::vector<char*> argv;
     for (auto& a : arg) argv.push_back(a.data());
     argv.push_back(nullptr);
     pid_t pid;
-    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) == 0) {
+    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) == 0) {
         int st;
         while (waitpid(pid, &st, 0) < 0 && errno == EINTR) {}
     }
@@ -94,17 +123,17 @@ Sonuc<void> klasorOlustur(const std::string& y) {
         if (i < yt.size() && yt[i] != '/') continue;
         std::string parca = yt.substr(0, i);
         if (parca.empty()) continue;
-        if (mkdir(parca.c_str(), 0700) != 0 && errno != EEXIST) return hata("mkdir " + parca + ": " + sistemHatasi(errno));
+        if (mkdir(parca.c_str(), 0700) != 0 && errno != EEXIST) return hata("mkdir " + parca + ": " + errnoMetni(errno));
     }
     struct stat st;
-    if (stat(yt.c_str(), &st) != 0) return hata("mkdir " + yt + ": " + sistemHatasi(errno));
-    if (!S_ISDIR(st.st_mode)) return hata("mkdir " + yt + ": " + sistemHatasi(ENOTDIR));
+    if (stat(yt.c_str(), &st) != 0) return hata("mkdir " + yt + ": " + errnoMetni(errno));
+    if (!S_ISDIR(st.st_mode)) return hata("mkdir " + yt + ": " + errnoMetni(ENOTDIR));
     return {};
 }
 
 Sonuc<void> dosyaYaz(const std::string& y, std::string_view icerik) {
     int fd = open(y.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0) return hata("open " + y + ": " + sistemHatasi(errno));
+    if (fd < 0) return hata("open " + y + ": " + errnoMetni(errno));
     std::size_t yazilan = 0;
     while (yazilan < icerik.size()) {
         ssize_t n = write(fd, icerik.data() + yazilan, icerik.size() - yazilan);
@@ -112,21 +141,21 @@ Sonuc<void> dosyaYaz(const std::string& y, std::string_view icerik) {
         if (n <= 0) {
             int e = errno;
             close(fd);
-            return hata("write " + y + ": " + sistemHatasi(e));
+            return hata("write " + y + ": " + errnoMetni(e));
         }
         yazilan += static_cast<std::size_t>(n);
     }
     if (fsync(fd) != 0) {
         int e = errno;
         close(fd);
-        return hata("sync " + y + ": " + sistemHatasi(e));
+        return hata("sync " + y + ": " + errnoMetni(e));
     }
-    if (close(fd) != 0) return hata("close " + y + ": " + sistemHatasi(errno));
+    if (close(fd) != 0) return hata("close " + y + ": " + errnoMetni(errno));
     return {};
 }
 
 Sonuc<void> yenidenAdlandir(const std::string& kaynak, const std::string& hedef) {
-    if (rename(kaynak.c_str(), hedef.c_str()) != 0) return hata("rename " + kaynak + " " + hedef + ": " + sistemHatasi(errno));
+    if (rename(kaynak.c_str(), hedef.c_str()) != 0) return hata("rename " + kaynak + " " + hedef + ": " + errnoMetni(errno));
     return {};
 }
 

@@ -1,9 +1,13 @@
 #include <windows.h>
 #include <shellapi.h>
 
+#include <cstring>
+#include <ctime>
+
 #include "core/metin.hpp"
 #include "core/ortam.hpp"
 #include "core/platform.hpp"
+#include "core/zaman.hpp"
 #include "core/windows_yardim.hpp"
 
 namespace kavlen {
@@ -22,6 +26,44 @@ std::string sistemHatasi(unsigned long kod) {
     std::string o = n && b ? kirp(dar(std::wstring_view(b, n))) : "hata " + std::to_string(kod);
     if (b) LocalFree(b);
     return o;
+}
+
+std::string errnoMetni(int kod) {
+    char b[256] = {0};
+    if (strerror_s(b, sizeof b, kod) != 0) return "hata " + std::to_string(kod);
+    return b;
+}
+
+std::string hataKoduMetni(const std::error_code& ec) {
+    if (ec.category() == std::system_category()) return sistemHatasi(static_cast<unsigned long>(ec.value()));
+    return errnoMetni(ec.value());
+}
+
+AcikDosya dosyaAc(const std::string& y, const char* kip) {
+    return AcikDosya(_wfopen(genis(y).c_str(), genis(kip).c_str()));
+}
+
+bool dosyaKonumla(std::FILE* f, std::uint64_t konum) {
+    return _fseeki64(f, static_cast<long long>(konum), SEEK_SET) == 0;
+}
+
+bool calistirilabilirMi(const std::string& y) {
+    DWORD a = GetFileAttributesW(genis(y).c_str());
+    return a != INVALID_FILE_ATTRIBUTES && !(a & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+std::tm yerelZaman(std::chrono::system_clock::time_point t) {
+    std::time_t s = std::chrono::system_clock::to_time_t(t);
+    std::tm tm{};
+    localtime_s(&tm, &s);
+    return tm;
+}
+
+std::tm utcZaman(std::chrono::system_clock::time_point t) {
+    std::time_t s = std::chrono::system_clock::to_time_t(t);
+    std::tm tm{};
+    gmtime_s(&tm, &s);
+    return tm;
 }
 
 Sonuc<std::string> programYolu() {
@@ -72,7 +114,7 @@ void mesajKutusuGoster(const std::string& baslik, const std::string& metin) {
 Sonuc<void> klasorOlustur(const std::string& y) {
     std::error_code ec;
     std::filesystem::create_directories(yol(y), ec);
-    if (ec) return hata("mkdir " + y + ": " + sistemHatasi(static_cast<unsigned long>(ec.value())));
+    if (ec) return hata("mkdir " + y + ": " + hataKoduMetni(ec));
     if (!std::filesystem::is_directory(yol(y), ec)) return hata("mkdir " + y + ": " + sistemHatasi(ERROR_DIRECTORY));
     return {};
 }

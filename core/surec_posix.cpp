@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "core/metin.hpp"
+#include "core/platform.hpp"
 #include "core/surec.hpp"
 
 extern char** environ;
@@ -213,13 +214,13 @@ Sonuc<std::shared_ptr<Surec>> surecBaslat(const SurecAyar& a) {
 
     Boru girdi, cikti, hb;
     int bos = ::open("/dev/null", O_RDWR | O_CLOEXEC);
-    if (bos < 0) return hata("süreç başlatılamadı: /dev/null açılamadı: " + std::string(std::strerror(errno)));
+    if (bos < 0) return hata("süreç başlatılamadı: /dev/null açılamadı: " + errnoMetni(errno));
     struct BosKapat {
         int& fd;
         ~BosKapat() { kapat(fd); }
     } bosKapat{bos};
     if ((a.girdi && !girdi.ac()) || (a.ciktiYakala && !cikti.ac()) || !hb.ac())
-        return hata("süreç başlatılamadı: " + std::string(std::strerror(errno)));
+        return hata("süreç başlatılamadı: " + errnoMetni(errno));
 
     auto p = std::make_shared<Paylasilan>();
     int forkHatasi = 0;
@@ -233,7 +234,7 @@ Sonuc<std::shared_ptr<Surec>> surecBaslat(const SurecAyar& a) {
         if (pid < 0) forkHatasi = errno;
         p->pid = pid;
     });
-    if (p->pid < 0) return hata("süreç başlatılamadı: " + std::string(std::strerror(forkHatasi)));
+    if (p->pid < 0) return hata("süreç başlatılamadı: " + errnoMetni(forkHatasi));
     kapat(hb.yaz);
     kapat(girdi.oku);
     kapat(cikti.yaz);
@@ -246,7 +247,7 @@ Sonuc<std::shared_ptr<Surec>> surecBaslat(const SurecAyar& a) {
         int st;
         while (::waitpid(p->pid, &st, 0) < 0 && errno == EINTR) {}
         std::string neden = v[0] == 3 ? "çalışma klasörü " + a.klasor : program;
-        return hata("süreç başlatılamadı: " + neden + ": " + std::strerror(v[1]));
+        return hata("süreç başlatılamadı: " + neden + ": " + errnoMetni(v[1]));
     }
 
     if (a.ciktiYakala) {

@@ -5,36 +5,14 @@
 
 namespace kavlen {
 
-std::tm yerelZaman(std::chrono::system_clock::time_point t) {
-    std::time_t s = std::chrono::system_clock::to_time_t(t);
-    std::tm tm{};
-#ifdef _WIN32
-    localtime_s(&tm, &s);
-#else
-    localtime_r(&s, &tm);
-#endif
-    return tm;
-}
-
 std::string rfc3339(std::chrono::system_clock::time_point t) {
-    std::time_t s = std::chrono::system_clock::to_time_t(t);
     std::tm yerel = yerelZaman(t);
-    std::tm utc{};
-#ifdef _WIN32
-    gmtime_s(&utc, &s);
-#else
-    gmtime_r(&s, &utc);
-#endif
+    std::tm utc = utcZaman(t);
     // Offset from the two broken-down forms; works where tm_gmtoff does not exist.
     utc.tm_isdst = yerel.tm_isdst;
     long fark = static_cast<long>(std::difftime(std::mktime(&yerel), std::mktime(&utc)));
     if (yerel.tm_isdst > 0) {
-        std::tm u2{};
-#ifdef _WIN32
-        gmtime_s(&u2, &s);
-#else
-        gmtime_r(&s, &u2);
-#endif
+        std::tm u2 = utcZaman(t);
         u2.tm_isdst = 0;
         std::tm y2 = yerel;
         y2.tm_isdst = 0;

@@ -1,5 +1,6 @@
 #pragma once
 #include <chrono>
+#include <ctime>
 #include <string>
 
 namespace kavlen {
@@ -8,7 +9,8 @@ namespace kavlen {
 std::string rfc3339(std::chrono::system_clock::time_point t);
 inline std::string simdiRfc3339() { return rfc3339(std::chrono::system_clock::now()); }
 
-// Local broken-down time, thread-safe on both platforms.
+// Broken-down local and UTC time, safe on any thread (in the platform files).
 std::tm yerelZaman(std::chrono::system_clock::time_point t);
+std::tm utcZaman(std::chrono::system_clock::time_point t);
 
 }  // namespace kavlen

@@ -32,7 +32,7 @@ constexpr const char* listeYolu = "/downloads/releases/releases.json";
 constexpr const char* indirmeYolu = "/downloads/releases/";
 constexpr const char* dallar[] = {"8.3", "8.4", "8.2"};
 
-std::string hataMetni(const std::error_code& ec, const std::string& yolu) { return yolu + ": " + ec.message(); }
+std::string hataMetni(const std::error_code& ec, const std::string& yolu) { return yolu + ": " + hataKoduMetni(ec); }
 
 // Shipped packages "php-*-nts-*x64.zip" in the program folder's bilesen folder.
 std::vector<std::string> gomuluPaketler() {

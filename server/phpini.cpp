@@ -1,5 +1,6 @@
 #include "server/phpini.hpp"
 
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
@@ -56,19 +57,16 @@ std::string phpIniMetni(const std::string& klasor) {
 Sonuc<void> phpIniYaz(const std::string& klasor) {
     std::string yolu = yolBirlestir({klasor, "php.ini"});
     std::string metin = phpIniMetni(klasor);
-#ifdef _WIN32
-    std::FILE* f = _wfopen(yol(yolu).c_str(), L"wb");
-#else
-    std::FILE* f = std::fopen(yol(yolu).c_str(), "wb");
-#endif
-    if (!f) return hata(yolu + ": " + std::generic_category().message(errno));
-    bool iyi = std::fwrite(metin.data(), 1, metin.size(), f) == metin.size();
+    errno = 0;
+    AcikDosya f = dosyaAc(yolu, "wb");
+    if (!f) return hata(yolu + ": " + errnoMetni(errno ? errno : EIO));
+    bool iyi = std::fwrite(metin.data(), 1, metin.size(), f.get()) == metin.size();
     int kod = errno;
-    if (std::fclose(f) != 0 && iyi) {
+    if (std::fclose(f.release()) != 0 && iyi) {
         iyi = false;
         kod = errno;
     }
-    if (!iyi) return hata(yolu + ": " + std::generic_category().message(kod));
+    if (!iyi) return hata(yolu + ": " + errnoMetni(kod ? kod : EIO));
     std::error_code ec;
     fs::permissions(yol(yolu),
                     fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read,

@@ -46,36 +46,13 @@ std::uint32_t u32(const unsigned char* p) {
 }
 std::uint64_t u64(const unsigned char* p) { return u32(p) | (static_cast<std::uint64_t>(u32(p + 4)) << 32); }
 
-std::string sistemMetni(const std::string& yolu, int kod) {
-    return yolu + ": " + std::generic_category().message(kod ? kod : EIO);
-}
-
-std::FILE* dosyaAc(const std::string& yolu, bool yaz) {
-#ifdef _WIN32
-    return _wfopen(yol(yolu).c_str(), yaz ? L"wb" : L"rb");
-#else
-    return std::fopen(yol(yolu).c_str(), yaz ? "wb" : "rb");
-#endif
-}
-
-bool konumla(std::FILE* f, std::uint64_t ofs) {
-#ifdef _WIN32
-    return _fseeki64(f, static_cast<long long>(ofs), SEEK_SET) == 0;
-#else
-    return fseeko(f, static_cast<off_t>(ofs), SEEK_SET) == 0;
-#endif
-}
+std::string sistemMetni(const std::string& yolu, int kod) { return yolu + ": " + errnoMetni(kod ? kod : EIO); }
 
 bool oku(std::FILE* f, std::uint64_t ofs, void* p, std::size_t n) {
-    return konumla(f, ofs) && std::fread(p, 1, n, f) == n;
+    return dosyaKonumla(f, ofs) && std::fread(p, 1, n, f) == n;
 }
 
-struct Kapat {
-    void operator()(std::FILE* f) const {
-        if (f) std::fclose(f);
-    }
-};
-using Dosya = std::unique_ptr<std::FILE, Kapat>;
+using Dosya = AcikDosya;
 
 struct Girdi {
     std::string ad;
@@ -125,11 +102,11 @@ Hata bozuk(const std::string& yolu, const char* neden) { return Hata{yolu + ": z
 Sonuc<Arsiv> arsivOku(const std::string& yolu) {
     Arsiv a;
     errno = 0;
-    a.f.reset(dosyaAc(yolu, false));
+    a.f = dosyaAc(yolu, "rb");
     if (!a.f) return hata(sistemMetni(yolu, errno));
     std::error_code ec;
     a.boy = fs::file_size(yol(yolu), ec);
-    if (ec) return hata(yolu + ": " + ec.message());
+    if (ec) return hata(yolu + ": " + hataKoduMetni(ec));
     if (a.boy < sonKayitBoyu) return std::unexpected(bozuk(yolu, "dizin sonu yok"));
 
     std::size_t kuyruk = static_cast<std::size_t>(std::min<std::uint64_t>(a.boy, sonKayitBoyu + yorumEnCok + 20));
@@ -288,10 +265,10 @@ Sonuc<void> girdiyiAc(std::FILE* arsiv, std::uint64_t arsivBoy, const Girdi& g, 
     std::uint64_t veri = g.yerelOfset + 30 + u16(yerel + 26) + u16(yerel + 28);
     if (veri > arsivBoy || g.sikisik > arsivBoy - veri) return bozukGirdi("veri dosyanın dışında");
     if (g.yontem == 0 && g.sikisik != g.acik) return bozukGirdi("boyutlar tutmuyor");
-    if (!konumla(arsiv, veri)) return bozukGirdi("veri okunamadı");
+    if (!dosyaKonumla(arsiv, veri)) return bozukGirdi("veri okunamadı");
 
     errno = 0;
-    Dosya cikti(dosyaAc(hedefYol, true));
+    Dosya cikti = dosyaAc(hedefYol, "wb");
     if (!cikti) return hata(sistemMetni(hedefYol, errno));
     std::setvbuf(cikti.get(), nullptr, _IONBF, 0);
 
@@ -323,7 +300,7 @@ Sonuc<void> girdiyiAc(std::FILE* arsiv, std::uint64_t arsivBoy, const Girdi& g, 
     std::uint64_t kalan = g.sikisik;
     bool sonda = g.yontem == 0;
     while (kalan > 0) {
-        if (dur.load(std::memory_order_relaxed)) return hata("durduruldu");
+        if (dur.load(std::memory_order_relaxed)) return hata(HataTuru::durduruldu, "durduruldu");
         std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(kalan, t.giris.size()));
         if (std::fread(t.giris.data(), 1, n, arsiv) != n) return bozukGirdi("veri okunamadı");
         kalan -= n;
@@ -425,7 +402,7 @@ Sonuc<void> zipAc(const std::string& zipYolu, const std::string& hedef) {
             auto r = girdiyiAc(f, arsiv->boy, g, hedef + "/" + g.goreli, toplam, t, dur);
             if (!r) {
                 std::lock_guard<std::mutex> l(hataKilidi);
-                if (r.error().metin != "durduruldu" && i < hataSirasi) {
+                if (r.error().tur != HataTuru::durduruldu && i < hataSirasi) {
                     hataSirasi = i;
                     ilkHata = r.error();
                 }
@@ -437,7 +414,7 @@ Sonuc<void> zipAc(const std::string& zipYolu, const std::string& hedef) {
     std::vector<std::thread> iplikler;
     std::vector<Dosya> kopyalar;
     for (unsigned n = 1; n < isci; ++n) {
-        Dosya f(dosyaAc(zipYolu, false));
+        Dosya f = dosyaAc(zipYolu, "rb");
         if (!f) break;
         std::FILE* ham = f.get();
         kopyalar.push_back(std::move(f));

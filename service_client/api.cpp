@@ -30,25 +30,6 @@ HttpIstemci& apiIstemcisi() {
     return *i;
 }
 
-// The program on the search path; names with a folder are taken as they are.
-std::string yoldaBul(const std::string& program) {
-    if (program.find('/') != std::string::npos || program.find('\\') != std::string::npos) return program;
-    const char ayrac = windowsMu ? ';' : ':';
-    std::vector<std::string> adlar{program};
-    if (windowsMu && yol(program).extension().empty()) adlar.insert(adlar.begin(), program + ".exe");
-    for (const std::string& k : bol(ortamDegiskeni("PATH"), ayrac)) {
-        std::string d = kirp(k);
-        if (d.size() >= 2 && d.front() == '"' && d.back() == '"') d = d.substr(1, d.size() - 2);
-        if (d.empty()) continue;
-        for (const std::string& ad : adlar) {
-            std::string y = yolBirlestir({d, ad});
-            std::error_code ec;
-            if (fs::is_regular_file(yol(y), ec)) return y;
-        }
-    }
-    return {};
-}
-
 }  // namespace
 
 Sonuc<json> api(const std::string& apiYolu, const json& istek) {

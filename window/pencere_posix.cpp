@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "core/metin.hpp"
+#include "core/ortam.hpp"
 #include "core/platform.hpp"
 #include "core/surec.hpp"
 #include "window/pencere.hpp"
@@ -16,24 +17,9 @@ namespace kavlen {
 
 namespace {
 
-// Search order on PATH: Edge first, then Chrome, then Chromium.
+// Search order on PATH: Edge first, then Chrome, then Chromium; the launcher itself does not search.
 constexpr const char* tarayiciAdlari[] = {"microsoft-edge", "microsoft-edge-stable", "google-chrome",
                                           "google-chrome-stable", "chromium", "chromium-browser"};
-
-bool calistirilabilir(const std::string& y) {
-    std::error_code ec;
-    return std::filesystem::is_regular_file(yol(y), ec) && ::access(y.c_str(), X_OK) == 0;
-}
-
-// First executable of that name on PATH; the launcher itself does not search.
-std::string pathtaBul(const char* ad) {
-    for (const auto& klasor : bol(ortamDegiskeni("PATH"), ':')) {
-        if (klasor.empty()) continue;
-        std::string y = klasor + "/" + ad;
-        if (calistirilabilir(y)) return y;
-    }
-    return {};
-}
 
 }  // namespace
 
@@ -43,7 +29,7 @@ YerlesikSonuc yerlesikCalistir(const PencereAyar&) { return std::unexpected(yerl
 
 std::string tarayiciBul() {
     for (const char* ad : tarayiciAdlari)
-        if (std::string y = pathtaBul(ad); !y.empty()) return y;
+        if (std::string y = yoldaBul(ad); !y.empty()) return y;
     return {};
 }
 
@@ -57,7 +43,7 @@ void oneGetirIstegi() {}
 
 void disAc(const std::string& adres) {
     SurecAyar s;
-    s.program = pathtaBul("xdg-open");
+    s.program = yoldaBul("xdg-open");
     if (s.program.empty()) return;
     s.argumanlar = {adres};
     s.sahibiyleOlsun = false;

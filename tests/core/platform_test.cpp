@@ -1,0 +1,104 @@
+// The platform helpers portable code uses instead of its own #ifdef blocks.
+#include "core/platform.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+#include <vector>
+
+#include "core/metin.hpp"
+#include "core/ortam.hpp"
+#include "core/zaman.hpp"
+#include "test_ortak.hpp"
+
+namespace kavlen {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Worker threads format errors at the same time: each must get its own code's text.
+TEST(Platform, ErrnoMetniIpliklerArasindaKarismaz) {
+    const int kodlar[] = {ENOENT, EACCES, ENOSPC, EEXIST, EINVAL, 987654};
+    std::vector<std::string> beklenen;
+    for (int k : kodlar) beklenen.push_back(errnoMetni(k));
+    for (std::size_t i = 0; i < beklenen.size(); ++i) {
+        EXPECT_FALSE(beklenen[i].empty()) << kodlar[i];
+        for (std::size_t j = 0; j < i; ++j) EXPECT_NE(beklenen[i], beklenen[j]) << kodlar[i] << " " << kodlar[j];
+    }
+    std::atomic<int> yanlis{0};
+    std::vector<std::thread> iplikler;
+    for (int t = 0; t < 8; ++t) {
+        iplikler.emplace_back([&, t] {
+            for (int n = 0; n < 2000; ++n) {
+                std::size_t i = static_cast<std::size_t>(t + n) % beklenen.size();
+                if (errnoMetni(kodlar[i]) != beklenen[i]) ++yanlis;
+            }
+        });
+    }
+    for (auto& i : iplikler) i.join();
+    EXPECT_EQ(yanlis.load(), 0);
+    EXPECT_EQ(hataKoduMetni(std::make_error_code(std::errc::no_such_file_or_directory)), errnoMetni(ENOENT));
+}
+
+TEST(Platform, DosyaAcUtf8YoluVeHatasi) {
+    test::GeciciKlasor k("-açık-ğüşİ");
+    const std::string y = yolBirlestir({k.yol(), "çıktı-Ω.bin"});
+    {
+        AcikDosya f = dosyaAc(y, "wb");
+        ASSERT_TRUE(f) << y << ": " << errnoMetni(errno);
+        ASSERT_EQ(std::fwrite("abc", 1, 3, f.get()), 3u);
+    }
+    std::ifstream okunan(yol(y), std::ios::binary);
+    std::stringstream ss;
+    ss << okunan.rdbuf();
+    EXPECT_EQ(ss.str(), "abc");
+    AcikDosya geri = dosyaAc(y, "rb");
+    ASSERT_TRUE(geri);
+    char b[3];
+    EXPECT_EQ(std::fread(b, 1, 3, geri.get()), 3u);
+
+    errno = 0;
+    EXPECT_FALSE(dosyaAc(yolBirlestir({k.yol(), "yok", "x"}), "wb"));
+    EXPECT_EQ(errno, ENOENT);
+}
+
+// ZIP64 archives put their directory past 4 GiB; a 32-bit seek would land elsewhere.
+TEST(Platform, DosyaKonumlaDortGibUstu) {
+    test::GeciciKlasor k;
+    const std::string y = yolBirlestir({k.yol(), "seyrek"});
+    constexpr std::uint64_t uzak = (5ull << 30) + 7;
+    {
+        AcikDosya f = dosyaAc(y, "wb");
+        ASSERT_TRUE(f);
+        ASSERT_TRUE(dosyaKonumla(f.get(), uzak));
+        ASSERT_EQ(std::fputc('Z', f.get()), 'Z');
+    }
+    std::error_code ec;
+    EXPECT_EQ(fs::file_size(yol(y), ec), uzak + 1);
+    AcikDosya f = dosyaAc(y, "rb");
+    ASSERT_TRUE(f);
+    ASSERT_TRUE(dosyaKonumla(f.get(), uzak));
+    EXPECT_EQ(std::fgetc(f.get()), 'Z');
+    ASSERT_TRUE(dosyaKonumla(f.get(), 3));
+    EXPECT_EQ(std::fgetc(f.get()), 0);
+}
+
+TEST(Zaman, YerelVeUtcAyniAnaBakar) {
+    auto t = std::chrono::system_clock::from_time_t(1700000000);  // 2023-11-14 22:13:20 UTC
+    std::tm u = utcZaman(t);
+    EXPECT_EQ(u.tm_year + 1900, 2023);
+    EXPECT_EQ(u.tm_mon + 1, 11);
+    EXPECT_EQ(u.tm_mday, 14);
+    EXPECT_EQ(u.tm_hour, 22);
+    EXPECT_EQ(u.tm_min, 13);
+    std::tm y = yerelZaman(t);
+    EXPECT_EQ(y.tm_min % 15, u.tm_min % 15);  // every zone offset is a multiple of 15 minutes
+    EXPECT_EQ(y.tm_sec, u.tm_sec);
+}
+
+}  // namespace
+}  // namespace kavlen
