@@ -1,15 +1,12 @@
 #include "service_client/guncelle.hpp"
 
-#include <cerrno>
-#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <mutex>
 
 #include "core/http.hpp"
+#include "core/indir.hpp"
 #include "core/metin.hpp"
 #include "core/ortam.hpp"
-#include "core/ozet.hpp"
 #include "core/surec.hpp"
 #include "core/urun.hpp"
 #include "core/zaman.hpp"
@@ -118,54 +115,28 @@ Sonuc<void> guncellemeUygula() {
     h.govde = jsonYaz(istek);
 
     // Decided on the reply head: the installer goes to the file, anything else is a refusal.
-    bool kurucu = false;
-    bool basGeldi = false;
-    std::string basOzet;
-    std::optional<Hata> acmaHatasi;
-    bool yazmaHatasi = false;
-    std::fstream f;
-    Sha256 ozet;
-    std::string ret;
-
-    HttpIstemci istemci(std::chrono::duration_cast<std::chrono::milliseconds>(indirmeSuresi));
-    auto r = istemci.gonder(
-        h,
-        [&](const HttpYanit& y) {
-            basGeldi = true;
-            kurucu = y.durum == 200 && harfKatla(y.baslik("Content-Type")).find("json") == std::string::npos;
-            if (!kurucu) return;
-            basOzet = kirp(y.baslik("X-Content-SHA256"));
-            f.open(yol(dosya), std::ios::in | std::ios::out | std::ios::trunc | std::ios::binary);
-            if (!f.is_open()) acmaHatasi = Hata{"open " + dosya + ": " + std::strerror(errno)};
-        },
-        [&](const char* p, std::size_t n) {
-            if (!kurucu) {
-                ret.append(p, std::min(n, retYanitSiniri - ret.size()));
-                return ret.size() < retYanitSiniri;
-            }
-            if (acmaHatasi) return false;
-            f.write(p, static_cast<std::streamsize>(n));
-            if (!f) {
-                yazmaHatasi = true;
-                return false;
-            }
-            ozet.guncelle(p, n);
-            return true;
-        });
-
-    if (acmaHatasi) return std::unexpected(*acmaHatasi);
-    if (!basGeldi) return hata("Güncelleme indirilemedi: bağlantı yok.");
-    if (!kurucu) {
-        auto j = jsonCoz(ret);
+    IndirmeAyari ayar;
+    ayar.sure = std::chrono::duration_cast<std::chrono::milliseconds>(indirmeSuresi);
+    ayar.dosyaMi = [](const HttpYanit& y) {
+        return y.durum == 200 && harfKatla(y.baslik("Content-Type")).find("json") == std::string::npos;
+    };
+    ayar.digerGovdeSiniri = retYanitSiniri;
+    auto r = dosyaIndir(h, dosya, ayar);
+    if (!r) {
+        switch (r.error().tur) {
+            case HataTuru::baglanti: return hata("Güncelleme indirilemedi: bağlantı yok.");
+            case HataTuru::dosyaAcma: return std::unexpected(r.error());
+            default: return hata("Güncelleme indirme yarıda kesildi.");
+        }
+    }
+    if (!r->dosya) {
+        auto j = jsonCoz(r->govde);
         std::string mesaj = j && j->is_object() ? metinUye(*j, "mesaj") : "";
         return hata("Güncelleme indirilemedi: " + mesaj);
     }
-    f.flush();
-    bool kapandi = static_cast<bool>(f);
-    f.close();
-    if (!r || yazmaHatasi || !kapandi || f.fail()) return hata("Güncelleme indirme yarıda kesildi.");
 
-    std::string hesap = ozet.bitir();
+    const std::string& hesap = r->ozet;
+    std::string basOzet = kirp(r->bas.baslik("X-Content-SHA256"));
     std::string beklenen = !basOzet.empty() ? basOzet : kirp(b->Sha256);
     if (beklenen.empty() || harfKatla(beklenen) != hesap) {
         std::error_code ec;
