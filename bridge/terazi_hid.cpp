@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
-#include <thread>
 
+#include "core/arkaplan.hpp"
 #include "core/esz.hpp"
 
 namespace kavlen {
@@ -151,13 +151,12 @@ std::shared_ptr<SeriPort> yeniHidTerazi(std::shared_ptr<hidOkuyucu> kaynak) {
     auto o = std::make_shared<TeraziOrtak>();
     o->kaynak = std::move(kaynak);
     auto port = std::make_shared<hidTerazi>(o);
-    try {
-        std::thread(raporOkuyucu, o).detach();
-        std::thread(tekrarlayici, o).detach();
-    } catch (const std::exception& e) {
+    auto r = arkaPlandaCalistir("terazi okuyucusu", [o] { raporOkuyucu(o); });
+    if (r) r = arkaPlandaCalistir("terazi tekrarlayıcısı", [o] { tekrarlayici(o); });
+    if (!r) {
         {
             std::lock_guard l(o->sonKilit);
-            o->hata = Hata{std::string("terazi okunamadı: ") + e.what()};
+            o->hata = Hata{"terazi okunamadı: " + r.error().metin};
         }
         o->kapan();
     }

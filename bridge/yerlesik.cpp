@@ -6,9 +6,8 @@
 #include <mutex>
 #include <optional>
 #include <string_view>
-#include <system_error>
-#include <thread>
 
+#include "core/arkaplan.hpp"
 #include "core/metin.hpp"
 #include "core/ortam.hpp"
 #include "core/platform.hpp"
@@ -207,16 +206,13 @@ std::optional<Cevap> seriAcIstegi(const json& m, const json& n) {
     }
     gunluk("seri port açıldı %s", ad);
     cevapla(n, json(k));
-    try {
-        std::thread([k, port] { seriOku(k, port); }).detach();
-    } catch (const std::system_error& e) {
+    if (!arkaPlandaCalistir("seri port okuyucusu " + ad, [k, port] { seriOku(k, port); })) {
         // Without a reader nobody would see the port again: it counts as lost.
         bool vardi;
         {
             std::lock_guard<std::mutex> kl(portKilidi);
             vardi = acikPortlar.erase(k) > 0;
         }
-        gunluk("seri port okuyucusu başlatılamadı %s: %s", ad, e.what());
         if (vardi) {
             (void)port->Close();
             sayfayaGonder(json{{"olay", "seri.kopma"}, {"k", k}});
@@ -342,13 +338,10 @@ void sayfaIletisi(const std::string& mesajMetni, std::function<void()> tamEkranA
 }
 
 void sayfaIletisiGorev(std::string mesajMetni, std::function<void()> tamEkranAc, std::function<void()> kapatAc) {
-    try {
-        std::thread([m = std::move(mesajMetni), t = std::move(tamEkranAc), k = std::move(kapatAc)]() mutable {
-            sayfaIletisi(m, std::move(t), std::move(k));
-        }).detach();
-    } catch (const std::system_error& e) {
-        gunluk("sayfa iletisi için görev başlatılamadı: %s", e.what());
-    }
+    (void)arkaPlandaCalistir("sayfa iletisi için görev",
+                             [m = std::move(mesajMetni), t = std::move(tamEkranAc), k = std::move(kapatAc)] {
+                                 sayfaIletisi(m, t, k);
+                             });
 }
 
 void sayfayaGonder(const json& ileti) {

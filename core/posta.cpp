@@ -5,6 +5,7 @@
 #include <sstream>
 #include <thread>
 
+#include "core/arkaplan.hpp"
 #include "core/giris.hpp"
 #include "core/json.hpp"
 #include "core/metin.hpp"
@@ -46,7 +47,7 @@ std::string postaYazAdresi(const std::string& taban, const std::string& baglanti
 void postaIzleyiciBaslat(const std::string& taban, std::function<void(const std::string&)> calistir,
                          std::chrono::milliseconds aralik) {
     std::string dosya = mailtoIstekDosyasi();
-    std::thread([=] {
+    (void)arkaPlandaCalistir("posta isteği izleyicisi", [=] {
         for (;;) {
             std::this_thread::sleep_for(aralik);
             std::ifstream f(yol(dosya), std::ios::binary);
@@ -59,7 +60,7 @@ void postaIzleyiciBaslat(const std::string& taban, std::function<void(const std:
             std::string adres = postaYazAdresi(taban, kirp(ss.str()));
             calistir("location.href=" + jsonYaz(json(adres)));
         }
-    }).detach();
+    });
 }
 
 }  // namespace kavlen
