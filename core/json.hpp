@@ -19,4 +19,7 @@ bool bayrakUye(const json& j, const char* ad);
 double sayiUye(const json& j, const char* ad);
 std::optional<double> sayiUyeVarsa(const json& j, const char* ad);
 
+// The answer of an operation that failed, as pages and callers read it: {"ok": false, "mesaj": text}.
+inline json basarisiz(std::string mesaj) { return json{{"ok", false}, {"mesaj", std::move(mesaj)}}; }
+
 }  // namespace kavlen

@@ -91,8 +91,6 @@ SurecAyar phpAyari(const std::string& php, std::vector<std::string> arg) {
     return a;
 }
 
-json basarisiz(const std::string& mesaj) { return json{{"ok", false}, {"mesaj", mesaj}}; }
-
 }  // namespace
 
 void servisAcikAyarla(std::function<bool()> f) {

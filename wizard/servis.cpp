@@ -1,7 +1,6 @@
 #include "wizard/servis.hpp"
 
 #include <cerrno>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -23,8 +22,6 @@ constexpr std::chrono::hours servisOturumuSuresi{4};
 constexpr int gunlukSatirlari = 120;
 constexpr std::size_t kopyaParcasi = 1u << 16;
 
-json basarisiz(const std::string& mesaj) { return json{{"ok", false}, {"mesaj", mesaj}}; }
-
 bool girisYok() { return !servisAcik(); }
 json girisGerekli() { return basarisiz("Bu işlem için servis girişi gerekli."); }
 
@@ -41,16 +38,14 @@ std::string kurulumDosyasi() { return yolBirlestir({veriKlasoru, "config.php"});
 std::string veritabani() { return yolBirlestir({veriKlasoru, "depo", "merox.sqlite"}); }
 std::string uygulamaGunlukleri() { return yolBirlestir({veriKlasoru, "depo", "logs"}); }
 
-std::string sistemMetni(int e) { return std::strerror(e); }
-
 }  // namespace
 
 Sonuc<void> dosyaKopyala(const std::string& kaynak, const std::string& hedef) {
     std::ifstream k(yol(kaynak), std::ios::binary);
-    if (!k) return hata("open " + kaynak + ": " + sistemMetni(errno));
+    if (!k) return hata("open " + kaynak + ": " + errnoMetni(errno));
     const std::string gecici = hedef + ".kopya";
     std::ofstream g(yol(gecici), std::ios::binary | std::ios::trunc);
-    if (!g) return hata("open " + gecici + ": " + sistemMetni(errno));
+    if (!g) return hata("open " + gecici + ": " + errnoMetni(errno));
     auto birak = [&](std::string metin) {
         g.close();
         std::error_code ec;
@@ -63,12 +58,12 @@ Sonuc<void> dosyaKopyala(const std::string& kaynak, const std::string& hedef) {
     while (true) {
         k.read(tampon.data(), static_cast<std::streamsize>(tampon.size()));
         std::streamsize n = k.gcount();
-        if (n > 0 && !g.write(tampon.data(), n)) return birak("write " + gecici + ": " + sistemMetni(errno));
+        if (n > 0 && !g.write(tampon.data(), n)) return birak("write " + gecici + ": " + errnoMetni(errno));
         if (k.eof()) break;
-        if (!k) return birak("read " + kaynak + ": " + sistemMetni(errno));
+        if (!k) return birak("read " + kaynak + ": " + errnoMetni(errno));
     }
     g.close();
-    if (!g) return birak("close " + gecici + ": " + sistemMetni(errno));
+    if (!g) return birak("close " + gecici + ": " + errnoMetni(errno));
     if (auto r = yenidenAdlandir(gecici, hedef); !r) return birak(r.error().metin);
     return {};
 }
@@ -125,7 +120,7 @@ json veriAktarIslemi(const json& istek) {
 
     {
         std::ifstream f(yol(kaynak), std::ios::binary);
-        if (!f) return basarisiz("Dosya açılamadı: " + sistemMetni(errno));
+        if (!f) return basarisiz("Dosya açılamadı: " + errnoMetni(errno));
         char bas[16] = {};
         f.read(bas, sizeof bas);
         if (f.gcount() < 15 || std::string_view(bas, 15) != "SQLite format 3")

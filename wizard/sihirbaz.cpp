@@ -30,8 +30,6 @@ constexpr auto hazirlikDevralmaSuresi = std::chrono::seconds(2);
 constexpr auto hazirlikBakmaAraligi = std::chrono::milliseconds(10);
 constexpr std::size_t jetonBaytlari = 18;  // 24 characters of Base64
 
-json basarisiz(std::string mesaj) { return json{{"ok", false}, {"mesaj", std::move(mesaj)}}; }
-
 // Equal length and bytes, in time that does not depend on where they differ.
 bool sabitSurede(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
