@@ -4,6 +4,7 @@
 #include <mutex>
 #include <thread>
 
+#include "core/arkaplan.hpp"
 #include "core/metin.hpp"
 #include "core/ortam.hpp"
 #include "core/platform.hpp"
@@ -63,7 +64,7 @@ void oneIzleyiciBaslat(std::chrono::milliseconds aralik) {
     std::string dosya = oneIstekDosyasi();
     std::error_code ec;
     std::filesystem::remove(yol(dosya), ec);  // a request left by an earlier run is dropped
-    std::thread([dosya, aralik] {
+    (void)arkaPlandaCalistir("öne getirme izleyicisi", [dosya, aralik] {
         for (;;) {
             std::this_thread::sleep_for(aralik);
             std::error_code e;
@@ -75,7 +76,7 @@ void oneIzleyiciBaslat(std::chrono::milliseconds aralik) {
             }
             if (f) f();
         }
-    }).detach();
+    });
 }
 
 }  // namespace kavlen

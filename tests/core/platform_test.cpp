@@ -102,3 +102,42 @@ TEST(Zaman, YerelVeUtcAyniAnaBakar) {
 
 }  // namespace
 }  // namespace kavlen
+
+namespace kavlen {
+namespace {
+
+// One search for every program looked up on PATH: folders in order, folders and files that
+// cannot run passed over, and on Windows "name.exe" first and quoted entries unwrapped.
+TEST(Platform, YoldaBulKabukGibiArar) {
+    test::GeciciKlasor k("-yol-ğ");
+    auto klasor = [&](const char* ad) {
+        std::string y = yolBirlestir({k.yol(), ad});
+        fs::create_directories(yol(y));
+        return y;
+    };
+    auto dosya = [](const std::string& y, bool calisir) {
+        std::ofstream(yol(y)) << "#!/bin/sh\n";
+        fs::permissions(yol(y), fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec,
+                        calisir ? fs::perm_options::add : fs::perm_options::remove);
+    };
+    const std::string c = klasor("c"), a = klasor("a b"), b = klasor("b");
+    fs::create_directories(yol(yolBirlestir({c, "araç"})));  // a folder of that name is no program
+    dosya(yolBirlestir({a, "araç"}), false);
+    dosya(yolBirlestir({a, "araç.exe"}), false);
+    dosya(yolBirlestir({b, "araç"}), true);
+    const std::string ayrac(1, yolListesiAyraci);
+    std::string path = c + ayrac + ayrac + (windowsMu ? " \"" + a + "\" " : a) + ayrac + b;
+    test::OrtamKoru koru("PATH", path);
+
+    // POSIX runs only what carries an execute bit; Windows takes the first file, ".exe" first.
+    EXPECT_EQ(yoldaBul("araç"), windowsMu ? yolBirlestir({a, "araç.exe"}) : yolBirlestir({b, "araç"}));
+    EXPECT_EQ(yoldaBul("araç.exe"), windowsMu ? yolBirlestir({a, "araç.exe"}) : "");
+    EXPECT_EQ(yoldaBul("olmayan"), "");
+    EXPECT_EQ(yoldaBul("alt/araç"), "alt/araç");
+    EXPECT_EQ(yoldaBul("alt\\araç"), "alt\\araç");
+    test::OrtamKoru bos("PATH", "");
+    EXPECT_EQ(yoldaBul("araç"), "");
+}
+
+}  // namespace
+}  // namespace kavlen
