@@ -48,17 +48,10 @@ bool calistirilabilirMi(const std::string& y) {
     return ::stat(y.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(y.c_str(), X_OK) == 0;
 }
 
-std::tm yerelZaman(std::chrono::system_clock::time_point t) {
-    std::time_t s = std::chrono::system_clock::to_time_t(t);
+std::tm tmParcala(std::time_t s, bool yerel) {
     std::tm tm{};
-    localtime_r(&s, &tm);
-    return tm;
-}
-
-std::tm utcZaman(std::chrono::system_clock::time_point t) {
-    std::time_t s = std::chrono::system_clock::to_time_t(t);
-    std::tm tm{};
-    gmtime_r(&s, &tm);
+    if (yerel) localtime_r(&s, &tm);
+    else gmtime_r(&s, &tm);
     return tm;
 }
 

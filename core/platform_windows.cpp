@@ -52,17 +52,10 @@ bool calistirilabilirMi(const std::string& y) {
     return a != INVALID_FILE_ATTRIBUTES && !(a & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-std::tm yerelZaman(std::chrono::system_clock::time_point t) {
-    std::time_t s = std::chrono::system_clock::to_time_t(t);
+std::tm tmParcala(std::time_t s, bool yerel) {
     std::tm tm{};
-    localtime_s(&tm, &s);
-    return tm;
-}
-
-std::tm utcZaman(std::chrono::system_clock::time_point t) {
-    std::time_t s = std::chrono::system_clock::to_time_t(t);
-    std::tm tm{};
-    gmtime_s(&tm, &s);
+    if (yerel) localtime_s(&tm, &s);
+    else gmtime_s(&tm, &s);
     return tm;
 }
 

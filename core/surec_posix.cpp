@@ -18,6 +18,7 @@
 #include "core/metin.hpp"
 #include "core/platform.hpp"
 #include "core/surec.hpp"
+#include "core/surec_durumu.hpp"
 
 extern char** environ;
 
@@ -74,46 +75,18 @@ Baslatici& baslatici() {
     return *b;
 }
 
-struct Paylasilan {
-    std::mutex m;
-    std::condition_variable cv;
+struct Paylasilan : SurecDurumu {
     pid_t pid = -1;
-    bool toplandi = false;  // reaped: the pid may belong to someone else from now on
-    bool tamam = false;     // reaped and the output read (or given up on)
-    bool ciktiBitti = true;
-    int kod = -1;
-    std::string cikti;
 };
 
-class PosixSurec final : public Surec {
+class PosixSurec final : public BekleyenSurec<Paylasilan> {
 public:
-    explicit PosixSurec(std::shared_ptr<Paylasilan> p) : p_(std::move(p)) {}
-    int bekle() override {
-        std::unique_lock l(p_->m);
-        p_->cv.wait(l, [&] { return p_->tamam; });
-        return p_->kod;
-    }
-    std::optional<int> bekle(std::chrono::milliseconds sure) override {
-        std::unique_lock l(p_->m);
-        if (!p_->cv.wait_for(l, sure, [&] { return p_->tamam; })) return std::nullopt;
-        return p_->kod;
-    }
-    bool bitti() override {
-        std::lock_guard l(p_->m);
-        return p_->toplandi;
-    }
+    using BekleyenSurec::BekleyenSurec;
     void sonlandir() override {
         std::lock_guard l(p_->m);
-        if (!p_->toplandi) ::kill(p_->pid, SIGKILL);
-    }
-    std::string cikti() override {
-        std::lock_guard l(p_->m);
-        return p_->cikti;
+        if (!p_->bitti) ::kill(p_->pid, SIGKILL);
     }
     long long kimlik() const override { return p_->pid; }
-
-private:
-    std::shared_ptr<Paylasilan> p_;
 };
 
 void kapat(int& fd) {
@@ -260,13 +233,10 @@ Sonuc<std::shared_ptr<Surec>> surecBaslat(const SurecAyar& a) {
                 ssize_t r = ::read(fd, b, sizeof b);
                 if (r < 0 && errno == EINTR) continue;
                 if (r <= 0) break;
-                std::lock_guard l(p->m);
-                p->cikti.append(b, static_cast<std::size_t>(r));
+                p->ciktiEkle(b, static_cast<std::size_t>(r));
             }
             ::close(fd);
-            std::lock_guard l(p->m);
-            p->ciktiBitti = true;
-            p->cv.notify_all();
+            p->ciktiKapandi();
         }).detach();
     }
     if (a.girdi) {
@@ -298,12 +268,7 @@ Sonuc<std::shared_ptr<Surec>> surecBaslat(const SurecAyar& a) {
         std::unique_lock l(p->m);
         int st = 0;
         while (::waitpid(p->pid, &st, 0) < 0 && errno == EINTR) {}
-        p->kod = WIFEXITED(st) ? WEXITSTATUS(st) : WIFSIGNALED(st) ? 128 + WTERMSIG(st) : -1;
-        p->toplandi = true;
-        p->cv.notify_all();
-        p->cv.wait_for(l, ciktiArtikSuresi, [&] { return p->ciktiBitti; });
-        p->tamam = true;
-        p->cv.notify_all();
+        p->sonlandi(l, WIFEXITED(st) ? WEXITSTATUS(st) : WIFSIGNALED(st) ? 128 + WTERMSIG(st) : -1, ciktiArtikSuresi);
     }).detach();
     return std::shared_ptr<Surec>(std::make_shared<PosixSurec>(p));
 }

@@ -10,6 +10,7 @@
 #include "core/metin.hpp"
 #include "core/ortam.hpp"
 #include "core/surec.hpp"
+#include "core/surec_durumu.hpp"
 #include "core/windows_yardim.hpp"
 
 namespace kavlen {
@@ -35,51 +36,23 @@ HANDLE isNesnesi() {
     return is;
 }
 
-struct Paylasilan {
-    std::mutex m;
-    std::condition_variable cv;
+struct Paylasilan : SurecDurumu {
     HANDLE surec = nullptr;
     DWORD pid = 0;
-    bool bitti = false;
-    bool tamam = false;
-    bool ciktiBitti = true;
-    int kod = -1;
-    std::string cikti;
     ~Paylasilan() {
         if (surec) CloseHandle(surec);
     }
 };
 
-class WindowsSurec final : public Surec {
+class WindowsSurec final : public BekleyenSurec<Paylasilan> {
 public:
-    explicit WindowsSurec(std::shared_ptr<Paylasilan> p) : p_(std::move(p)) {}
-    int bekle() override {
-        std::unique_lock l(p_->m);
-        p_->cv.wait(l, [&] { return p_->tamam; });
-        return p_->kod;
-    }
-    std::optional<int> bekle(std::chrono::milliseconds sure) override {
-        std::unique_lock l(p_->m);
-        if (!p_->cv.wait_for(l, sure, [&] { return p_->tamam; })) return std::nullopt;
-        return p_->kod;
-    }
-    bool bitti() override {
-        std::lock_guard l(p_->m);
-        return p_->bitti;
-    }
+    using BekleyenSurec::BekleyenSurec;
     void sonlandir() override {
         // The handle stays open while we live, so it cannot name another process.
         std::lock_guard l(p_->m);
         if (!p_->bitti) TerminateProcess(p_->surec, 1);
     }
-    std::string cikti() override {
-        std::lock_guard l(p_->m);
-        return p_->cikti;
-    }
     long long kimlik() const override { return p_->pid; }
-
-private:
-    std::shared_ptr<Paylasilan> p_;
 };
 
 struct Tutamak {
@@ -232,14 +205,9 @@ Sonuc<std::shared_ptr<Surec>> surecBaslat(const SurecAyar& a) {
         std::thread([p, h] {
             char b[65536];
             DWORD n = 0;
-            while (ReadFile(h, b, sizeof b, &n, nullptr) && n > 0) {
-                std::lock_guard l(p->m);
-                p->cikti.append(b, n);
-            }
+            while (ReadFile(h, b, sizeof b, &n, nullptr) && n > 0) p->ciktiEkle(b, n);
             CloseHandle(h);
-            std::lock_guard l(p->m);
-            p->ciktiBitti = true;
-            p->cv.notify_all();
+            p->ciktiKapandi();
         }).detach();
     }
     if (a.girdi) {
@@ -261,12 +229,7 @@ Sonuc<std::shared_ptr<Surec>> surecBaslat(const SurecAyar& a) {
         DWORD kod = 0;
         GetExitCodeProcess(p->surec, &kod);
         std::unique_lock l(p->m);
-        p->kod = static_cast<int>(kod);
-        p->bitti = true;
-        p->cv.notify_all();
-        p->cv.wait_for(l, ciktiArtikSuresi, [&] { return p->ciktiBitti; });
-        p->tamam = true;
-        p->cv.notify_all();
+        p->sonlandi(l, static_cast<int>(kod), ciktiArtikSuresi);
     }).detach();
     return std::shared_ptr<Surec>(std::make_shared<WindowsSurec>(p));
 }

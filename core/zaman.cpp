@@ -5,6 +5,14 @@
 
 namespace kavlen {
 
+std::tm yerelZaman(std::chrono::system_clock::time_point t) {
+    return tmParcala(std::chrono::system_clock::to_time_t(t), true);
+}
+
+std::tm utcZaman(std::chrono::system_clock::time_point t) {
+    return tmParcala(std::chrono::system_clock::to_time_t(t), false);
+}
+
 std::string rfc3339(std::chrono::system_clock::time_point t) {
     std::tm yerel = yerelZaman(t);
     std::tm utc = utcZaman(t);
