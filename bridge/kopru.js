@@ -17,12 +17,17 @@
   var tamEkr = false;
   var kiosk = false;
 
+  // The host's message channel, the one place that knows the web view: WebView2 takes the
+  // object itself; on WebKitGTK the text goes as a DOM event to the host's relay, which runs in
+  // a script world of its own so that the page's frames cannot reach the host directly.
+  var belge = document;
+  var Olay = window.CustomEvent;
   function gonder(m) {
     var w = window;
     if (w.chrome && w.chrome.webview && typeof w.chrome.webview.postMessage === "function") {
       w.chrome.webview.postMessage(m);
-    } else if (w.webkit && w.webkit.messageHandlers && w.webkit.messageHandlers.kavlen) {
-      w.webkit.messageHandlers.kavlen.postMessage(JSON.stringify(m));
+    } else {
+      belge.dispatchEvent(new Olay("kavlen:ileti", { detail: JSON.stringify(m) }));
     }
   }
 

@@ -13,6 +13,7 @@ paketler=(
   php-cli php-sqlite3
   python3
   chromium
+  libwebkit2gtk-4.1-dev libayatana-appindicator3-dev dbus-x11 xdotool x11-utils openbox
   imagemagick librsvg2-bin
   libarchive-tools unzip zip curl openssl
 )

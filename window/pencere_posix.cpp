@@ -1,5 +1,5 @@
-// The window on POSIX: no embedded web view in this build, so every window is the
-// browser application mode.
+// The browser application mode and the system opener on POSIX; the embedded window is in
+// pencere_linux.cpp.
 #include <unistd.h>
 
 #include <cstdlib>
@@ -12,6 +12,7 @@
 #include "core/platform.hpp"
 #include "core/surec.hpp"
 #include "window/pencere.hpp"
+#include "window/test_kancalari.hpp"
 
 namespace kavlen {
 
@@ -23,10 +24,6 @@ constexpr const char* tarayiciAdlari[] = {"microsoft-edge", "microsoft-edge-stab
 
 }  // namespace
 
-bool yerlesikDestekli() { return false; }
-
-YerlesikSonuc yerlesikCalistir(const PencereAyar&) { return std::unexpected(yerlesikYok()); }
-
 std::string tarayiciBul() {
     for (const char* ad : tarayiciAdlari)
         if (std::string y = yoldaBul(ad); !y.empty()) return y;
@@ -35,13 +32,11 @@ std::string tarayiciBul() {
 
 bool tarayiciYoneticiMi() { return ::geteuid() == 0; }
 
-void pencereKapat() { tarayiciKapat(); }
-
-bool uiDa(std::function<void()>) { return false; }
-
-void oneGetirIstegi() {}
-
 void disAc(const std::string& adres) {
+    if (test::disAcKancasi.bagli()) {
+        test::disAcKancasi(adres);
+        return;
+    }
     SurecAyar s;
     s.program = yoldaBul("xdg-open");
     if (s.program.empty()) return;
@@ -55,8 +50,6 @@ void disAc(const std::string& adres) {
         }
 }
 
-// No tray on POSIX: notifications and the unread count have nowhere to go.
-void bildirimGoster(const std::string&, const std::string&) {}
-void okunmamisGoster(int) {}
+Kanca<void(const std::string&)> test::disAcKancasi;
 
 }  // namespace kavlen

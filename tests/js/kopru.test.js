@@ -70,13 +70,17 @@ describe("kurulum", () => {
     await context.close();
   });
 
-  test("WebKit iletisi metin olarak gider; taşıyıcı yoksa istek süre dolunca düşer", async () => {
+  test("WebKit iletisi aktarıcıya metin olarak gider; aktarıcı yoksa istek süre dolunca düşer", async () => {
     const context = await browser.newContext();
     await sayfalariYonlendir(context);
+    // The host's relay listens in a script world of its own; here it stands in the page's. A
+    // handler object in the page's own world is not a way to the host.
     await context.addInitScript(() => {
       window.__metinler = [];
+      window.__dogrudan = [];
+      window.webkit = { messageHandlers: { kavlen: { postMessage: (s) => window.__dogrudan.push(s) } } };
       if (location.pathname === "/webkit") {
-        window.webkit = { messageHandlers: { kavlen: { postMessage: (s) => window.__metinler.push(s) } } };
+        document.addEventListener("kavlen:ileti", (e) => window.__metinler.push(e.detail), true);
       }
     });
     await context.addInitScript(kopruBetigi());
@@ -88,6 +92,7 @@ describe("kurulum", () => {
     assert.ok(metinler.every((m) => typeof m === "string"));
     assert.deepEqual(metinler.map((m) => JSON.parse(m)).filter((m) => m.t !== "okunmamis" && m.t !== "ayar.oku"),
       [{ t: "surum", n: 2, x: "ş" }, { t: "pencere.kapat" }]);
+    assert.deepEqual(await page.evaluate(() => window.__dogrudan), []);
 
     await page.goto(SAYFA + "yok");
     await page.evaluate(() => {

@@ -75,6 +75,8 @@ std::shared_ptr<Surec> programiBaslat(const std::string& veri, const std::string
                  {"PATH", klasor + "/bin"},
                  {"KAVLEN_SAHTE_KAYIT", klasor + "/tarayici.txt"},
                  {"KAVLEN_SAHTE_BITIR", klasor + "/bitir"}};
+    // These tests follow the browser mode; the embedded window has tests of its own.
+    s.ortamSil = {"DISPLAY", "WAYLAND_DISPLAY"};
     fs::create_directories(klasor + "/bin");
     fs::copy_file(derleme + "/sahte/tarayici_sahte", klasor + "/bin/chromium", fs::copy_options::overwrite_existing);
     for (const auto& d : bol(ortamDegiskeni("PATH"), ':'))

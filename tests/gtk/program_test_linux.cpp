@@ -1,0 +1,283 @@
+// The built program on Linux end to end: real php with the tests' own application, the
+// embedded WebKitGTK window on the test display, the stand-in notification service, and the
+// X tools (xdotool, xwininfo) looking at the window from outside as a person would.
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "core/urun.hpp"
+#include "gtk_ortak.hpp"
+#include "kavlen_ayar.hpp"
+#include "server/sunucu.hpp"
+
+using namespace kavlen;
+using namespace kavlen::test;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr auto sinir = std::chrono::seconds(40);
+
+struct Calisma {
+    VeriKlasoru veri;
+    GeciciKlasor klasor{"-gtk-e2e"};
+    std::string raporDosyasi = klasor.yol() + "/rapor.jsonl";
+    std::string disAcilan = klasor.yol() + "/xdg-open.txt";
+    std::string tarayiciKaydi = klasor.yol() + "/tarayici.txt";
+    std::shared_ptr<Surec> p;
+    int port = 0;
+
+    // A set-up product: the application is installed and its port is remembered.
+    void kur() {
+        port = bosPort();
+        ASSERT_GT(port, 0);
+        ASSERT_TRUE(durumGuncelle([&](Durum& d) { d.Port = port; }));
+        dosyaKoy(veri.dosya("config.php"), "<?php return [];\n");
+    }
+
+    // PATH holds php, a recording xdg-open and the stand-in browser only.
+    void baslat(std::vector<std::string> argumanlar = {}, std::vector<std::pair<std::string, std::string>> ek = {},
+                std::vector<std::string> sil = {}) {
+        const std::string bin = klasor.yol() + "/bin";
+        fs::create_directories(bin);
+        for (const auto& d : bol(ortamDegiskeni("PATH"), ':'))
+            if (!d.empty() && fs::exists(d + "/php")) {
+                fs::create_symlink(d + "/php", bin + "/php");
+                break;
+            }
+        dosyaKoy(bin + "/xdg-open", "#!/bin/sh\necho \"$1\" >> " + tirnak(disAcilan) + "\n");
+        fs::permissions(bin + "/xdg-open", fs::perms::owner_all);
+        fs::copy_file(derlemeKlasoru + "/sahte/tarayici_sahte", bin + "/chromium");
+        SurecAyar s;
+        s.program = derlemeKlasoru + "/" + KAVLEN_AYAR_PROGRAM_ADI;
+        s.argumanlar = std::move(argumanlar);
+        s.ortamEk = {{"KAVLEN_VERI", veri.yol()},
+                     {"KAVLEN_UYGULAMA", testUygulamasi},
+                     {"KAVLEN_SUNUCU", "http://127.0.0.1:9"},
+                     {"XDG_RUNTIME_DIR", klasor.yol()},
+                     {"PATH", bin},
+                     {"KAVLEN_TEST_RAPOR", raporDosyasi},
+                     {"KAVLEN_SAHTE_KAYIT", tarayiciKaydi},
+                     {"KAVLEN_SAHTE_BITIR", klasor.yol() + "/bitir"}};
+        for (auto& e : ek) s.ortamEk.push_back(std::move(e));
+        s.ortamSil = std::move(sil);
+        s.ortamSil.push_back("KAVLEN_TARAYICI");
+        auto r = surecBaslat(s);
+        ASSERT_TRUE(r) << r.error().metin;
+        p = *r;
+    }
+
+    // Asks the program to stop as the session's end does; its exit code.
+    std::optional<int> bitir() {
+        if (!p) return std::nullopt;
+        ::kill(static_cast<pid_t>(p->kimlik()), SIGTERM);
+        auto k = p->bekle(std::chrono::seconds(20));
+        if (!k) p->sonlandir();
+        return k;
+    }
+
+    ~Calisma() {
+        if (p) p->sonlandir();
+    }
+};
+
+std::string tekPencere(const std::string& ad) {
+    std::vector<std::string> l;
+    bekleKadar([&] { return !(l = pencereler(ad)).empty(); }, sinir, std::chrono::milliseconds(100));
+    return l.empty() ? std::string() : l.front();
+}
+
+bool tamEkranda(const std::string& kimlik, const Geometri& ekran) {
+    Geometri g = geometri(kimlik);
+    return g.x == 0 && g.y == 0 && g.genislik == ekran.genislik && g.yukseklik == ekran.yukseklik;
+}
+
+void tusGonder(const std::string& kimlik, const std::string& tus) {
+    (void)komut("xdotool windowfocus --sync " + kimlik + " 2>/dev/null; xdotool key --clearmodifiers " + tus);
+}
+
+}  // namespace
+
+class GomuluPencere : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (etkinUrun().Kip == "bulut") GTEST_SKIP() << "a hosted product has no local run";
+        if (!ekranVar()) GTEST_SKIP() << "no display: run through tests/gtk/ekranda.sh";
+    }
+};
+
+// The application in the embedded window: the bridge object, the round trips, a
+// notification at the desktop's service, the unread count in the title, F11.
+TEST_F(GomuluPencere, UygulamaKopruyleAcilirVeF11TamEkranYapar) {
+    BildirimServisi bildirim;
+    ASSERT_TRUE(bildirim.hazir());
+    Calisma c;
+    c.kur();
+    c.baslat();
+
+    auto kopru = rapor(c.raporDosyasi, "kopru");
+    ASSERT_TRUE(kopru) << c.veri.gunlukMetni();
+    EXPECT_EQ((*kopru)["var"], "object");
+    EXPECT_EQ((*kopru)["masaustu"], true);
+    EXPECT_EQ((*kopru)["sinif"], true);
+    EXPECT_EQ((*kopru)["webkit"], "undefined") << "the page itself must not reach the host's handler";
+    EXPECT_NE((*kopru)["ua"].get<std::string>().find(std::string("KavlenMasaustu/") + masaustuSurum + " (" +
+                                                     etkinUrun().Kod + ")"),
+              std::string::npos);
+    auto surum = rapor(c.raporDosyasi, "surum");
+    ASSERT_TRUE(surum);
+    EXPECT_EQ(*surum, (json{{"urun", etkinUrun().Kod}, {"ad", etkinUrun().Ad}, {"surum", masaustuSurum}}));
+    auto ayar = rapor(c.raporDosyasi, "ayar");
+    ASSERT_TRUE(ayar);
+    EXPECT_EQ((*ayar)["kiosk"], false);
+
+    auto b = bildirim.bekle("bildirim", "baslik", "Deneme bildirimi");
+    ASSERT_TRUE(b) << "no notification reached the notification service";
+    EXPECT_EQ((*b)["govde"], "Gövde metni");
+    EXPECT_EQ((*b)["uygulama"], etkinUrun().Ad);
+
+    // The title is the product's name with the count the page put in its own title.
+    const std::string kimlik = tekPencere(etkinUrun().Ad + " \u2014 3 okunmamış ileti");
+    ASSERT_FALSE(kimlik.empty()) << komut("xdotool search --name . getwindowname %@ 2>&1");
+    ASSERT_TRUE(rapor(c.raporDosyasi, "hazir"));
+    EXPECT_NE(c.veri.gunlukMetni().find("yerleşik pencere açıldı (WebKitGTK)"), std::string::npos);
+    // The page draws a moment after its last report.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    ekranGoruntusu("uygulama");
+
+    const Geometri ekran = ekranBoyutu();
+    ASSERT_GT(ekran.genislik, 0);
+    EXPECT_FALSE(tamEkranda(kimlik, ekran));
+    const auto once = raporlar(c.raporDosyasi, "tamekran").size();
+    tusGonder(kimlik, "F11");
+    EXPECT_TRUE(bekleKadar([&] { return tamEkranda(kimlik, ekran); }, std::chrono::seconds(10)))
+        << geometri(kimlik).genislik << "x" << geometri(kimlik).yukseklik;
+    EXPECT_TRUE(bekleKadar([&] { return raporlar(c.raporDosyasi, "tamekran").size() > once; }, std::chrono::seconds(10)));
+    tusGonder(kimlik, "F11");
+    EXPECT_TRUE(bekleKadar([&] { return !tamEkranda(kimlik, ekran); }, std::chrono::seconds(10)));
+    EXPECT_TRUE(
+        bekleKadar([&] { return raporlar(c.raporDosyasi, "tamekran").size() > once + 1; }, std::chrono::seconds(10)));
+    auto olaylar = raporlar(c.raporDosyasi, "tamekran");
+    // Each F11 is one change, announced to the page.
+    ASSERT_EQ(olaylar.size(), once + 2);
+    EXPECT_EQ(olaylar[once], (json{{"olay", "tamekran"}, {"v", true}, {"kiosk", false}}));
+    EXPECT_EQ(olaylar[once + 1], (json{{"olay", "tamekran"}, {"v", false}, {"kiosk", false}}));
+
+    EXPECT_EQ(c.bitir(), 0);
+    EXPECT_FALSE(c.veri.var(calisiyorIsareti)) << "a requested stop is a normal end";
+    EXPECT_FALSE(c.veri.var(cokmeIsareti));
+    EXPECT_NE(c.veri.gunlukMetni().find("pencere kapatıldı"), std::string::npos);
+}
+
+TEST_F(GomuluPencere, KioskTamEkranAcilirF11YokSayilir) {
+    Calisma c;
+    c.kur();
+    c.baslat({"--kiosk"});
+    ASSERT_TRUE(rapor(c.raporDosyasi, "hazir")) << c.veri.gunlukMetni();
+    const std::string kimlik = tekPencere(etkinUrun().Ad);
+    ASSERT_FALSE(kimlik.empty());
+    const Geometri ekran = ekranBoyutu();
+    EXPECT_TRUE(bekleKadar([&] { return tamEkranda(kimlik, ekran); }, std::chrono::seconds(10)));
+    auto ayar = rapor(c.raporDosyasi, "ayar");
+    ASSERT_TRUE(ayar);
+    EXPECT_EQ((*ayar)["kiosk"], true);
+    EXPECT_EQ((*ayar)["tamEkran"], true);
+    const auto once = raporlar(c.raporDosyasi, "tamekran").size();
+    tusGonder(kimlik, "F11");
+    tusGonder(kimlik, "F11");
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    EXPECT_TRUE(tamEkranda(kimlik, ekran));
+    EXPECT_EQ(raporlar(c.raporDosyasi, "tamekran").size(), once) << "kiosk announces no change";
+    ekranGoruntusu("kiosk");
+    EXPECT_EQ(c.bitir(), 0);
+}
+
+// Pages of another origin get nothing from the host: a frame cannot reach the relay, a top
+// level page of another origin is not dispatched, an external address goes to the opener.
+TEST_F(GomuluPencere, BaskaKokenKopruyeUlasamaz) {
+    BildirimServisi bildirim;
+    ASSERT_TRUE(bildirim.hazir());
+    Calisma c;
+    const int yabanciPort = bosPort();
+    const std::string yabanci = "http://127.0.0.1:" + std::to_string(yabanciPort);
+    SurecAyar ys;
+    ys.program = komut("command -v php | tr -d '\\n'");
+    ys.argumanlar = {"-S", "127.0.0.1:" + std::to_string(yabanciPort), testUygulamasi + "/merox-router.php"};
+    ys.ortamEk = {{"KAVLEN_TEST_RAPOR", c.raporDosyasi},
+                  {"KAVLEN_TEST_AYAR", json{{"sonra", "https://ornek.invalid/yol?a=1"}}.dump()}};
+    auto ysurec = surecBaslat(ys);
+    ASSERT_TRUE(ysurec);
+    struct Son {
+        std::shared_ptr<Surec> p;
+        ~Son() { p->sonlandir(); }
+    } son{*ysurec};
+    ASSERT_TRUE(portHazirMi(yabanciPort, std::chrono::seconds(10)));
+
+    c.kur();
+    c.baslat({}, {{"KAVLEN_TEST_AYAR", json{{"cerceve", yabanci + "/yabanci"}, {"git", yabanci + "/yabanci"}}.dump()}});
+    auto cerceve = rapor(c.raporDosyasi, "yabanci-cerceve");
+    ASSERT_TRUE(cerceve) << c.veri.gunlukMetni();
+    EXPECT_EQ(*cerceve, (json{{"kavlen", "undefined"}, {"webkit", "undefined"}, {"belge", "erişilemedi"}}));
+    auto ust = rapor(c.raporDosyasi, "yabanci-ust");
+    ASSERT_TRUE(ust);
+    EXPECT_EQ((*ust)["webkit"], "undefined");
+    ASSERT_TRUE(bekleKadar([&] { return dosyaVar(c.disAcilan); }, sinir)) << c.veri.gunlukMetni();
+    EXPECT_EQ(dosyaIcerigi(c.disAcilan), "https://ornek.invalid/yol?a=1\n");
+    EXPECT_TRUE(bildirim.bekle("bildirim", "baslik", "Deneme bildirimi"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    for (auto& j : bildirim.kayitlar("bildirim"))
+        EXPECT_EQ(j["baslik"], "Deneme bildirimi") << "a page of another origin reached the host";
+    const std::string g = c.veri.gunlukMetni();
+    EXPECT_NE(g.find("başka kökenden sayfa iletisi yok sayıldı: " + yabanci), std::string::npos) << g;
+    EXPECT_EQ(c.bitir(), 0);
+}
+
+// The set-up wizard comes up in the embedded window too, at its own size.
+TEST_F(GomuluPencere, SihirbazGomuluPenceredeAcilir) {
+    Calisma c;
+    c.port = bosPort();
+    ASSERT_TRUE(durumGuncelle([&](Durum& d) { d.Port = c.port; }));
+    c.baslat();
+    const std::string kimlik = tekPencere(etkinUrun().Ad);
+    ASSERT_FALSE(kimlik.empty()) << c.veri.gunlukMetni();
+    EXPECT_TRUE(bekleKadar([&] { return geometri(kimlik).genislik == 1100; }, std::chrono::seconds(10)));
+    EXPECT_EQ(geometri(kimlik).yukseklik, 760);
+    EXPECT_TRUE(bekleKadar(
+        [&] { return c.veri.gunlukMetni().find("yerleşik pencere açıldı (WebKitGTK)") != std::string::npos; },
+        std::chrono::seconds(10)));
+    EXPECT_FALSE(dosyaVar(c.tarayiciKaydi)) << "no browser beside the embedded window";
+    // Give the page a moment to draw before the picture; and the wizard takes a window that
+    // closes within its first seconds for a browser that handed the page on, and waits.
+    std::this_thread::sleep_for(std::chrono::seconds(9));
+    ekranGoruntusu("sihirbaz");
+    EXPECT_EQ(c.bitir(), 0);
+}
+
+// Without a display, or with a display WebKitGTK cannot open, the browser mode takes over
+// and the log says why.
+TEST_F(GomuluPencere, EkranYoksaTarayiciKipineDuser) {
+    struct Durum {
+        const char* ad;
+        std::vector<std::pair<std::string, std::string>> ek;
+        std::vector<std::string> sil;
+        const char* neden;
+    };
+    const std::vector<Durum> durumlar = {
+        {"ekran yok", {}, {"DISPLAY", "WAYLAND_DISPLAY"}, "ekran yok"},
+        {"açılmayan ekran", {{"DISPLAY", ":65000"}}, {"WAYLAND_DISPLAY"}, "ekrana bağlanılamadı"},
+    };
+    for (const auto& d : durumlar) {
+        SCOPED_TRACE(d.ad);
+        Calisma c;
+        c.port = bosPort();
+        ASSERT_TRUE(durumGuncelle([&](kavlen::Durum& s) { s.Port = c.port; }));
+        c.baslat({}, d.ek, d.sil);
+        ASSERT_TRUE(bekleKadar([&] { return dosyaVar(c.tarayiciKaydi); }, sinir)) << c.veri.gunlukMetni();
+        const std::string g = c.veri.gunlukMetni();
+        EXPECT_NE(g.find(std::string("WebKitGTK penceresi açılamıyor: ") + d.neden), std::string::npos) << g;
+        EXPECT_NE(g.find("yerleşik pencere açılamadı"), std::string::npos) << g;
+        EXPECT_NE(dosyaIcerigi(c.tarayiciKaydi).find("pencere-sihirbaz"), std::string::npos);
+        EXPECT_FALSE(c.veri.var(cokmeIsareti)) << "a window that cannot come up is no crash";
+    }
+}

@@ -1,0 +1,555 @@
+// The embedded web view window on Linux: WebKitGTK bound at run time, the window, the bridge
+// transport, the origin rule, full screen and the window-thread queue.
+#include <dlfcn.h>
+#include <signal.h>
+
+#include <algorithm>
+#include <map>
+#include <mutex>
+#include <system_error>
+
+#include "bridge/yerlesik.hpp"
+#include "core/metin.hpp"
+#include "core/ortam.hpp"
+#include "core/platform.hpp"
+#include "core/urun.hpp"
+#include "window/gtk_linux.hpp"
+#include "window/koken.hpp"
+#include "window/test_kancalari.hpp"
+
+namespace kavlen {
+
+extern const std::string_view pencereIkonu;  // resources/ikon-512.png, embedded by the build
+
+namespace {
+
+constexpr const char* webkitKutuphanesi = "libwebkit2gtk-4.1.so.0";
+constexpr const char* gostergeKutuphanesi = "libayatana-appindicator3.so.1";
+constexpr int acilirGenislik = 1000;
+constexpr int acilirYukseklik = 720;
+// Page messages travel through a script world of their own: the page and its frames cannot
+// reach the handler, only the relay below, which runs in top-level documents.
+constexpr const char* kopruDunyasi = "kavlen";
+constexpr const char* iletiKanali = "kavlen";
+// The bridge script hands each message to this relay as a DOM event (see gonder in kopru.js).
+constexpr const char* aktarmaBetigi =
+    "(function () {\n"
+    "  var h = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.kavlen;\n"
+    "  if (!h) return;\n"
+    "  document.addEventListener('kavlen:ileti', function (e) {\n"
+    "    if (typeof e.detail === 'string') h.postMessage(e.detail);\n"
+    "  }, true);\n"
+    "})();\n";
+
+GtkIslevleri islevler;
+GostergeIslevleri gostergeIslevleri;
+bool gostergeVar = false;
+
+std::atomic<std::shared_ptr<yerlesikPencere>> etkinPencere;
+
+// One web context per profile for the life of the process: its data folder stays the same.
+std::map<std::string, WebKitWebContext*> baglamlar;
+
+template <class T>
+T* tur(void* p) {
+    return static_cast<T*>(p);
+}
+
+const GtkIslevleri& g() { return islevler; }
+
+bool ekranVar() { return !ortamDegiskeni("DISPLAY").empty() || !ortamDegiskeni("WAYLAND_DISPLAY").empty(); }
+
+// Resolves every name of the table from `kutuphane` (and the libraries it brings); the first
+// missing one fails the whole table.
+template <class T>
+bool bagla(void* kutuphane, T& tablo, std::string& neden, void (*adlar)(T&, void*, std::string&)) {
+    adlar(tablo, kutuphane, neden);
+    return neden.empty();
+}
+
+void gtkAdlari(GtkIslevleri& t, void* k, std::string& neden) {
+#define KAVLEN_BAGLA(ad)                                                    \
+    if (neden.empty()) {                                                    \
+        t.ad = reinterpret_cast<decltype(t.ad)>(::dlsym(k, #ad));           \
+        if (!t.ad) neden = std::string(#ad) + " bulunamadı";                \
+    }
+    KAVLEN_GTK_ISLEVLERI(KAVLEN_BAGLA)
+}
+
+void gostergeAdlari(GostergeIslevleri& t, void* k, std::string& neden) {
+    KAVLEN_GOSTERGE_ISLEVLERI(KAVLEN_BAGLA)
+#undef KAVLEN_BAGLA
+}
+
+// ---- window-thread queue ---------------------------------------------------------------
+
+gboolean kuyrukIdle(gpointer veri) {
+    if (auto p = static_cast<std::weak_ptr<yerlesikPencere>*>(veri)->lock()) p->kuyruguCalistir();
+    return G_SOURCE_REMOVE;
+}
+
+void zayifSil(gpointer veri) { delete static_cast<std::weak_ptr<yerlesikPencere>*>(veri); }
+
+// ---- full screen -----------------------------------------------------------------------
+
+// Whether a window manager takes the full-screen request; without one (a till that runs the
+// program alone on X) the window is laid over the monitor by hand.
+bool pencereYoneticisiTamEkranYapar() {
+    GdkDisplay* ekran = g().gdk_display_get_default();
+    if (!ekran) return false;
+    if (!g().g_type_check_instance_is_a(reinterpret_cast<GTypeInstance*>(ekran), g().gdk_x11_display_get_type()))
+        return true;  // Wayland: the compositor always does
+    return g().gdk_x11_screen_supports_net_wm_hint(g().gdk_screen_get_default(),
+                                                   g().gdk_atom_intern("_NET_WM_STATE_FULLSCREEN", FALSE));
+}
+
+GdkRectangle ekranAlani(yerlesikPencere& p) {
+    GdkRectangle r{0, 0, olaganPencereGenisligi, olaganPencereYuksekligi};
+    GdkWindow* w = g().gtk_widget_get_window(tur<GtkWidget>(p.pencere));
+    GdkDisplay* ekran = g().gdk_display_get_default();
+    if (!w || !ekran) return r;
+    if (GdkMonitor* m = g().gdk_display_get_monitor_at_window(ekran, w)) g().gdk_monitor_get_geometry(m, &r);
+    return r;
+}
+
+// ---- page messages ---------------------------------------------------------------------
+
+void sayfaIletisiniBaslat(std::string metin) {
+    sayfaIletisiGorev(
+        std::move(metin),
+        [] {
+            uiDa([] {
+                if (auto p = etkinPencereAl()) p->tamEkranDegistir();
+            });
+        },
+        [] { pencereKapat(); });
+}
+
+void iletiGeldi(WebKitUserContentManager*, WebKitJavascriptResult* sonuc, gpointer veri) {
+    auto* p = static_cast<yerlesikPencere*>(veri);
+    JSCValue* v = g().webkit_javascript_result_get_js_value(sonuc);
+    if (!v || !g().jsc_value_is_string(v)) return;
+    const char* adres = p->gorunum ? g().webkit_web_view_get_uri(tur<WebKitWebView>(p->gorunum)) : nullptr;
+    std::string kaynak = adres ? adres : "";
+    // Only the application's own pages reach the dispatcher, whatever the page got to.
+    if (koken(kaynak) != p->koken) {
+        std::string k = koken(kaynak);
+        if (k.empty()) k = kaynak.substr(0, kaynak.find_first_of("?#"));
+        if (std::find(p->reddedilenKokenler.begin(), p->reddedilenKokenler.end(), k) == p->reddedilenKokenler.end()) {
+            p->reddedilenKokenler.push_back(k);
+            gunluk("başka kökenden sayfa iletisi yok sayıldı: %s", k);
+        }
+        return;
+    }
+    char* m = g().jsc_value_to_string(v);
+    std::string metin = m ? m : "";
+    g().g_free(m);
+    sayfaIletisiniBaslat(std::move(metin));
+}
+
+// ---- navigation --------------------------------------------------------------------------
+
+// An address that leaves the application for the system opener; the same rule as new windows.
+bool disariGider(const yerlesikPencere& p, const std::string& adres) {
+    if (basliyorHarfsiz(adres, "mailto:")) return true;
+    return koken(adres) != p.koken && disAdresMi(p.ayar.Adres, adres);
+}
+
+gboolean politikaKarari(WebKitWebView*, WebKitPolicyDecision* karar, WebKitPolicyDecisionType tur, gpointer veri) {
+    auto* p = static_cast<yerlesikPencere*>(veri);
+    if (tur != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && tur != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION)
+        return FALSE;
+    WebKitNavigationAction* eylem = g().webkit_navigation_policy_decision_get_navigation_action(
+        reinterpret_cast<WebKitNavigationPolicyDecision*>(karar));
+    if (!eylem) return FALSE;
+    // A frame inside the page may show other sites; only the top level is the application.
+    if (tur == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && g().webkit_navigation_action_get_frame_name(eylem))
+        return FALSE;
+    WebKitURIRequest* istek = g().webkit_navigation_action_get_request(eylem);
+    const char* u = istek ? g().webkit_uri_request_get_uri(istek) : nullptr;
+    std::string adres = u ? u : "";
+    if (!disariGider(*p, adres)) return FALSE;
+    disAc(adres);
+    g().webkit_policy_decision_ignore(karar);
+    return TRUE;
+}
+
+GtkWidget* acilirKapat(WebKitWebView*, gpointer pencere) {
+    g().gtk_widget_destroy(tur<GtkWidget>(pencere));
+    return nullptr;
+}
+
+void acilirGoster(WebKitWebView* gorunum, gpointer) {
+    GtkWidget* w = g().gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    g().gtk_window_set_title(GTK_WINDOW(w), etkinUrun().Ad.c_str());
+    g().gtk_window_set_default_size(GTK_WINDOW(w), acilirGenislik, acilirYukseklik);
+    g().gtk_container_add(GTK_CONTAINER(w), GTK_WIDGET(gorunum));
+    baglan(gorunum, "close", acilirKapat, w);
+    g().gtk_widget_show_all(w);
+}
+
+// A new window at the application's own address: a window of the view's own, without the
+// bridge (as the runtime's own window on Windows).
+GtkWidget* yeniPencere(WebKitWebView* ana, WebKitNavigationAction*, gpointer) {
+    WebKitUserContentManager* bos = g().webkit_user_content_manager_new();
+    auto* v = static_cast<WebKitWebView*>(g().g_object_new(g().webkit_web_view_get_type(), "related-view", ana,
+                                                           "user-content-manager", bos, nullptr));
+    g().g_object_unref(bos);
+    baglan(v, "ready-to-show", acilirGoster, nullptr);
+    return GTK_WIDGET(v);
+}
+
+gboolean sayfaKapatIstegi(WebKitWebView*, gpointer) {
+    pencereKapat();
+    return TRUE;
+}
+
+const char* surecSonuAdi(WebKitWebProcessTerminationReason neden) {
+    switch (neden) {
+        case WEBKIT_WEB_PROCESS_CRASHED: return "çöktü";
+        case WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT: return "bellek sınırını aştı";
+        default: return "sonlandırıldı";
+    }
+}
+
+// The page's process is gone: a blank window helps nobody, so the page comes back.
+void sayfaSureciBitti(WebKitWebView* v, WebKitWebProcessTerminationReason neden, gpointer veri) {
+    auto* p = static_cast<yerlesikPencere*>(veri);
+    ++p->cokmeSayisi;
+    gunluk("yerleşik pencerenin sayfa süreci %s (%d. kez), sayfa yeniden yükleniyor", surecSonuAdi(neden),
+           p->cokmeSayisi);
+    const char* u = g().webkit_web_view_get_uri(v);
+    if (u && koken(u) == p->koken) g().webkit_web_view_reload(v);
+    else g().webkit_web_view_load_uri(v, p->ayar.Adres.c_str());
+}
+
+// ---- window events -----------------------------------------------------------------------
+
+gboolean tusBasildi(GtkWidget*, GdkEventKey* e, gpointer veri) {
+    auto* p = static_cast<yerlesikPencere*>(veri);
+    if (e->keyval != GDK_KEY_F11) return FALSE;
+    if (!p->f11Basili) {
+        p->f11Basili = true;
+        p->tamEkranDegistir();
+    }
+    return TRUE;  // the page never sees F11, in kiosk mode too
+}
+
+gboolean tusBirakildi(GtkWidget*, GdkEventKey* e, gpointer veri) {
+    if (e->keyval != GDK_KEY_F11) return FALSE;
+    static_cast<yerlesikPencere*>(veri)->f11Basili = false;
+    return TRUE;
+}
+
+// The close request: hide into the tray for the products that live there, else close.
+gboolean kapatmaIstegi(GtkWidget* w, GdkEvent*, gpointer veri) {
+    auto* p = static_cast<yerlesikPencere*>(veri);
+    if (!tepsiUrunu() || p->cikis || p->ayar.Profil != "uygulama") return FALSE;
+    if (!p->tepside) p->tepsiEkle();
+    // No tray on this desktop: a hidden window could never come back.
+    if (!p->tepsiGorunur()) {
+        gunluk("bildirim alanı yok, pencere gizlenmeden kapatılıyor");
+        return FALSE;
+    }
+    g().gtk_widget_hide(w);
+    if (!p->ipucu) {
+        p->ipucu = true;
+        p->balon(etkinUrun().Ad + " çalışmaya devam ediyor",
+                 "Yeni iletiler geldiğinde bildirim alırsınız. Kapatmak için bildirim alanındaki simgenin menüsünden "
+                 "Çıkış'ı seçin.");
+    }
+    return TRUE;
+}
+
+void pencereGitti(GtkWidget*, gpointer veri) {
+    auto* p = static_cast<yerlesikPencere*>(veri);
+    p->tepsiKaldir();
+    p->pencere = nullptr;
+    p->gorunum = nullptr;
+    if (p->dongu) g().g_main_loop_quit(tur<GMainLoop>(p->dongu));
+}
+
+// The session ends or someone asks the program to stop: a real close, not a crash.
+gboolean sonlandirmaSinyali(gpointer veri) {
+    auto* p = static_cast<yerlesikPencere*>(veri);
+    gunluk("sonlandırma isteği alındı, pencere kapatılıyor");
+    p->cikis = true;
+    if (p->pencere) g().gtk_widget_destroy(tur<GtkWidget>(p->pencere));
+    return G_SOURCE_CONTINUE;
+}
+
+// ---- set-up ------------------------------------------------------------------------------
+
+WebKitWebContext* baglamAl(const std::string& profil) {
+    if (auto it = baglamlar.find(profil); it != baglamlar.end()) return it->second;
+    const std::string kok = yolBirlestir({veriKlasoru, "WebKitGTK-" + profil});
+    const std::string veri = yolBirlestir({kok, "veri"});
+    const std::string onbellek = yolBirlestir({kok, "onbellek"});
+    (void)klasorOlustur(veri);
+    (void)klasorOlustur(onbellek);
+    auto* yonetici = static_cast<WebKitWebsiteDataManager*>(g().webkit_website_data_manager_new(
+        "base-data-directory", veri.c_str(), "base-cache-directory", onbellek.c_str(), nullptr));
+    WebKitWebContext* b = g().webkit_web_context_new_with_website_data_manager(yonetici);
+    g().g_object_unref(yonetici);
+    g().webkit_cookie_manager_set_persistent_storage(g().webkit_web_context_get_cookie_manager(b),
+                                                     yolBirlestir({kok, "cerezler.sqlite"}).c_str(),
+                                                     WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
+    baglamlar[profil] = b;
+    return b;
+}
+
+WebKitUserContentManager* icerikYoneticisi(yerlesikPencere& p) {
+    WebKitUserContentManager* y = g().webkit_user_content_manager_new();
+    baglan(y, (std::string("script-message-received::") + iletiKanali).c_str(), iletiGeldi, &p);
+    (void)g().webkit_user_content_manager_register_script_message_handler_in_world(y, iletiKanali, kopruDunyasi);
+    std::string kopru = kopruBetigiUret();
+    WebKitUserScript* b = g().webkit_user_script_new(kopru.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                     WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    WebKitUserScript* a = g().webkit_user_script_new_for_world(aktarmaBetigi, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START,
+                                                               kopruDunyasi, nullptr, nullptr);
+    g().webkit_user_content_manager_add_script(y, a);
+    g().webkit_user_content_manager_add_script(y, b);
+    g().webkit_user_script_unref(a);
+    g().webkit_user_script_unref(b);
+    return y;
+}
+
+void simgeKoy(GtkWidget* w) {
+    GdkPixbufLoader* y = g().gdk_pixbuf_loader_new();
+    bool tamam = g().gdk_pixbuf_loader_write(y, reinterpret_cast<const guchar*>(pencereIkonu.data()),
+                                             pencereIkonu.size(), nullptr);
+    tamam = g().gdk_pixbuf_loader_close(y, nullptr) && tamam;
+    if (GdkPixbuf* r = tamam ? g().gdk_pixbuf_loader_get_pixbuf(y) : nullptr) g().gtk_window_set_icon(GTK_WINDOW(w), r);
+    g().g_object_unref(y);
+}
+
+struct EtkinTemizle {
+    ~EtkinTemizle() { etkinPencere.store(nullptr); }
+};
+
+}  // namespace
+
+// ---- loading -------------------------------------------------------------------------------
+
+const GtkIslevleri* gtkYukle(std::string& neden) {
+    static std::once_flag bir;
+    static bool hazir = false;
+    static std::string sebep;
+    std::call_once(bir, [] {
+        if (!ekranVar()) {
+            sebep = "ekran yok (DISPLAY ve WAYLAND_DISPLAY boş)";
+            return;
+        }
+        void* k = ::dlopen(webkitKutuphanesi, RTLD_NOW | RTLD_GLOBAL);
+        if (!k) {
+            const char* e = ::dlerror();
+            sebep = std::string(webkitKutuphanesi) + " yüklenemedi: " + (e ? e : "");
+            return;
+        }
+        if (!bagla(k, islevler, sebep, gtkAdlari)) return;
+        if (!islevler.gtk_init_check(nullptr, nullptr)) {
+            sebep = "ekrana bağlanılamadı (" + ortamDegiskeni("DISPLAY") + ")";
+            return;
+        }
+        if (void* gk = ::dlopen(gostergeKutuphanesi, RTLD_NOW | RTLD_GLOBAL)) {
+            std::string yok;
+            gostergeVar = bagla(gk, gostergeIslevleri, yok, gostergeAdlari);
+            if (!gostergeVar) gunluk("AppIndicator kitaplığı eksik: %s", yok);
+        } else {
+            gunluk("AppIndicator kitaplığı yok, bildirim alanı simgesi gösterilemeyecek");
+        }
+        hazir = true;
+    });
+    if (!hazir) neden = sebep;
+    return hazir ? &islevler : nullptr;
+}
+
+const GtkIslevleri& gtk() { return islevler; }
+
+const GostergeIslevleri* gosterge() { return gostergeVar ? &gostergeIslevleri : nullptr; }
+
+std::shared_ptr<yerlesikPencere> etkinPencereAl() { return etkinPencere.load(); }
+
+// ---- yerlesikPencere -----------------------------------------------------------------------
+
+void yerlesikPencere::uiDa(std::function<void()> is) {
+    {
+        std::lock_guard l(kuyrukKlt);
+        kuyruk.push_back(std::move(is));
+    }
+    g().g_idle_add_full(G_PRIORITY_DEFAULT, kuyrukIdle, new std::weak_ptr<yerlesikPencere>(weak_from_this()),
+                        zayifSil);
+}
+
+void yerlesikPencere::kuyruguCalistir() {
+    std::vector<std::function<void()>> al;
+    {
+        std::lock_guard l(kuyrukKlt);
+        al.swap(kuyruk);
+    }
+    for (auto& f : al) try {
+            if (f) f();
+        } catch (...) {
+        }
+}
+
+void yerlesikPencere::tamEkranUygula(bool ac) {
+    if (!pencere) return;
+    auto* w = GTK_WINDOW(pencere);
+    tamEkran = ac;
+    if (ac) {
+        if (pencereYoneticisiTamEkranYapar()) {
+            g().gtk_window_fullscreen(w);
+        } else {
+            GdkRectangle r = ekranAlani(*this);
+            g().gtk_window_set_decorated(w, FALSE);
+            g().gtk_window_move(w, r.x, r.y);
+            g().gtk_window_resize(w, r.width, r.height);
+            elleTamEkran = true;
+        }
+    } else {
+        if (elleTamEkran) {
+            elleTamEkran = false;
+            g().gtk_window_set_decorated(w, TRUE);
+            GdkRectangle r = ekranAlani(*this);
+            g().gtk_window_move(w, r.x, r.y);
+            PencereBoyutu b = pencereBoyutu(ayar);
+            g().gtk_window_resize(w, b.genislik, b.yukseklik);
+        } else {
+            g().gtk_window_unfullscreen(w);
+        }
+        g().gtk_window_maximize(w);
+    }
+    if (ayar.Profil == "uygulama") {
+        sayfaTamEkran = ac;
+        sayfaKiosk = ayar.Kiosk;
+        sayfayaGonder(json{{"olay", "tamekran"}, {"v", ac}, {"kiosk", ayar.Kiosk}});
+    }
+}
+
+void yerlesikPencere::tamEkranDegistir() {
+    if (ayar.Kiosk) return;
+    tamEkranUygula(!tamEkran);
+}
+
+// ---- the window contract -------------------------------------------------------------------
+
+bool yerlesikDestekli() { return true; }
+
+YerlesikSonuc yerlesikCalistir(const PencereAyar& ayar) {
+    std::string neden;
+    if (!gtkYukle(neden)) {
+        gunluk("WebKitGTK penceresi açılamıyor: %s", neden);
+        return std::unexpected(yerlesikYok());
+    }
+    auto p = std::make_shared<yerlesikPencere>();
+    p->ayar = ayar;
+    p->koken = koken(ayar.Adres);
+    WebKitWebContext* baglam = baglamAl(ayar.Profil);
+    WebKitUserContentManager* icerik = icerikYoneticisi(*p);
+    auto* gorunum = static_cast<WebKitWebView*>(g().g_object_new(
+        g().webkit_web_view_get_type(), "web-context", baglam, "user-content-manager", icerik, nullptr));
+    g().g_object_unref(icerik);
+    if (!gorunum) return std::unexpected(yerlesikYok());
+
+    WebKitSettings* ayarlar = g().webkit_web_view_get_settings(gorunum);
+    g().webkit_settings_set_enable_developer_extras(ayarlar, FALSE);
+    if (const char* ua = g().webkit_settings_get_user_agent(ayarlar); ua && *ua)
+        g().webkit_settings_set_user_agent(
+            ayarlar, (std::string(ua) + " KavlenMasaustu/" + masaustuSurum + " (" + etkinUrun().Kod + ")").c_str());
+
+    GtkWidget* w = g().gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    std::string baslik = ayar.Baslik.empty() ? etkinUrun().Ad : ayar.Baslik;
+    g().gtk_window_set_title(GTK_WINDOW(w), baslik.c_str());
+    PencereBoyutu boyut = pencereBoyutu(ayar);
+    g().gtk_window_set_default_size(GTK_WINDOW(w), boyut.genislik, boyut.yukseklik);
+    simgeKoy(w);
+    g().gtk_container_add(GTK_CONTAINER(w), GTK_WIDGET(gorunum));
+    p->pencere = w;
+    p->gorunum = gorunum;
+    GMainLoop* dongu = g().g_main_loop_new(nullptr, FALSE);
+    p->dongu = dongu;
+
+    yerlesikPencere* ham = p.get();
+    baglan(gorunum, "decide-policy", politikaKarari, ham);
+    baglan(gorunum, "create", yeniPencere, ham);
+    baglan(gorunum, "close", sayfaKapatIstegi, ham);
+    baglan(gorunum, "web-process-terminated", sayfaSureciBitti, ham);
+    baglan(w, "key-press-event", tusBasildi, ham);
+    baglan(w, "key-release-event", tusBirakildi, ham);
+    baglan(w, "delete-event", kapatmaIstegi, ham);
+    baglan(w, "destroy", pencereGitti, ham);
+    guint sinyaller[] = {
+        g().g_unix_signal_add_full(G_PRIORITY_DEFAULT, SIGTERM, sonlandirmaSinyali, ham, nullptr),
+        g().g_unix_signal_add_full(G_PRIORITY_DEFAULT, SIGHUP, sonlandirmaSinyali, ham, nullptr),
+        g().g_unix_signal_add_full(G_PRIORITY_DEFAULT, SIGINT, sonlandirmaSinyali, ham, nullptr),
+    };
+
+    etkinPencere.store(p);
+    EtkinTemizle temizle;
+    std::weak_ptr<yerlesikPencere> zayif = p;
+    betikCalistiriciAyarla([zayif](const std::string& betik) {
+        if (auto q = zayif.lock())
+            q->uiDa([q, betik] {
+                if (q->gorunum)
+                    g().webkit_web_view_evaluate_javascript(tur<WebKitWebView>(q->gorunum), betik.data(),
+                                                            static_cast<gssize>(betik.size()), nullptr, nullptr,
+                                                            nullptr, nullptr, nullptr);
+            });
+    });
+
+    g().gtk_widget_show_all(w);
+    p->tamEkranUygula(tamEkranTercihi(ayar));
+    if (!p->tamEkran) g().gtk_window_maximize(GTK_WINDOW(w));
+    g().gtk_window_present(GTK_WINDOW(w));
+    g().gtk_widget_grab_focus(GTK_WIDGET(gorunum));
+    if (tepsiUrunu() && ayar.Profil == "uygulama") p->tepsiEkle();
+    g().webkit_web_view_load_uri(gorunum, ayar.Adres.c_str());
+    gunluk("yerleşik pencere açıldı (WebKitGTK)");
+
+    g().g_main_loop_run(dongu);
+
+    for (guint s : sinyaller)
+        if (s) g().g_source_remove(s);
+    betikCalistiriciAyarla(nullptr);
+    seriHepsiniKapat();
+    // Work queued for this window after it closed is dropped with it.
+    p->dongu = nullptr;
+    g().g_main_loop_unref(dongu);
+    return {};
+}
+
+bool uiDa(std::function<void()> is) {
+    auto p = etkinPencere.load();
+    if (!p) return false;
+    p->uiDa(std::move(is));
+    return true;
+}
+
+void oneGetirIstegi() {
+    uiDa([] {
+        if (auto p = etkinPencereAl()) p->one();
+    });
+}
+
+void pencereKapat() {
+    if (auto p = etkinPencere.load()) {
+        p->cikis = true;
+        p->uiDa([p] {
+            if (p->pencere) g().gtk_widget_destroy(tur<GtkWidget>(p->pencere));
+        });
+    }
+    tarayiciKapat();
+}
+
+namespace test {
+
+void* etkinPencereTutamagi() {
+    auto p = etkinPencere.load();
+    return p ? p->pencere : nullptr;
+}
+
+}  // namespace test
+
+}  // namespace kavlen
