@@ -93,11 +93,6 @@ Sonuc<PhpSurumu> phpSurumBul() {
     for (const auto& [ad, dal] : liste.items())
         if (!dal.is_object()) return hata("PHP sürüm listesi okunamadı");
 
-    auto metinUye = [](const json& o, const char* ad) -> std::string {
-        if (!o.is_object()) return {};
-        auto i = o.find(ad);
-        return i != o.end() && i->is_string() ? i->get<std::string>() : std::string();
-    };
     for (const char* d : dallar) {
         auto dal = liste.find(d);
         if (dal == liste.end()) continue;
