@@ -17,6 +17,7 @@
 #include "core/ortam.hpp"
 #include "core/platform.hpp"
 #include "core/surec.hpp"
+#include "server/sunucu.hpp"
 #include "test_ortak.hpp"
 #include "window/pencere_ortak.hpp"
 
@@ -174,5 +175,23 @@ inline std::string ekranGoruntusu(const std::string& ad) {
 }
 
 inline bool ekranVar() { return !ortamDegiskeni("DISPLAY").empty(); }
+
+// The tests' application under php's own server on a free port; `ayar` reaches the pages.
+struct TestUygulamasi {
+    int port = bosPort();
+    std::shared_ptr<Surec> php;
+    TestUygulamasi(const std::string& raporDosyasi, const json& ayar) {
+        SurecAyar s;
+        s.program = komut("command -v php | tr -d '\\n'");
+        s.argumanlar = {"-S", "127.0.0.1:" + std::to_string(port), testUygulamasi + "/merox-router.php"};
+        s.ortamEk = {{"KAVLEN_TEST_RAPOR", raporDosyasi}, {"KAVLEN_TEST_AYAR", ayar.dump()}};
+        if (auto p = surecBaslat(s)) php = *p;
+    }
+    ~TestUygulamasi() {
+        if (php) php->sonlandir();
+    }
+    bool hazir() const { return php && portHazirMi(port, std::chrono::seconds(10)); }
+    std::string adres() const { return "http://127.0.0.1:" + std::to_string(port); }
+};
 
 }  // namespace kavlen::test

@@ -199,20 +199,9 @@ TEST_F(GomuluPencere, BaskaKokenKopruyeUlasamaz) {
     BildirimServisi bildirim;
     ASSERT_TRUE(bildirim.hazir());
     Calisma c;
-    const int yabanciPort = bosPort();
-    const std::string yabanci = "http://127.0.0.1:" + std::to_string(yabanciPort);
-    SurecAyar ys;
-    ys.program = komut("command -v php | tr -d '\\n'");
-    ys.argumanlar = {"-S", "127.0.0.1:" + std::to_string(yabanciPort), testUygulamasi + "/merox-router.php"};
-    ys.ortamEk = {{"KAVLEN_TEST_RAPOR", c.raporDosyasi},
-                  {"KAVLEN_TEST_AYAR", json{{"sonra", "https://ornek.invalid/yol?a=1"}}.dump()}};
-    auto ysurec = surecBaslat(ys);
-    ASSERT_TRUE(ysurec);
-    struct Son {
-        std::shared_ptr<Surec> p;
-        ~Son() { p->sonlandir(); }
-    } son{*ysurec};
-    ASSERT_TRUE(portHazirMi(yabanciPort, std::chrono::seconds(10)));
+    TestUygulamasi ys(c.raporDosyasi, json{{"sonra", "https://ornek.invalid/yol?a=1"}});
+    ASSERT_TRUE(ys.hazir());
+    const std::string yabanci = ys.adres();
 
     c.kur();
     c.baslat({}, {{"KAVLEN_TEST_AYAR", json{{"cerceve", yabanci + "/yabanci"}, {"git", yabanci + "/yabanci"}}.dump()}});
@@ -280,4 +269,79 @@ TEST_F(GomuluPencere, EkranYoksaTarayiciKipineDuser) {
         EXPECT_NE(dosyaIcerigi(c.tarayiciKaydi).find("pencere-sihirbaz"), std::string::npos);
         EXPECT_FALSE(c.veri.var(cokmeIsareti)) << "a window that cannot come up is no crash";
     }
+}
+
+// The products that live in the tray: closing hides the window while a panel shows the
+// icon; the icon's menu ends the program; without a panel closing ends it.
+class TepsiPenceresi : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!etkinUrun().Tepside) GTEST_SKIP() << "the product does not live in the tray";
+        if (!ekranVar()) GTEST_SKIP() << "no display: run through tests/gtk/ekranda.sh";
+    }
+    void kapat(const std::string& kimlik) { (void)komut(derlemeKlasoru + "/sahte/x_kapat " + kimlik); }
+};
+
+TEST_F(TepsiPenceresi, KapatinceGizlenirSimgeMenusuCikar) {
+    BildirimServisi servis(true);
+    ASSERT_TRUE(servis.hazir());
+    Calisma c;
+    TestUygulamasi u(c.raporDosyasi, json::object());
+    ASSERT_TRUE(u.hazir());
+    const std::vector<std::pair<std::string, std::string>> ortam = {{"KAVLEN_BULUT_ADRES", u.adres() + "/"}};
+    c.baslat({}, ortam);
+    ASSERT_TRUE(rapor(c.raporDosyasi, "hazir")) << c.veri.gunlukMetni();
+    const std::string ad = etkinUrun().Ad;
+    const std::string kimlik = tekPencere(ad + " \u2014 3 okunmamış ileti");
+    ASSERT_FALSE(kimlik.empty());
+
+    // The icon at the panel, with the count in its title and label.
+    auto simge = servis.bekle("simge", "tur", "simge");
+    ASSERT_TRUE(simge) << "the indicator never reached the panel";
+    const std::string sv = (*simge)["servis"], yol = (*simge)["yol"];
+    auto ozellik = [&](const char* o) {
+        return komut("/usr/bin/python3 " + bildirimProgrami + " ozellik " + sv + " " + yol + " " + o);
+    };
+    EXPECT_TRUE(bekleKadar([&] { return ozellik("Title").find("3 okunmamış ileti") != std::string::npos; },
+                           std::chrono::seconds(10)))
+        << ozellik("Title");
+    EXPECT_NE(ozellik("XAyatanaLabel").find("\"3\""), std::string::npos) << ozellik("XAyatanaLabel");
+
+    // Closing hides the window and says once that the program goes on.
+    kapat(kimlik);
+    EXPECT_TRUE(bekleKadar([&] { return !geometri(kimlik).gorunur; }, std::chrono::seconds(10)));
+    EXPECT_TRUE(servis.bekle("bildirim", "baslik", ad + " çalışmaya devam ediyor"));
+    EXPECT_FALSE(c.p->bitti());
+
+    // A second start brings the hidden window back.
+    SurecAyar s;
+    s.program = derlemeKlasoru + "/" + KAVLEN_AYAR_PROGRAM_ADI;
+    s.ortamEk = {{"KAVLEN_VERI", c.veri.yol()}, {"XDG_RUNTIME_DIR", c.klasor.yol()}};
+    auto ik = surecCalistir(s, std::chrono::seconds(20));
+    ASSERT_TRUE(ik);
+    EXPECT_EQ(ik->cikisKodu, 0);
+    EXPECT_TRUE(bekleKadar([&] { return geometri(kimlik).gorunur; }, std::chrono::seconds(10)));
+
+    // The icon's menu, as the panel clicks it, ends the program.
+    EXPECT_NE(komut("/usr/bin/python3 " + bildirimProgrami + " tikla " + sv + " " + yol + " " + tirnak("Çıkış")).find("TAMAM"),
+              std::string::npos);
+    auto kod = c.p->bekle(std::chrono::seconds(20));
+    EXPECT_EQ(kod, 0);
+    EXPECT_FALSE(c.veri.var(calisiyorIsareti));
+}
+
+TEST_F(TepsiPenceresi, PanelYoksaKapatmakProgramiBitirir) {
+    BildirimServisi servis(false);
+    ASSERT_TRUE(servis.hazir());
+    Calisma c;
+    TestUygulamasi u(c.raporDosyasi, json::object());
+    ASSERT_TRUE(u.hazir());
+    c.baslat({}, {{"KAVLEN_BULUT_ADRES", u.adres() + "/"}});
+    ASSERT_TRUE(rapor(c.raporDosyasi, "hazir")) << c.veri.gunlukMetni();
+    const std::string kimlik = tekPencere(etkinUrun().Ad);
+    ASSERT_FALSE(kimlik.empty());
+    kapat(kimlik);
+    auto kod = c.p->bekle(std::chrono::seconds(20));
+    EXPECT_EQ(kod, 0) << c.veri.gunlukMetni();
+    EXPECT_NE(c.veri.gunlukMetni().find("bildirim alanı yok, pencere gizlenmeden kapatılıyor"), std::string::npos);
 }
