@@ -10,6 +10,8 @@
 
 namespace kavlen {
 
+static_assert(sizeof(comKimlik) == sizeof(GUID));
+
 namespace {
 
 using U = std::uintptr_t;
@@ -18,9 +20,13 @@ std::mutex isleyiciKilidi;
 void* const* isleyiciTablosu = nullptr;
 std::vector<isleyici*>* isleyiciListesi = nullptr;  // never destroyed
 
-U __stdcall qi(isleyici* o, const void*, void** cikis) {
-    if (cikis) *cikis = o;
-    return 0;
+U __stdcall qi(isleyici* o, const comKimlik* kimlik, void** cikis) {
+    if (!cikis) return static_cast<std::uint32_t>(E_POINTER);
+    *cikis = nullptr;
+    if (!kimlik) return static_cast<std::uint32_t>(E_POINTER);
+    if (*kimlik != iidIUnknown && *kimlik != o->kimlik) return static_cast<std::uint32_t>(E_NOINTERFACE);
+    *cikis = o;
+    return S_OK;
 }
 U __stdcall ref(isleyici*) { return 1; }
 U __stdcall invoke(isleyici* o, U a, U b) {
@@ -119,14 +125,14 @@ comSahip comSahip::sorgula(const comKimlik& kimlik) const {
     return devral(cikis);
 }
 
-isleyici* yeniIsleyici(IsleyiciFn fn) {
+isleyici* yeniIsleyici(const comKimlik& kimlik, IsleyiciFn fn) {
     std::lock_guard l(isleyiciKilidi);
     if (!isleyiciTablosu) {
         isleyiciTablosu = new void* const[4]{reinterpret_cast<void*>(&qi), reinterpret_cast<void*>(&ref),
                                              reinterpret_cast<void*>(&ref), reinterpret_cast<void*>(&invoke)};
         isleyiciListesi = new std::vector<isleyici*>();
     }
-    auto* o = new isleyici{isleyiciTablosu, std::move(fn)};
+    auto* o = new isleyici{isleyiciTablosu, kimlik, std::move(fn)};
     isleyiciListesi->push_back(o);
     return o;
 }

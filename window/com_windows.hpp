@@ -84,13 +84,16 @@ inline bool comBasarisiz(const Sonuc<std::uintptr_t>& s) { return !s || comBasar
 using IsleyiciFn = std::function<std::uintptr_t(std::uintptr_t birinci, std::uintptr_t ikinci)>;
 
 // The host's callback object: every one shares one four-slot table whose Invoke forwards
-// to `fn`. Never freed: the runtime may call it until the process ends.
+// to `fn`. QueryInterface answers only IUnknown and the handler's own interface `kimlik`:
+// not IAgileObject either, since a handler must run on the window thread that made it.
+// Never freed: the runtime may call it until the process ends.
 struct isleyici {
     void* const* vtbl;
+    comKimlik kimlik;
     IsleyiciFn fn;
 };
 
-isleyici* yeniIsleyici(IsleyiciFn fn);
+isleyici* yeniIsleyici(const comKimlik& kimlik, IsleyiciFn fn);
 // Every callback object made so far, in order.
 std::vector<isleyici*> isleyiciler();
 

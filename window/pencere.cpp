@@ -69,26 +69,32 @@ Sonuc<void> pencereSec(const PencereAyar& ayar, const PencereYollari& yollar) {
     const std::string cokme = yolBirlestir({veriKlasoru, cokmeIsareti});
     const std::string kapali = yolBirlestir({veriKlasoru, kapaliIsareti});
 
-    if (dosyaVar(calisiyor)) {
-        long long n = sayiOku(cokme) + 1;
-        (void)dosyaYaz(cokme, std::to_string(n));
-        sil(calisiyor);
-        gunluk("yerleşik pencere önceki açılışta düzgün kapanmadı (%d. kez)", n);
-        if (n >= kapatmaEsigi) (void)dosyaYaz(kapali, kapaliIcerik);
-    }
-
-    if (!dosyaVar(kapali) && ortamDegiskeni("KAVLEN_TARAYICI") != "1") {
-        (void)dosyaYaz(calisiyor, simdiRfc3339());
-        YerlesikSonuc r = yollar.yerlesik(ayar);
-        sil(calisiyor);
-        if (r) sil(cokme);
-        if (!yerlesikYokMu(r)) {
-            if (r) return {};
-            return std::unexpected(r.error().hata);
+    // A runtime that died under the open window ends it like a crash: its marker stays, is
+    // counted on the next pass, and the window opens again, embedded or, once the markers
+    // say so, in the browser.
+    for (;;) {
+        if (dosyaVar(calisiyor)) {
+            long long n = sayiOku(cokme) + 1;
+            (void)dosyaYaz(cokme, std::to_string(n));
+            sil(calisiyor);
+            gunluk("yerleşik pencere önceki açılışta düzgün kapanmadı (%d. kez)", n);
+            if (n >= kapatmaEsigi) (void)dosyaYaz(kapali, kapaliIcerik);
         }
-        gunluk("yerleşik pencere açılamadı, Edge uygulama kipine geçiliyor");
+
+        if (!dosyaVar(kapali) && ortamDegiskeni("KAVLEN_TARAYICI") != "1") {
+            (void)dosyaYaz(calisiyor, simdiRfc3339());
+            YerlesikSonuc r = yollar.yerlesik(ayar);
+            if (!r && r.error().tur == YerlesikHata::Tur::cokme) continue;
+            sil(calisiyor);
+            if (r) sil(cokme);
+            if (!yerlesikYokMu(r)) {
+                if (r) return {};
+                return std::unexpected(r.error().hata);
+            }
+            gunluk("yerleşik pencere açılamadı, Edge uygulama kipine geçiliyor");
+        }
+        return yollar.tarayici(ayar);
     }
-    return yollar.tarayici(ayar);
 }
 
 Sonuc<void> uygulamaPenceresi(const PencereAyar& ayar) {

@@ -54,12 +54,14 @@ bool tamEkranTercihi(const PencereAyar& ayar);
 // An embedded-window error carries a kind, so the "not available" sentinel is told apart
 // from other errors without comparing texts.
 struct YerlesikHata {
-    enum class Tur { yok, diger };
+    // yok: not available; cokme: the runtime died under an open window, which is opened again
+    enum class Tur { yok, cokme, diger };
     Tur tur = Tur::diger;
     Hata hata;
 };
 using YerlesikSonuc = std::expected<void, YerlesikHata>;
 inline constexpr const char* yerlesikYokMetni = "yerleşik pencere bileşeni yok";
+inline constexpr const char* yerlesikCokmeMetni = "yerleşik pencerenin tarayıcı süreci sonlandı";
 inline YerlesikHata yerlesikYok() { return {YerlesikHata::Tur::yok, Hata{yerlesikYokMetni}}; }
 inline bool yerlesikYokMu(const YerlesikSonuc& s) { return !s && s.error().tur == YerlesikHata::Tur::yok; }
 

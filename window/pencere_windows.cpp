@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <system_error>
 #include <thread>
@@ -19,7 +20,9 @@
 #include "core/urun.hpp"
 #include "core/windows_yardim.hpp"
 #include "window/tepsi_windows.hpp"
+#include "window/koken.hpp"
 #include "window/test_kancalari.hpp"
+#include "window/webview2_windows.hpp"
 #include "window/yerlesik_windows.hpp"
 
 namespace kavlen {
@@ -28,11 +31,15 @@ namespace {
 
 using U = std::uintptr_t;
 
+using namespace wv2;
+
 constexpr auto hazirlikSiniriOlagan = std::chrono::seconds(25);
+// The bridge script must be registered before the first page; a runtime that never confirms
+// it does not keep the window from opening.
+constexpr auto betikKaydiSiniriOlagan = std::chrono::seconds(5);
 constexpr auto pompaAdimi = std::chrono::milliseconds(50);
 constexpr int bosaltmaSiniri = 200;
-constexpr const char* yukleyiciAdi = "WebView2Loader.dll";
-constexpr const char* yukleyiciIslevi = "CreateCoreWebView2EnvironmentWithOptions";
+constexpr LPARAM tusTekrariBiti = LPARAM(1) << 30;  // the key was already down: auto-repeat
 constexpr const char* ekTarayiciArgumanlari =
     "--kiosk-printing --autoplay-policy=no-user-gesture-required --lang=tr "
     "--disable-features=Translate,msSmartScreenProtection";
@@ -43,41 +50,26 @@ constexpr WORD programIkonu = 1;
 // Missing before Windows 10 1607; an import would stop the program loading there.
 TembelIslev<BOOL(DPI_AWARENESS_CONTEXT)> dpiBaglamiAyarla{L"user32.dll", "SetProcessDpiAwarenessContext"};
 
-// Slots of the runtime's interfaces.
-namespace ctrlY {
-constexpr unsigned PutIsVisible = 4, PutBounds = 6, MoveFocus = 12, AddAcceleratorKeyPressed = 19,
-                   NotifyParentWindowPositionChanged = 23, Close = 24, GetCoreWebView2 = 25;
-}
-namespace ortamY {
-constexpr unsigned CreateController = 3;
-}
-namespace wvY {
-constexpr unsigned GetSettings = 3, Navigate = 5, AddScriptOnDocumentCreated = 27, ExecuteScript = 29,
-                   AddWebMessageReceived = 34, AddNewWindowRequested = 44, AddWindowCloseRequested = 59;
-}
-namespace ayarY {
-constexpr unsigned PutIsStatusBarEnabled = 10, PutAreDevToolsEnabled = 12, PutIsZoomControlEnabled = 18,
-                   GetUserAgent = 21, PutUserAgent = 22, PutAreBrowserAcceleratorKeysEnabled = 24;
-}
-namespace argY {
-constexpr unsigned MesajJson = 4, YeniUri = 3, YeniHandled = 6, TusTuru = 3, TusKodu = 4, TusHandled = 8;
-}
-
 constexpr U evet = 1, hayir = 0, bos = 0;
-constexpr std::uint32_t tusBasildi = 0;
 constexpr std::uint32_t f11 = VK_F11;
 
 std::atomic<std::shared_ptr<yerlesikPencere>> etkinPencere;
 std::atomic<long long> hazirlikSiniriMs{std::chrono::milliseconds(hazirlikSiniriOlagan).count()};
+std::atomic<long long> betikKaydiSiniriMs{std::chrono::milliseconds(betikKaydiSiniriOlagan).count()};
 std::atomic<int> sinifKayitlari{0};
 std::once_flag sinifBir;
 
 // The one 64-bit cell that receives every registration token; handlers are never removed.
 std::int64_t belirtec = 0;
 
-using OrtamIslevi = HRESULT(__stdcall*)(const wchar_t*, const wchar_t*, void*, void*);
-
 comNesne* nesne(U p) { return reinterpret_cast<comNesne*>(p); }
+
+// A COM result as the documentation writes it: 0x80004005.
+std::string hrMetni(std::uint32_t hr) {
+    char t[16];
+    std::snprintf(t, sizeof t, "0x%08X", static_cast<unsigned>(hr));
+    return t;
+}
 HWND tutamak(const yerlesikPencere& p) { return static_cast<HWND>(p.hwnd.load()); }
 
 LRESULT CALLBACK wndProc(HWND h, UINT m, WPARAM a, LPARAM b);
@@ -112,15 +104,6 @@ void mesajDongusu() {
 
 // ---- start ---------------------------------------------------------------------------------
 
-// The loader's environment export beside the program; none when it is missing.
-OrtamIslevi yukleyiciBul() {
-    const std::string yukleyici = yolBirlestir({programKlasoru, yukleyiciAdi});
-    if (!dosyaVar(yukleyici)) return nullptr;
-    HMODULE kutuphane = LoadLibraryW(genis(yukleyici).c_str());
-    if (!kutuphane) return nullptr;
-    return reinterpret_cast<OrtamIslevi>(reinterpret_cast<void*>(GetProcAddress(kutuphane, yukleyiciIslevi)));
-}
-
 void sinifiKaydet(HINSTANCE ornek) {
     std::call_once(sinifBir, [ornek] {
         WNDCLASSEXW c{};
@@ -137,11 +120,22 @@ void sinifiKaydet(HINSTANCE ornek) {
     });
 }
 
-// What every window of the process needs before its own: DPI awareness, COM on this thread,
-// the runtime's extra arguments and the window class.
+// COM in a single-threaded apartment for the life of the window; S_FALSE (already so on this
+// thread) counts as success and is balanced the same way.
+struct ComDairesi {
+    HRESULT hr = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    ComDairesi() = default;
+    ComDairesi(const ComDairesi&) = delete;
+    ComDairesi& operator=(const ComDairesi&) = delete;
+    ~ComDairesi() {
+        if (SUCCEEDED(hr)) CoUninitialize();
+    }
+};
+
+// What every window of the process needs before its own: DPI awareness, the runtime's extra
+// arguments and the window class.
 void surecHazirla() {
     if (dpiBaglamiAyarla.var()) (void)dpiBaglamiAyarla(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2);
-    (void)CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     SetEnvironmentVariableW(L"WEBVIEW2_ADDITIONAL_BROWSER_ARGUMENTS", genis(ekTarayiciArgumanlari).c_str());
     sinifiKaydet(GetModuleHandleW(nullptr));
 }
@@ -162,20 +156,30 @@ HWND pencereOlustur(yerlesikPencere& p) {
 
 // ---- web view setup (kur) ------------------------------------------------------------------
 
+// The base settings every runtime has; the user agent (Settings2) and the browser's own
+// accelerator keys (Settings3) only where the runtime offers those interfaces.
 void ayarlariUygula(yerlesikPencere& p) {
     void* ayarP = nullptr;
     (void)p.wv->cagir(wvY::GetSettings, {reinterpret_cast<void**>(&ayarP)});
     comSahip ay = comSahip::devral(ayarP);
     if (!ay) return;
+    comSahip ay3 = ay.sorgula(iidAyar3);
+    comSahip ay2 = ay3 ? comSahip() : ay.sorgula(iidAyar2);
+    comNesne* ajan = ay3 ? ay3.al() : ay2.al();
     (void)ay->cagir(ayarY::PutAreDevToolsEnabled, {hayir});
     (void)ay->cagir(ayarY::PutIsStatusBarEnabled, {hayir});
     (void)ay->cagir(ayarY::PutIsZoomControlEnabled, {evet});
-    (void)ay->cagir(ayarY::PutAreBrowserAcceleratorKeysEnabled, {hayir});
+    if (ay3) (void)ay3->cagir(ayarY::PutAreBrowserAcceleratorKeysEnabled, {hayir});
+    if (!ajan) {
+        gunluk("WebView2 ayarları eski sürümde: kullanıcı ajanı ve tarayıcı kısayolları değiştirilemedi");
+        return;
+    }
     void* ua = nullptr;
-    auto r = ay->cagir(ayarY::GetUserAgent, {&ua});
+    auto r = ajan->cagir(ayarY::GetUserAgent, {&ua});
     std::string m = comMetin(ua);
     if (!comBasarisiz(r) && !m.empty())
-        (void)ay->cagir(ayarY::PutUserAgent, {m + " KavlenMasaustu/" + masaustuSurum + " (" + etkinUrun().Kod + ")"});
+        (void)ajan->cagir(ayarY::PutUserAgent,
+                          {m + " KavlenMasaustu/" + masaustuSurum + " (" + etkinUrun().Kod + ")"});
 }
 
 void tamEkranDegistirKuyrukta() {
@@ -184,52 +188,112 @@ void tamEkranDegistirKuyrukta() {
     });
 }
 
-isleyici* mesajIsleyicisi() {
-    return yeniIsleyici([](U, U arg) -> U {
+// Page messages are dispatched only from the application's own origin: a site the window
+// was led to must not reach the ports, scales or window settings.
+isleyici* mesajIsleyicisi(std::shared_ptr<yerlesikPencere> p) {
+    return yeniIsleyici(iidMesaj, [p](U, U arg) -> U {
+        void* k = nullptr;
+        (void)nesne(arg)->cagir(mesajY::GetSource, {&k});
+        std::string kaynak = comMetin(k);
+        if (!ayniKoken(kaynak, p->ayar.Adres)) {
+            std::string kk = koken(kaynak);
+            if (p->yabanciKokenler.insert(kk).second)
+                gunluk("başka kaynaktan gelen sayfa iletisi yok sayıldı: %s", kk.empty() ? kaynak.c_str() : kk.c_str());
+            return 0;
+        }
         void* j = nullptr;
-        (void)nesne(arg)->cagir(argY::MesajJson, {&j});
+        (void)nesne(arg)->cagir(mesajY::GetWebMessageAsJson, {&j});
         sayfaIletisiGorev(comMetin(j), tamEkranDegistirKuyrukta, [] { pencereKapat(); });
         return 0;
     });
 }
 
 isleyici* yeniPencereIsleyicisi(std::string taban) {
-    return yeniIsleyici([taban = std::move(taban)](U, U arg) -> U {
+    return yeniIsleyici(iidYeniPencere, [taban = std::move(taban)](U, U arg) -> U {
         void* u = nullptr;
-        (void)nesne(arg)->cagir(argY::YeniUri, {&u});
+        (void)nesne(arg)->cagir(yeniY::GetUri, {&u});
         std::string adres = comMetin(u);
         if (disAdresMi(taban, adres)) {
             disAc(adres);
-            (void)nesne(arg)->cagir(argY::YeniHandled, {evet});
+            (void)nesne(arg)->cagir(yeniY::PutHandled, {evet});
+        }
+        return 0;
+    });
+}
+
+// A top-level navigation to another site goes to the system browser; the window stays on
+// the application.
+isleyici* gezinmeIsleyicisi(std::string taban) {
+    return yeniIsleyici(iidGezinme, [taban = std::move(taban)](U, U arg) -> U {
+        void* u = nullptr;
+        (void)nesne(arg)->cagir(gezinmeY::GetUri, {&u});
+        std::string adres = comMetin(u);
+        if (!ayniKoken(adres, taban) && disAdresMi(taban, adres)) {
+            (void)nesne(arg)->cagir(gezinmeY::PutCancel, {evet});
+            disAc(adres);
         }
         return 0;
     });
 }
 
 isleyici* tusIsleyicisi() {
-    return yeniIsleyici([](U, U arg) -> U {
-        std::uint32_t tur = 1, kod = 0;
-        (void)nesne(arg)->cagir(argY::TusTuru, {&tur});
-        (void)nesne(arg)->cagir(argY::TusKodu, {&kod});
-        if (tur == tusBasildi && kod == f11) {
-            (void)nesne(arg)->cagir(argY::TusHandled, {evet});
-            tamEkranDegistirKuyrukta();
+    return yeniIsleyici(iidTus, [](U, U arg) -> U {
+        std::uint32_t tur = 1, kod = 0, lp = 0;
+        (void)nesne(arg)->cagir(tusY::GetKeyEventKind, {&tur});
+        (void)nesne(arg)->cagir(tusY::GetVirtualKey, {&kod});
+        if (tur != tusBasildi || kod != f11) return 0;
+        (void)nesne(arg)->cagir(tusY::PutHandled, {evet});
+        // A held key repeats its key-down; only the first press toggles.
+        (void)nesne(arg)->cagir(tusY::GetKeyEventLParam, {&lp});
+        if (!(lp & tusTekrariBiti)) tamEkranDegistirKuyrukta();
+        return 0;
+    });
+}
+
+// A render process that died or hangs costs a reload; a dead browser process takes the
+// runtime with it, so the window ends as a crash and is opened again.
+isleyici* surecHatasiIsleyicisi(std::shared_ptr<yerlesikPencere> p) {
+    return yeniIsleyici(iidSurecHatasi, [p](U, U arg) -> U {
+        std::uint32_t tur = 0;
+        (void)nesne(arg)->cagir(surecY::GetProcessFailedKind, {&tur});
+        if (tur == gorunturSureciBitti || tur == gorunturSureciYanitsiz) {
+            gunluk("WebView2 sayfa süreci %s (tür %d), sayfa yeniden yükleniyor",
+                   tur == gorunturSureciBitti ? "sonlandı" : "yanıt vermiyor", static_cast<int>(tur));
+            if (p->wv) (void)p->wv->cagir(wvY::Reload);
+        } else if (tur == tarayiciSureciBitti) {
+            gunluk("WebView2 tarayıcı süreci sonlandı (tür %d), pencere yeniden açılıyor", static_cast<int>(tur));
+            p->cokme = true;
+            if (HWND h = tutamak(*p)) DestroyWindow(h);
+        } else {
+            gunluk("WebView2 yardımcı süreci sonlandı (tür %d)", static_cast<int>(tur));
         }
         return 0;
     });
 }
 
-// Settings, user agent, bridge script and the four event handlers.
-void webGorunumuKur(yerlesikPencere& p) {
+isleyici* betikKaydiIsleyicisi(std::shared_ptr<yerlesikPencere> p) {
+    return yeniIsleyici(iidBetikEklendi, [p](U sonuc, U) -> U {
+        p->betikKaydi = static_cast<std::uint32_t>(sonuc);
+        return 0;
+    });
+}
+
+// Settings, user agent, bridge script and the event handlers.
+void webGorunumuKur(const std::shared_ptr<yerlesikPencere>& sp) {
+    yerlesikPencere& p = *sp;
     ayarlariUygula(p);
-    (void)p.wv->cagir(wvY::AddScriptOnDocumentCreated, {kopruBetigiUret(), bos});
-    (void)p.wv->cagir(wvY::AddWebMessageReceived, {mesajIsleyicisi(), &belirtec});
+    auto r = p.wv->cagir(wvY::AddScriptOnDocumentCreated, {kopruBetigiUret(), betikKaydiIsleyicisi(sp)});
+    if (comBasarisiz(r)) p.betikKaydi = r ? static_cast<std::uint32_t>(*r) : static_cast<std::uint32_t>(E_FAIL);
+    (void)p.wv->cagir(wvY::AddWebMessageReceived, {mesajIsleyicisi(sp), &belirtec});
     (void)p.wv->cagir(wvY::AddNewWindowRequested, {yeniPencereIsleyicisi(p.ayar.Adres), &belirtec});
-    (void)p.wv->cagir(wvY::AddWindowCloseRequested, {yeniIsleyici([](U, U) -> U {
-                                                         pencereKapat();
-                                                         return 0;
-                                                     }),
+    (void)p.wv->cagir(wvY::AddNavigationStarting, {gezinmeIsleyicisi(p.ayar.Adres), &belirtec});
+    (void)p.wv->cagir(wvY::AddWindowCloseRequested, {yeniIsleyici(iidKapatIstegi,
+                                                                  [](U, U) -> U {
+                                                                      pencereKapat();
+                                                                      return 0;
+                                                                  }),
                                                      &belirtec});
+    (void)p.wv->cagir(wvY::AddProcessFailed, {surecHatasiIsleyicisi(sp), &belirtec});
     (void)p.ctrl->cagir(ctrlY::AddAcceleratorKeyPressed, {tusIsleyicisi(), &belirtec});
     p.boyutla();
 }
@@ -237,9 +301,9 @@ void webGorunumuKur(yerlesikPencere& p) {
 // ---- runtime start and readiness -------------------------------------------------------------
 
 // The two ready handlers; they keep the record, as the runtime may still call them after a
-// failed start.
+// failed start. Objects handed to Invoke are only lent: the host adds its own reference.
 isleyici* denetleyiciHazirIsleyicisi(std::shared_ptr<yerlesikPencere> p) {
-    return yeniIsleyici([p](U sonuc, U c) -> U {
+    return yeniIsleyici(iidDenetleyiciHazir, [p](U sonuc, U c) -> U {
         if (p->bitti) return 0;
         if (comBasarisiz(sonuc) || !c) {
             p->hazir.gonder(std::unexpected(yerlesikYok()));
@@ -253,14 +317,14 @@ isleyici* denetleyiciHazirIsleyicisi(std::shared_ptr<yerlesikPencere> p) {
             p->hazir.gonder(std::unexpected(yerlesikYok()));
             return 0;
         }
-        p->kur();
+        webGorunumuKur(p);
         p->hazir.gonder({});
         return 0;
     });
 }
 
 isleyici* ortamHazirIsleyicisi(std::shared_ptr<yerlesikPencere> p, isleyici* denetleyiciHazir) {
-    return yeniIsleyici([p, denetleyiciHazir](U sonuc, U e) -> U {
+    return yeniIsleyici(iidOrtamHazir, [p, denetleyiciHazir](U sonuc, U e) -> U {
         if (p->bitti) return 0;
         if (comBasarisiz(sonuc) || !e) {
             p->hazir.gonder(std::unexpected(yerlesikYok()));
@@ -274,30 +338,46 @@ isleyici* ortamHazirIsleyicisi(std::shared_ptr<yerlesikPencere> p, isleyici* den
 }
 
 // Asks the runtime for the environment with this window's own user data folder.
-bool calismaZamaniniBaslat(const std::shared_ptr<yerlesikPencere>& p, OrtamIslevi ortamOlustur) {
+bool calismaZamaniniBaslat(const std::shared_ptr<yerlesikPencere>& p, const WebView2Girisi& giris) {
     const std::string veriYolu = yolBirlestir({veriKlasoru, "WebView2-" + p->ayar.Profil});
     (void)klasorOlustur(veriYolu);
     auto* ortamHazir = ortamHazirIsleyicisi(p, denetleyiciHazirIsleyicisi(p));
-    return SUCCEEDED(ortamOlustur(nullptr, genis(veriYolu).c_str(), nullptr, ortamHazir));
+    return SUCCEEDED(giris.ortamIste(genis(veriYolu).c_str(), ortamHazir));
 }
 
-// Pumps messages until the handlers report, at most the readiness limit.
+// Pumps messages until the handlers report, at most the readiness limit; then, briefly,
+// until the bridge script's registration is confirmed, so the first page has the bridge.
 YerlesikSonuc hazirligiBekle(yerlesikPencere& p) {
     const auto son = std::chrono::steady_clock::now() + std::chrono::milliseconds(hazirlikSiniriMs.load());
     for (;;) {
-        if (auto s = p.hazir.dene()) return *s;
+        if (auto s = p.hazir.dene()) {
+            if (!*s) return *s;
+            break;
+        }
         if (std::chrono::steady_clock::now() >= son) return std::unexpected(yerlesikYok());
         birMesaj(pompaAdimi);
     }
+    const auto betikSonu = std::chrono::steady_clock::now() + std::chrono::milliseconds(betikKaydiSiniriMs.load());
+    while (!p.betikKaydi && !p.cokme && std::chrono::steady_clock::now() < betikSonu) birMesaj(pompaAdimi);
+    if (!p.betikKaydi) gunluk("köprü betiğinin kaydı %d ms içinde doğrulanmadı", static_cast<int>(betikKaydiSiniriMs.load()));
+    else if (comBasarisiz(*p.betikKaydi)) gunluk("köprü betiği kaydedilemedi (%s)", hrMetni(*p.betikKaydi));
+    return {};
 }
 
-// The page-script runner for sayfayaGonder; scripts run on the window thread.
+// The page-script runner for sayfayaGonder; scripts run on the window thread, and a script
+// that did not run leaves one log line per kind of failure.
 void betikCalistiriciKur(const std::shared_ptr<yerlesikPencere>& p) {
+    auto* sonuc = yeniIsleyici(iidBetikCalisti, [p](U hr, U) -> U {
+        auto kod = static_cast<std::uint32_t>(hr);
+        if (comBasarisiz(hr) && p->betikHatalari.insert(kod).second)
+            gunluk("sayfaya betik çalıştırılamadı (%s)", hrMetni(kod));
+        return 0;
+    });
     std::weak_ptr<yerlesikPencere> zayif = p;
-    betikCalistiriciAyarla([zayif](const std::string& betik) {
+    betikCalistiriciAyarla([zayif, sonuc](const std::string& betik) {
         if (auto q = zayif.lock())
-            q->uiDa([q, betik] {
-                if (q->wv) (void)q->wv->cagir(wvY::ExecuteScript, {betik, bos});
+            q->uiDa([q, betik, sonuc] {
+                if (q->wv && !q->bitti) (void)q->wv->cagir(wvY::ExecuteScript, {betik, sonuc});
             });
     });
 }
@@ -361,7 +441,7 @@ LRESULT CALLBACK wndProc(HWND h, UINT m, WPARAM a, LPARAM b) {
                 break;
             case WM_KEYDOWN:
                 if (a == f11) {
-                    if (!p->ayar.Kiosk) p->tamEkranUygula(!p->tamEkran);
+                    if (!p->ayar.Kiosk && !(b & tusTekrariBiti)) p->tamEkranUygula(!p->tamEkran);
                     return 0;
                 }
                 break;
@@ -379,7 +459,7 @@ LRESULT CALLBACK wndProc(HWND h, UINT m, WPARAM a, LPARAM b) {
                 p->kuyruguCalistir();
                 return 0;
             case tepsiMesaji:
-                p->tepsiOlayi(static_cast<std::intptr_t>(b));
+                p->tepsiOlayi(static_cast<std::uintptr_t>(a), static_cast<std::intptr_t>(b));
                 return 0;
         }
         return DefWindowProcW(h, m, a, b);
@@ -395,6 +475,7 @@ struct EtkinTemizle {
 
 // A start that failed after the window was made: the window goes, its messages are handled.
 YerlesikSonuc basarisizBaslangic(yerlesikPencere& p, YerlesikSonuc neden) {
+    p.bitti = true;
     DestroyWindow(tutamak(p));
     mesajlariBosalt();
     p.comBirak();
@@ -433,20 +514,30 @@ void yerlesikPencere::boyutla() {
     (void)ctrl->cagir(ctrlY::PutBounds, {&k});
 }
 
-void yerlesikPencere::kur() { webGorunumuKur(*this); }
-
+// The controller was closed with the window (WM_DESTROY); then the controller, the web view
+// and last the environment, as the runtime's documentation orders it.
 void yerlesikPencere::comBirak() {
     bitti = true;
-    wv.birak();
     ctrl.birak();
+    wv.birak();
     ortam.birak();
 }
 
 bool yerlesikDestekli() { return true; }
 
 YerlesikSonuc yerlesikCalistir(const PencereAyar& ayar) {
-    OrtamIslevi ortamOlustur = yukleyiciBul();
-    if (!ortamOlustur) return std::unexpected(yerlesikYok());
+    auto giris = webView2Bul();
+    if (!giris) return std::unexpected(yerlesikYok());
+    gunluk("WebView2: %s, sürüm %s", giris->nereden.c_str(), giris->surum.empty() ? "bilinmiyor" : giris->surum.c_str());
+    ComDairesi com;
+    if (com.hr == RPC_E_CHANGED_MODE) {
+        gunluk("yerleşik pencere bu iş parçacığında açılamaz: COM başka bir kipte başlatılmış");
+        return std::unexpected(yerlesikYok());
+    }
+    if (FAILED(com.hr)) {
+        gunluk("yerleşik pencere için COM başlatılamadı (%s)", hrMetni(static_cast<std::uint32_t>(com.hr)));
+        return std::unexpected(yerlesikYok());
+    }
     surecHazirla();
 
     auto p = std::make_shared<yerlesikPencere>();
@@ -455,12 +546,14 @@ YerlesikSonuc yerlesikCalistir(const PencereAyar& ayar) {
     EtkinTemizle temizle;
 
     if (!pencereOlustur(*p)) return std::unexpected(yerlesikYok());
-    if (!calismaZamaniniBaslat(p, ortamOlustur)) {
+    if (!calismaZamaniniBaslat(p, *giris)) {
         p->bitti = true;
         DestroyWindow(tutamak(*p));
         return std::unexpected(yerlesikYok());
     }
     if (auto r = hazirligiBekle(*p); !r) return basarisizBaslangic(*p, r);
+
+    if (p->cokme) return basarisizBaslangic(*p, std::unexpected(YerlesikHata{YerlesikHata::Tur::cokme, Hata{yerlesikCokmeMetni}}));
 
     betikCalistiriciKur(p);
     gosterVeAc(*p);
@@ -469,6 +562,7 @@ YerlesikSonuc yerlesikCalistir(const PencereAyar& ayar) {
     betikCalistiriciAyarla(nullptr);
     seriHepsiniKapat();
     p->comBirak();
+    if (p->cokme) return std::unexpected(YerlesikHata{YerlesikHata::Tur::cokme, Hata{yerlesikCokmeMetni}});
     return {};
 }
 
@@ -518,6 +612,7 @@ namespace test {
 Kanca<void(const std::string&)> disAcKancasi;
 
 void hazirlikSiniriAyarla(std::chrono::milliseconds sure) { hazirlikSiniriMs = sure.count(); }
+void betikKaydiSiniriAyarla(std::chrono::milliseconds sure) { betikKaydiSiniriMs = sure.count(); }
 void* etkinPencereTutamagi() {
     auto p = etkinPencere.load();
     return p ? p->hwnd.load() : nullptr;

@@ -1,6 +1,7 @@
 // Tray icon, balloons, the unread count in the tooltip and bringing the window back.
 #include <windows.h>
 #include <shellapi.h>
+#include <windowsx.h>
 
 #include <algorithm>
 #include <cstddef>
@@ -35,7 +36,9 @@ namespace {
 
 constexpr std::uint32_t ikonKimligi = 1;
 constexpr std::uint32_t tepsiSurumu = 4;  // NOTIFYICON_VERSION_4: the event in the low word
-constexpr std::uint32_t eklemeBayragi = NIF_MESSAGE | NIF_ICON | NIF_TIP;
+// With version 4 the shell shows the standard tooltip only when asked to (NIF_SHOWTIP).
+constexpr std::uint32_t ipucuBayragi = NIF_TIP | NIF_SHOWTIP;
+constexpr std::uint32_t eklemeBayragi = NIF_MESSAGE | NIF_ICON | ipucuBayragi;
 constexpr std::uint32_t balonBayragi = NIIF_USER | NIIF_LARGE_ICON;
 constexpr const char* okunmamisAyraci = " \u2014 ";
 constexpr const char* okunmamisSonu = " okunmamış ileti";
@@ -60,18 +63,20 @@ notifyIconData tepsiVeri(const yerlesikPencere& p) {
     return v;
 }
 
-int menuIzle(HWND h, HMENU m) {
+// The menu at `yer` (the shell's anchor: the cursor, or the icon when opened from the
+// keyboard).
+int menuIzle(HWND h, HMENU m, POINT yer) {
     auto secici = test::tepsiMenusuKancasi.al();
-    POINT imlec{};
-    GetCursorPos(&imlec);
     // Without this the menu stays open when the user clicks elsewhere.
     SetForegroundWindow(h);
-    if (secici) return secici(m);
-    return static_cast<int>(
-        TrackPopupMenu(m, TPM_RETURNCMD | TPM_RIGHTBUTTON, imlec.x, imlec.y, 0, h, nullptr));
+    int secim = secici ? secici(m)
+                       : static_cast<int>(TrackPopupMenu(m, TPM_RETURNCMD | TPM_RIGHTBUTTON, yer.x, yer.y, 0, h, nullptr));
+    // The documented companion of the above: lets the menu close properly next time.
+    PostMessageW(h, WM_NULL, 0, 0);
+    return secim;
 }
 
-void tepsiMenusu(yerlesikPencere& p) {
+void tepsiMenusu(yerlesikPencere& p, POINT yer) {
     HWND h = tutamak(p);
     HMENU m = CreatePopupMenu();
     if (!m) return;
@@ -79,7 +84,7 @@ void tepsiMenusu(yerlesikPencere& p) {
     AppendMenuW(m, MF_STRING, menuAyarlar, genis("Uygulama ayarları…").c_str());
     AppendMenuW(m, MF_SEPARATOR, 0, nullptr);
     AppendMenuW(m, MF_STRING, menuCikis, genis("Çıkış").c_str());
-    int secim = menuIzle(h, m);
+    int secim = menuIzle(h, m, yer);
     DestroyMenu(m);
     switch (secim) {
         case menuAc:
@@ -149,17 +154,18 @@ void yerlesikPencere::okunmamis(int n) {
     // The count alone never brings the icon.
     if (!tepside) return;
     notifyIconData v = tepsiVeri(*this);
-    v.Bayrak = NIF_TIP;
+    v.Bayrak = ipucuBayragi;
     std::string ad = etkinUrun().Ad;
     utf16Kopyala(v.Ipucu, n <= 0 ? ad : ad + okunmamisAyraci + std::to_string(n) + okunmamisSonu);
     kabuk(NIM_MODIFY, v);
 }
 
-void yerlesikPencere::tepsiOlayi(std::intptr_t ikinci) {
+void yerlesikPencere::tepsiOlayi(std::uintptr_t birinci, std::intptr_t ikinci) {
     switch (LOWORD(static_cast<std::uintptr_t>(ikinci))) {
+        // Version 4 sends this after WM_RBUTTONUP and for the keyboard too, with the anchor
+        // in the first parameter; answering both would open the menu twice.
         case WM_CONTEXTMENU:
-        case WM_RBUTTONUP:
-            tepsiMenusu(*this);
+            tepsiMenusu(*this, POINT{GET_X_LPARAM(birinci), GET_Y_LPARAM(birinci)});
             break;
         case WM_LBUTTONUP:
         case WM_LBUTTONDBLCLK:

@@ -9,6 +9,8 @@ namespace kavlen::test {
 
 // Shortens the embedded window's readiness limit (25 s in the program).
 void hazirlikSiniriAyarla(std::chrono::milliseconds sure);
+// Shortens the wait for the bridge script's registration (5 s in the program).
+void betikKaydiSiniriAyarla(std::chrono::milliseconds sure);
 // While set, shell opens go here instead of the system.
 extern Kanca<void(const std::string& adres)> disAcKancasi;
 // HWND of the open embedded window, or null.

@@ -6,6 +6,9 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <set>
+#include <string>
 #include <vector>
 
 #include "core/esz.hpp"
@@ -27,6 +30,10 @@ struct yerlesikPencere {
     comSahip ctrl;
     comSahip wv;
     bool bitti = false;  // the run is over: late runtime callbacks are ignored
+    bool cokme = false;  // the runtime's browser process died: the window is opened again
+    std::optional<std::uint32_t> betikKaydi;  // result of the bridge script's registration
+    std::set<std::string> yabanciKokenler;     // origins whose messages were refused, logged once
+    std::set<std::uint32_t> betikHatalari;     // failed page-script results, logged once each
     bool tamEkran = false;
     void* sistemMenu = nullptr;  // HMENU
     std::vector<std::function<void()>> kuyruk;
@@ -40,7 +47,6 @@ struct yerlesikPencere {
     void uiDa(std::function<void()> is);
     void kuyruguCalistir();
     void boyutla();
-    void kur();
     void comBirak();
 
     // Full screen and system menu.
@@ -55,7 +61,7 @@ struct yerlesikPencere {
     void balon(const std::string& baslik, const std::string& metin);
     void okunmamis(int n);
     void one();
-    void tepsiOlayi(std::intptr_t ikinci);
+    void tepsiOlayi(std::uintptr_t birinci, std::intptr_t ikinci);
 };
 
 // The open embedded window, or none; published atomically.

@@ -65,6 +65,10 @@ comNesne* ornek() {
 }
 
 using Qi = U(__stdcall*)(void*, const void*, void**);
+
+// The web message handler's id, standing for any handler's own.
+constexpr comKimlik kendi{0x57213F19, 0x00E6, 0x49FA, {0x8E, 0x07, 0x89, 0x8E, 0xA0, 0x1E, 0xCB, 0xD2}};
+constexpr comKimlik iidIUnknownDegil{0x12345678, 0x1234, 0x1234, {1, 2, 3, 4, 5, 6, 7, 8}};
 using Ref = U(__stdcall*)(void*);
 using Invoke = U(__stdcall*)(void*, U, U);
 
@@ -120,10 +124,11 @@ TEST(Isleyici, TekTabloHepsiErisilebilirVeInvokeIletir) {
     std::vector<std::thread> is;
     for (int t = 0; t < 4; ++t)
         is.emplace_back([t] {
-            for (int i = 0; i < 50; ++i) yeniIsleyici([t, i](U a, U b) -> U { return a * 1000 + b + t * 100 + i; });
+            for (int i = 0; i < 50; ++i)
+                yeniIsleyici(kendi, [t, i](U a, U b) -> U { return a * 1000 + b + t * 100 + i; });
         });
     for (auto& t : is) t.join();
-    auto* h = yeniIsleyici([](U a, U b) -> U { return a - b; });
+    auto* h = yeniIsleyici(kendi, [](U a, U b) -> U { return a - b; });
     auto hepsi = isleyiciler();
     ASSERT_EQ(hepsi.size(), once + 201);
     EXPECT_EQ(hepsi.back(), h);
@@ -134,13 +139,92 @@ TEST(Isleyici, TekTabloHepsiErisilebilirVeInvokeIletir) {
     EXPECT_EQ(farkli.size(), hepsi.size());
 
     void* const* t = h->vtbl;
-    void* cikis = reinterpret_cast<void*>(1);
-    EXPECT_EQ(reinterpret_cast<Qi>(t[0])(h, nullptr, &cikis), 0u);
-    EXPECT_EQ(cikis, h) << "QueryInterface answers with the object itself";
-    EXPECT_EQ(reinterpret_cast<Qi>(t[0])(h, nullptr, nullptr), 0u);
     EXPECT_EQ(reinterpret_cast<Ref>(t[1])(h), 1u);
     EXPECT_EQ(reinterpret_cast<Ref>(t[2])(h), 1u);
     EXPECT_EQ(reinterpret_cast<Invoke>(t[3])(h, 50, 8), 42u);
+}
+
+// A handler is only what it says it is: asked for an interface with methods of its own
+// (marshalling, agility, weak references, another handler), it must refuse, or the caller
+// would call its Invoke for something else.
+TEST(Isleyici, YalnizcaIUnknownVeKendiArayuzu) {
+    auto* h = yeniIsleyici(kendi, [](U, U) -> U { return 0; });
+    auto qi = reinterpret_cast<Qi>(h->vtbl[0]);
+    struct D {
+        const char* ad;
+        const wchar_t* kimlik;
+        bool verir;
+    };
+    const D tablo[] = {
+        {"IUnknown", L"{00000000-0000-0000-C000-000000000046}", true},
+        {"own", L"{57213F19-00E6-49FA-8E07-898EA01ECBD2}", true},
+        {"IMarshal", L"{00000003-0000-0000-C000-000000000046}", false},
+        {"IAgileObject", L"{94EA2B94-E9CC-49E0-C0FF-EE64CA8F5B90}", false},
+        {"IWeakReferenceSource", L"{00000038-0000-0000-C000-000000000046}", false},
+        {"another handler", L"{4E8A3389-C9D8-4BD2-B6B5-124FEE6CC14D}", false},
+    };
+    for (const auto& d : tablo) {
+        SCOPED_TRACE(d.ad);
+        GUID g{};
+        ASSERT_EQ(IIDFromString(d.kimlik, &g), S_OK);
+        void* cikis = reinterpret_cast<void*>(1);
+        HRESULT r = static_cast<HRESULT>(qi(h, &g, &cikis));
+        EXPECT_EQ(r, d.verir ? S_OK : E_NOINTERFACE);
+        EXPECT_EQ(cikis, d.verir ? static_cast<void*>(h) : nullptr) << "a refusal leaves a null out pointer";
+    }
+    GUID g{};
+    EXPECT_EQ(static_cast<HRESULT>(qi(h, &g, nullptr)), E_POINTER);
+    void* cikis = reinterpret_cast<void*>(1);
+    EXPECT_EQ(static_cast<HRESULT>(qi(h, nullptr, &cikis)), E_POINTER);
+    EXPECT_EQ(cikis, nullptr);
+}
+
+// Owner of a reference: one Release for each reference it got, none for an empty one.
+struct SayanNesne {
+    void* const* vtbl;
+    long sayac = 0;
+    int sorgu = 0;
+};
+U __stdcall sayanQi(SayanNesne* o, const comKimlik* k, void** c) {
+    ++o->sorgu;
+    if (*k == kendi) {
+        ++o->sayac;
+        *c = o;
+        return S_OK;
+    }
+    *c = nullptr;
+    return static_cast<std::uint32_t>(E_NOINTERFACE);
+}
+U __stdcall sayanAddRef(SayanNesne* o) { return static_cast<U>(++o->sayac); }
+U __stdcall sayanRelease(SayanNesne* o) { return static_cast<U>(--o->sayac); }
+void* const sayanTablo[comYuvaSiniri] = {reinterpret_cast<void*>(&sayanQi), reinterpret_cast<void*>(&sayanAddRef),
+                                         reinterpret_cast<void*>(&sayanRelease)};
+
+TEST(ComSahip, HerReferansBirKezBirakilir) {
+    SayanNesne n{sayanTablo};
+    {
+        comSahip a = comSahip::paylas(&n);
+        EXPECT_EQ(n.sayac, 1) << "a lent object gets a reference of its own";
+        comSahip b = std::move(a);
+        EXPECT_FALSE(a);
+        EXPECT_EQ(n.sayac, 1);
+        comSahip c = b.sorgula(kendi);
+        EXPECT_EQ(c.al(), reinterpret_cast<comNesne*>(&n));
+        EXPECT_EQ(n.sayac, 2);
+        comSahip yok = b.sorgula(iidIUnknownDegil);
+        EXPECT_FALSE(yok) << "an interface the object lacks gives an empty owner";
+        EXPECT_EQ(n.sayac, 2);
+        c.birak();
+        c.birak();
+        EXPECT_EQ(n.sayac, 1) << "emptying twice releases once";
+        b = comSahip::devral(nullptr);
+        EXPECT_EQ(n.sayac, 0);
+    }
+    EXPECT_EQ(n.sayac, 0);
+    ++n.sayac;  // an out pointer: the caller already holds this one
+    { comSahip d = comSahip::devral(&n); }
+    EXPECT_EQ(n.sayac, 0);
+    EXPECT_FALSE(comSahip().sorgula(kendi));
 }
 
 TEST(ComMetin, DonusturmeVeSerbestBirakma) {

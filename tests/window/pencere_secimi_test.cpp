@@ -131,6 +131,48 @@ TEST_F(PencereSecimi, BaskaBirHataAynenDoner) {
     EXPECT_EQ(v.gunlukMetni().find(dusmeSatiri), std::string::npos);
 }
 
+// The runtime died under the open window: counted like a crash and opened again, embedded
+// while the count allows it, then in the browser.
+TEST_F(PencereSecimi, CalismaZamaniCokunceYenidenAcilir) {
+    const YerlesikSonuc cokme = std::unexpected(YerlesikHata{YerlesikHata::Tur::cokme, Hata{yerlesikCokmeMetni}});
+    struct D {
+        const char* ad;
+        std::vector<YerlesikSonuc> sonuclar;
+        int yerlesik, tarayici;
+        bool kapali;
+        std::vector<int> kezler;
+    };
+    const D tablo[] = {
+        {"once, then a normal end", {cokme, {}}, 2, 0, false, {1}},
+        {"twice: the browser takes over", {cokme, cokme}, 2, 1, true, {1, 2}},
+    };
+    for (const auto& d : tablo) {
+        SCOPED_TRACE(d.ad);
+        VeriKlasoru veri;
+        int yerlesik = 0, tarayici = 0;
+        std::vector<bool> isaretler;
+        auto r = pencereSec(kavlen::test::pencereAyari("http://127.0.0.1:1/", "uygulama"),
+                            {[&](const PencereAyar&) {
+                                 isaretler.push_back(veri.var(calisiyorIsareti));
+                                 return d.sonuclar[static_cast<std::size_t>(yerlesik++)];
+                             },
+                             [&](const PencereAyar&) -> Sonuc<void> {
+                                 ++tarayici;
+                                 return {};
+                             }});
+        EXPECT_TRUE(r);
+        EXPECT_EQ(yerlesik, d.yerlesik);
+        EXPECT_EQ(tarayici, d.tarayici);
+        EXPECT_EQ(isaretler, std::vector<bool>(static_cast<std::size_t>(d.yerlesik), true));
+        EXPECT_EQ(veri.var(kapaliIsareti), d.kapali);
+        EXPECT_FALSE(veri.var(calisiyorIsareti));
+        for (int n : d.kezler) EXPECT_NE(veri.gunlukMetni().find(kez(n)), std::string::npos) << n;
+        if (!d.kapali) {
+            EXPECT_FALSE(veri.var(cokmeIsareti)) << "a normal end resets the count";
+        }
+    }
+}
+
 TEST_F(PencereSecimi, TarayiciDegiskeniYalnizcaTamOlarakBir) {
     struct D {
         const char* deger;

@@ -29,35 +29,78 @@ namespace kavlen::test::sahte {
 inline constexpr auto beklemeSiniri = std::chrono::seconds(20);
 inline const std::string uygulamaAdresi = "http://127.0.0.1:47999/";
 
+inline const std::string sahteKlasor = std::string(KAVLEN_DERLEME_KLASORU) + "/sahte";
+
 using SenaryoFn = void (*)(const char*);
 using KayitFn = const char* (*)();
 using TetikleFn = int (*)(const char*, const wchar_t*);
+using KaynakFn = void (*)(const wchar_t*);
 
-// The program folder holding the stand-in loader, once per test program.
-struct Yukleyici {
-    GeciciKlasor klasor{"-program-tepsi"};
+// The controls of one loaded copy of the stand-in runtime.
+struct Sahte {
     SenaryoFn senaryo = nullptr;
     KayitFn kayit = nullptr;
+    KayitFn acik = nullptr;
     TetikleFn tetikle = nullptr;
-    Yukleyici() {
-        const std::string kaynak = std::string(KAVLEN_DERLEME_KLASORU) + "/sahte/WebView2Loader.dll";
-        const std::string hedef = yolBirlestir({klasor.yol(), "WebView2Loader.dll"});
-        std::error_code ec;
-        std::filesystem::copy_file(yol(kaynak), yol(hedef), ec);
-        HMODULE m = LoadLibraryW(yol(hedef).c_str());
+    KaynakFn kaynak = nullptr;
+    // Loads the stand-in at `dll` (the same module the host will load from that path).
+    explicit Sahte(const std::string& dll) {
+        HMODULE m = LoadLibraryW(yol(dll).c_str());
         if (!m) return;
-        senaryo = reinterpret_cast<SenaryoFn>(reinterpret_cast<void*>(GetProcAddress(m, "SahteSenaryo")));
-        kayit = reinterpret_cast<KayitFn>(reinterpret_cast<void*>(GetProcAddress(m, "SahteKayit")));
-        tetikle = reinterpret_cast<TetikleFn>(reinterpret_cast<void*>(GetProcAddress(m, "SahteTetikle")));
+        auto al = [m](const char* ad) { return reinterpret_cast<void*>(GetProcAddress(m, ad)); };
+        senaryo = reinterpret_cast<SenaryoFn>(al("SahteSenaryo"));
+        kayit = reinterpret_cast<KayitFn>(al("SahteKayit"));
+        acik = reinterpret_cast<KayitFn>(al("SahteAcik"));
+        tetikle = reinterpret_cast<TetikleFn>(al("SahteTetikle"));
+        kaynak = reinterpret_cast<KaynakFn>(al("SahteKaynak"));
     }
 };
 
-inline Yukleyici& yukleyici() {
+// The program folder holding the stand-in loader, once per test program.
+struct Yukleyici {
+    GeciciKlasor klasor{"-program-Gülşen"};
+    Sahte sahte{kopyala(klasor.yol())};
+    static std::string kopyala(const std::string& program) {
+        const std::string hedef = yolBirlestir({program, "WebView2Loader.dll"});
+        std::error_code ec;
+        std::filesystem::copy_file(yol(sahteKlasor + "/WebView2Loader.dll"), yol(hedef), ec);
+        return hedef;
+    }
+};
+
+inline Yukleyici& yukleyiciKlasoru() {
     static Yukleyici* y = new Yukleyici();  // outlives every test; the DLL stays loaded
     return *y;
 }
+inline Sahte& yukleyici() { return yukleyiciKlasoru().sahte; }
 
-inline std::vector<std::string> kayit() { return bol(yukleyici().kayit(), '\n'); }
+// The stand-in in play: the loader unless a test installed the runtime.
+inline Sahte*& etkinSahte() {
+    static Sahte* s = nullptr;
+    return s;
+}
+inline Sahte& sahte() { return etkinSahte() ? *etkinSahte() : yukleyici(); }
+
+inline std::vector<std::string> kayit() {
+    std::vector<std::string> k;
+    for (auto& s : bol(sahte().kayit(), '\n'))
+        if (!s.empty()) k.push_back(s);
+    return k;
+}
+
+// Index of the first record line starting with `onek`, or -1.
+inline int sira(const std::vector<std::string>& k, const std::string& onek) {
+    for (std::size_t i = 0; i < k.size(); ++i)
+        if (basliyor(k[i], onek)) return static_cast<int>(i);
+    return -1;
+}
+
+// The rules of the real runtime the stand-in watched: no line of a broken one, and no
+// reference left held once the window has ended.
+inline void kurallarTutuldu() {
+    for (auto& s : kayit()) EXPECT_FALSE(basliyor(s, "IHLAL")) << s;
+    EXPECT_EQ(std::string(sahte().acik()), "") << "references the host did not give back";
+}
 
 inline bool bekle(const std::function<bool()>& kosul, std::chrono::milliseconds sure = beklemeSiniri) {
     return kavlen::test::bekleKadar(kosul, sure);
@@ -83,19 +126,25 @@ inline int betikSayisi(const std::string& parca) {
     return n;
 }
 
-// A page message delivered as the runtime would, on the window thread.
-inline void sayfaMesaji(const std::wstring& json) {
-    pencerede([&] { yukleyici().tetikle("mesaj", json.c_str()); });
+// An event delivered as the runtime would, on the window thread; its answer.
+inline int tetikle(const char* tur, const std::wstring& deger = L"") {
+    int r = -2;
+    pencerede([&] { r = sahte().tetikle(tur, deger.c_str()); });
+    return r;
 }
+
+// A page message delivered as the runtime would, on the window thread.
+inline void sayfaMesaji(const std::wstring& json) { tetikle("mesaj", json); }
 
 class Pencere : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(yukleyici().senaryo) << "stand-in loader not loaded";
+        ASSERT_TRUE(yukleyici().senaryo && yukleyici().acik) << "stand-in loader not loaded";
         eskiProgram_ = programKlasoru;
-        programKlasoru = yukleyici().klasor.yol();
+        programKlasoru = yukleyiciKlasoru().klasor.yol();
         ortamKoy("KAVLEN_TARAYICI", nullptr);
         hazirlikSiniriAyarla(std::chrono::seconds(25));
+        betikKaydiSiniriAyarla(std::chrono::seconds(5));
         disAcKancasi.ayarla([](const std::string&) {});
     }
     void TearDown() override {
@@ -106,16 +155,12 @@ protected:
     // Opens the window on this thread; `surucu` runs on another thread once the page is
     // navigated, then the window is closed for good with pencereKapat. Returns whether the
     // window came up and closed within the time limit.
-    bool ac(const PencereAyar& ayar, std::function<void()> surucu = {}) {
-        yukleyici().senaryo("");
+    bool ac(const PencereAyar& ayar, std::function<void()> surucu = {}, const char* senaryo = "") {
+        sahte().senaryo(senaryo);
         std::atomic<bool> bitti{false};
         std::thread t([&] {
-            bekle([&] {
-                if (bitti) return true;
-                for (auto& s : kayit())
-                    if (basliyor(s, "WV.Navigate")) return tutamak() != nullptr;
-                return false;
-            });
+            // The first page has started: its document is the one page messages come from.
+            bekle([&] { return bitti || (sira(kayit(), "Gezinme ") >= 0 && tutamak() != nullptr); });
             if (!bitti && surucu) surucu();
             pencereKapat();
         });
@@ -123,6 +168,7 @@ protected:
         bitti = true;
         t.join();
         EXPECT_EQ(tutamak(), nullptr) << "the window is unpublished on the way out";
+        kurallarTutuldu();
         return static_cast<bool>(r);
     }
 

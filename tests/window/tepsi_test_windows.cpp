@@ -203,7 +203,7 @@ TEST_F(Tepsi, KapatinciGizlerBalonBirKezCikisKapatir) {
     for (auto& c : hepsi) ortakAlanlar(c, hwnd);
     EXPECT_EQ(hepsi[0].islem, static_cast<std::uint32_t>(NIM_ADD));
     EXPECT_TRUE(hepsi[0].sonuc) << "the shell took the icon";
-    EXPECT_EQ(hepsi[0].veri.Bayrak, 7u);
+    EXPECT_EQ(hepsi[0].veri.Bayrak, 0x87u) << "message, icon, tip, and the tip shown (NIF_SHOWTIP)";
     EXPECT_EQ(metin(hepsi[0].veri.Ipucu), ad);
     EXPECT_EQ(hepsi[1].islem, static_cast<std::uint32_t>(NIM_SETVERSION));
     EXPECT_EQ(hepsi[1].veri.SurumVeyaSure, 4u);
@@ -263,7 +263,7 @@ TEST_F(Tepsi, MenuVeOlaylar) {
         bool one;
     };
     const Olay olaylar[] = {
-        {WM_CONTEXTMENU, true, false}, {WM_RBUTTONUP, true, false},  {WM_LBUTTONUP, false, true},
+        {WM_CONTEXTMENU, true, false}, {WM_RBUTTONUP, false, false}, {WM_LBUTTONUP, false, true},
         {WM_LBUTTONDBLCLK, false, true}, {NIN_BALLOONUSERCLICK, false, true}, {WM_MOUSEMOVE, false, false},
         {WM_LBUTTONDOWN, false, false},
     };
@@ -290,14 +290,14 @@ TEST_F(Tepsi, MenuVeOlaylar) {
         kapatDugmesi();
         ayarlarOnce = betikSayisi("\"olay\":\"ayarlar\"");
         sec(3);
-        olay(WM_RBUTTONUP);
+        olay(WM_CONTEXTMENU);
         ayarlardaGorunur = gorunur();
         // The event reaches the page through the window-thread queue, after this step.
         bekle([&] { return betikSayisi("\"olay\":\"ayarlar\"") > ayarlarOnce; }, std::chrono::seconds(5));
         ayarlarSonra = betikSayisi("\"olay\":\"ayarlar\"");
         // Item 2 closes the window although the product keeps running in the tray.
         sec(2);
-        olay(WM_RBUTTONUP);
+        olay(WM_CONTEXTMENU);
         cikisKapatti = bekle([] { return tutamak() == nullptr; }, std::chrono::seconds(5));
     }));
 
@@ -313,6 +313,31 @@ TEST_F(Tepsi, MenuVeOlaylar) {
     ASSERT_FALSE(menuler_.empty());
     EXPECT_EQ(menuler_[0],
               (std::vector<std::string>{"1 " + ad + " penceresini aç", "3 Uygulama ayarları…", "---", "2 Çıkış"}));
+}
+
+// A right click as the shell reports it with version 4: down, up, then the context menu.
+// One menu, and WM_NULL posted to the window after it as the documentation asks.
+TEST_F(Tepsi, SagTiklamaBirMenuVeArdindanWmNull) {
+    tepsiUrunuKoy(true);
+    std::size_t menuler = 99;
+    bool wmNull = false, wmNullOnce = true;
+    ASSERT_TRUE(ac(kavlen::test::pencereAyari(uygulamaAdresi, "uygulama"), [&] {
+        sec(0);
+        std::size_t once = menuSayisi();
+        pencerede([&] {
+            MSG m;
+            while (PeekMessageW(&m, tutamak(), WM_NULL, WM_NULL, PM_REMOVE)) {
+            }
+            for (unsigned kod : {WM_RBUTTONDOWN, WM_RBUTTONUP}) SendMessageW(tutamak(), 0x8002, MAKEWPARAM(300, 200), MAKELPARAM(kod, 1));
+            wmNullOnce = PeekMessageW(&m, tutamak(), WM_NULL, WM_NULL, PM_NOREMOVE);
+            SendMessageW(tutamak(), 0x8002, MAKEWPARAM(300, 200), MAKELPARAM(WM_CONTEXTMENU, 1));
+            wmNull = PeekMessageW(&m, tutamak(), WM_NULL, WM_NULL, PM_REMOVE);
+        });
+        menuler = menuSayisi() - once;
+    }));
+    EXPECT_EQ(menuler, 1u) << "the menu opens once per right click";
+    EXPECT_FALSE(wmNullOnce);
+    EXPECT_TRUE(wmNull) << "no WM_NULL after the menu";
 }
 
 // The shell's own menu, driven with the keyboard as a user would.
@@ -333,7 +358,8 @@ TEST_F(Tepsi, GercekMenuKlavyeyleCikis) {
         bekle([&] { return !gorunurMenu(); }, std::chrono::seconds(5));
         iptalSonrasiVar = pencerede([] {}) && tutamak() != nullptr;
         // Up from the top wraps to the last item, the exit.
-        PostMessageW(tutamak(), 0x8002, 0, MAKELPARAM(WM_RBUTTONUP, 1));
+        for (unsigned kod : {WM_RBUTTONDOWN, WM_RBUTTONUP, WM_CONTEXTMENU})
+            PostMessageW(tutamak(), 0x8002, MAKEWPARAM(40, 40), MAKELPARAM(kod, 1));
         if (!bekle(gorunurMenu, std::chrono::seconds(5))) return;
         HWND m = menuPenceresi();
         PostMessageW(m, WM_KEYDOWN, VK_UP, 0);
@@ -377,7 +403,7 @@ TEST_F(Tepsi, BildirimVeOkunmamisSayfadan) {
     auto ipuclari = [&] {
         std::vector<std::string> r;
         for (auto& c : cagrilar(NIM_MODIFY))
-            if (c.veri.Bayrak == NIF_TIP) r.push_back(metin(c.veri.Ipucu));
+            if (c.veri.Bayrak == (NIF_TIP | NIF_SHOWTIP)) r.push_back(metin(c.veri.Ipucu));
         return r;
     };
     // A page message is handled on a task of its own; wait for its shell call.

@@ -1,5 +1,6 @@
-// The embedded window under Wine, driven by our own WebView2Loader.dll.
+// The embedded window under Wine, driven by our own WebView2Loader.dll and stand-in runtime.
 #include <windows.h>
+#include <objbase.h>
 
 #include <gtest/gtest.h>
 
@@ -13,75 +14,14 @@
 #include "core/ortam.hpp"
 #include "core/platform.hpp"
 #include "core/urun.hpp"
-#include "pencere_ortak.hpp"
-#include "test_ortak.hpp"
-#include "window/pencere.hpp"
-#include "window/test_kancalari.hpp"
+#include "sahte_pencere_windows.hpp"
 
 using namespace kavlen;
+using namespace kavlen::test::sahte;
 using kavlen::test::VeriKlasoru;
 namespace fs = std::filesystem;
 
 namespace {
-
-constexpr auto beklemeSiniri = std::chrono::seconds(20);
-const std::string sahteKlasor = std::string(KAVLEN_DERLEME_KLASORU) + "/sahte";
-
-using SenaryoFn = void (*)(const char*);
-using KayitFn = const char* (*)();
-using TetikleFn = int (*)(const char*, const wchar_t*);
-
-// One program folder holding the stand-in loader for the whole test program.
-struct Yukleyici {
-    kavlen::test::GeciciKlasor klasor{"-program-Gülşen"};
-    SenaryoFn senaryo = nullptr;
-    KayitFn kayit = nullptr;
-    TetikleFn tetikle = nullptr;
-    Yukleyici() {
-        fs::copy_file(kavlen::yol(sahteKlasor + "/WebView2Loader.dll"),
-                      kavlen::yol(yolBirlestir({klasor.yol(), "WebView2Loader.dll"})));
-        HMODULE m = LoadLibraryW(
-            reinterpret_cast<const wchar_t*>(utf16(yolBirlestir({klasor.yol(), "WebView2Loader.dll"})).c_str()));
-        if (!m) return;
-        senaryo = reinterpret_cast<SenaryoFn>(reinterpret_cast<void*>(GetProcAddress(m, "SahteSenaryo")));
-        kayit = reinterpret_cast<KayitFn>(reinterpret_cast<void*>(GetProcAddress(m, "SahteKayit")));
-        tetikle = reinterpret_cast<TetikleFn>(reinterpret_cast<void*>(GetProcAddress(m, "SahteTetikle")));
-    }
-};
-
-Yukleyici& yukleyici() {
-    static Yukleyici* y = new Yukleyici();
-    return *y;
-}
-
-std::vector<std::string> kayit() {
-    std::vector<std::string> k;
-    for (auto& s : bol(yukleyici().kayit(), '\n'))
-        if (!s.empty()) k.push_back(s);
-    return k;
-}
-
-// Index of the first record line starting with `onek`, or -1.
-int sira(const std::vector<std::string>& k, const std::string& onek) {
-    for (std::size_t i = 0; i < k.size(); ++i)
-        if (basliyor(k[i], onek)) return static_cast<int>(i);
-    return -1;
-}
-
-bool bekle(const std::function<bool()>& kosul, std::chrono::milliseconds sure = beklemeSiniri) {
-    return kavlen::test::bekleKadar(kosul, sure);
-}
-
-// Runs `is` on the window thread and waits for it.
-bool pencerede(std::function<void()> is) {
-    auto bitti = std::make_shared<Sinyal>();
-    if (!uiDa([is, bitti] {
-            is();
-            bitti->ates();
-        }))
-        return false;
-    return bitti->bekle(beklemeSiniri);
-}
 
 // Sizes asked of CreateWindowExW for our class on this thread. The screen under Xvfb is
 // narrower than the default width, so the window it gets may be clamped.
@@ -101,38 +41,34 @@ struct BoyutKancasi {
     ~BoyutKancasi() { UnhookWindowsHookEx(h); }
 };
 
-int tetikle(const char* tur, const std::wstring& deger = L"") {
-    int r = -2;
-    pencerede([&] { r = yukleyici().tetikle(tur, deger.c_str()); });
-    return r;
+HWND pencereTutamagi() { return static_cast<HWND>(test::etkinPencereTutamagi()); }
+
+// Scripts the host ran in the page that hold `parca`.
+bool betikVar(const std::string& parca) {
+    for (auto& s : kayit())
+        if (basliyor(s, "WV.ExecuteScript") && s.find(parca) != std::string::npos) return true;
+    return false;
 }
 
-class Yerlesik : public ::testing::Test {
+// The shared window fixture, recording the shell opens and returning the run's result.
+class Yerlesik : public Pencere {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(yukleyici().senaryo) << "stand-in loader not loaded";
-        eskiProgram_ = programKlasoru;
-        programKlasoru = yukleyici().klasor.yol();
-        kavlen::test::ortamKoy("KAVLEN_TARAYICI", nullptr);
-        kavlen::test::hazirlikSiniriAyarla(std::chrono::seconds(25));
-        kavlen::test::disAcKancasi.ayarla([this](const std::string& a) {
+        Pencere::SetUp();
+        test::disAcKancasi.ayarla([this](const std::string& a) {
             std::lock_guard l(m_);
             acilanlar_.push_back(a);
         });
     }
-    void TearDown() override {
-        kavlen::test::disAcKancasi.ayarla(nullptr);
-        programKlasoru = eskiProgram_;
-    }
 
-    // Opens the window on this thread; `surucu` runs on another once the page is navigated,
-    // and the window is closed after it.
+    // Opens the window on this thread; `surucu` runs on another once the first page has
+    // started, and the window is closed after it.
     template <class Ac>
     auto ac(const char* senaryo, Ac acici, std::function<void()> surucu = {}) {
-        yukleyici().senaryo(senaryo);
+        sahte().senaryo(senaryo);
         std::atomic<bool> bitti{false};
         std::thread t([&] {
-            bekle([&] { return bitti || (sira(kayit(), "WV.Navigate") >= 0 && test::etkinPencereTutamagi()); });
+            bekle([&] { return bitti || (sira(kayit(), "Gezinme ") >= 0 && test::etkinPencereTutamagi()); });
             if (!bitti && surucu) surucu();
             pencereKapat();
         });
@@ -140,6 +76,7 @@ protected:
         bitti = true;
         t.join();
         EXPECT_EQ(test::etkinPencereTutamagi(), nullptr) << "the window is unpublished on the way out";
+        kurallarTutuldu();
         return r;
     }
 
@@ -147,14 +84,17 @@ protected:
         std::lock_guard l(m_);
         return acilanlar_;
     }
+    bool gunlukte(const std::string& parca) const { return v.gunlukMetni().find(parca) != std::string::npos; }
+    int gunlukSayisi(const std::string& parca) const {
+        std::string g = v.gunlukMetni();
+        int n = 0;
+        for (auto i = g.find(parca); i != std::string::npos; i = g.find(parca, i + 1)) ++n;
+        return n;
+    }
 
-    VeriKlasoru v;
     std::mutex m_;
     std::vector<std::string> acilanlar_;
-    std::string eskiProgram_;
 };
-
-const std::string uygulamaAdresi = "http://127.0.0.1:47999/";
 
 }  // namespace
 
@@ -221,7 +161,7 @@ TEST_F(Yerlesik, AcilisKurulumVeOlaylar) {
     // Settings in order, then the agent with our suffix.
     std::vector<std::string> ayarlar;
     for (auto& s : k)
-        if (basliyor(s, "Ayar.")) ayarlar.push_back(s);
+        if (basliyor(s, "Ayar.put_") || basliyor(s, "Ayar.get_")) ayarlar.push_back(s);
     std::vector<std::string> beklenen = {
         "Ayar.put_AreDevToolsEnabled 0",
         "Ayar.put_IsStatusBarEnabled 0",
@@ -239,7 +179,8 @@ TEST_F(Yerlesik, AcilisKurulumVeOlaylar) {
     EXPECT_NE(k[betik], "WV.AddScriptToExecuteOnDocumentCreated 0");
     EXPECT_LT(sira(k, "Ctrl.put_IsVisible 1"), git);
     for (const char* h : {"WV.add_WebMessageReceived", "WV.add_NewWindowRequested", "WV.add_WindowCloseRequested",
-                          "Ctrl.add_AcceleratorKeyPressed", "Ortam.AddRef", "Ctrl.AddRef", "Ctrl.Close"})
+                          "Ctrl.add_AcceleratorKeyPressed", "WV.add_NavigationStarting", "WV.add_ProcessFailed",
+                          "Ortam.AddRef", "Ctrl.AddRef", "Ctrl.Close"})
         EXPECT_GE(sira(k, h), 0) << h;
 
     EXPECT_EQ(dis, 1) << "an external address is handled by the host";
@@ -392,7 +333,7 @@ TEST_F(Yerlesik, AcilamayinCaYerlesikYok) {
     test::hazirlikSiniriAyarla(std::chrono::milliseconds(400));
     struct D {
         const char* senaryo;
-        const char* sonSatir;  // the last call the host made
+        const char* sonSatir;  // the last call the host made, references aside
     };
     const D tablo[] = {
         {"yukleyici", "Create ek="},
@@ -408,7 +349,9 @@ TEST_F(Yerlesik, AcilamayinCaYerlesikYok) {
         auto r = ac(d.senaryo, [&] { return yerlesikCalistir(kavlen::test::pencereAyari(uygulamaAdresi, "uygulama")); });
         EXPECT_TRUE(yerlesikYokMu(r));
         EXPECT_LT(std::chrono::steady_clock::now() - bas, std::chrono::seconds(9));
-        auto k = kayit();
+        std::vector<std::string> k;
+        for (auto& s : kayit())
+            if (s.find(".AddRef") == std::string::npos && s.find(".Release") == std::string::npos) k.push_back(s);
         ASSERT_FALSE(k.empty());
         if (d.sonSatir) {
             EXPECT_TRUE(basliyor(k.back(), d.sonSatir)) << k.back();
@@ -418,6 +361,182 @@ TEST_F(Yerlesik, AcilamayinCaYerlesikYok) {
     // Afterwards a window opens normally again.
     test::hazirlikSiniriAyarla(std::chrono::seconds(25));
     EXPECT_TRUE(ac("", [&] { return yerlesikCalistir(kavlen::test::pencereAyari(uygulamaAdresi, "uygulama")); }));
+}
+
+
+// Older runtimes give only ICoreWebView2Settings: the user agent and the browser keys are
+// on Settings2 and Settings3, reached by QueryInterface and skipped where missing.
+TEST_F(Yerlesik, AyarArayuzleriSorgulanir) {
+    const std::string ajan = "Ayar.put_UserAgent Mozilla/5.0 Sahte KavlenMasaustu/" + masaustuSurum + " (" + etkinUrun().Kod + ")";
+    const std::vector<std::string> temel = {"Ayar.put_AreDevToolsEnabled 0", "Ayar.put_IsStatusBarEnabled 0",
+                                            "Ayar.put_IsZoomControlEnabled 1"};
+    struct D {
+        const char* senaryo;
+        std::vector<std::string> ekler;
+        bool eskiGunluk;
+    };
+    const D tablo[] = {
+        {"", {"Ayar.put_AreBrowserAcceleratorKeysEnabled 0", "Ayar.get_UserAgent", ajan}, false},
+        {"ayar2", {"Ayar.get_UserAgent", ajan}, false},
+        {"eski_ayar", {}, true},
+    };
+    for (const auto& d : tablo) {
+        SCOPED_TRACE(d.senaryo);
+        VeriKlasoru veri;
+        auto r = ac(d.senaryo, [&] { return yerlesikCalistir(kavlen::test::pencereAyari(uygulamaAdresi, "uygulama")); });
+        ASSERT_TRUE(r);
+        std::vector<std::string> ayarlar, beklenen = temel;
+        beklenen.insert(beklenen.end(), d.ekler.begin(), d.ekler.end());
+        for (auto& s : kayit())
+            if (basliyor(s, "Ayar.put_") || basliyor(s, "Ayar.get_")) ayarlar.push_back(s);
+        EXPECT_EQ(ayarlar, beklenen);
+        EXPECT_EQ(veri.gunlukMetni().find("WebView2 ayarları eski sürümde") != std::string::npos, d.eskiGunluk);
+    }
+}
+
+// The bridge script's registration completes later; the first page waits for it, within a
+// bound, and a failed or silent registration still opens the window with a log line.
+TEST_F(Yerlesik, IlkSayfaKopruBetigininKaydiniBekler) {
+    test::betikKaydiSiniriAyarla(std::chrono::milliseconds(600));
+    struct D {
+        const char* senaryo;
+        const char* gunlukSatiri;
+    };
+    const D tablo[] = {
+        {"", nullptr},
+        {"betik_hata", "köprü betiği kaydedilemedi (0x80004005)"},
+        {"betik_sessiz", "köprü betiğinin kaydı 600 ms içinde doğrulanmadı"},
+    };
+    for (const auto& d : tablo) {
+        SCOPED_TRACE(d.senaryo);
+        VeriKlasoru veri;
+        auto r = ac(d.senaryo, [&] { return yerlesikCalistir(kavlen::test::pencereAyari(uygulamaAdresi, "uygulama")); });
+        ASSERT_TRUE(r) << "the window opens whatever the registration says";
+        auto k = kayit();
+        int git = sira(k, "WV.Navigate");
+        ASSERT_GE(git, 0);
+        if (std::string(d.senaryo) != "betik_sessiz") {
+            EXPECT_LT(sira(k, "WV.AddScript tamamlandı"), git);
+        }
+        std::string g = veri.gunlukMetni();
+        if (d.gunlukSatiri) {
+            EXPECT_NE(g.find(d.gunlukSatiri), std::string::npos) << g;
+        } else {
+            EXPECT_EQ(g.find("köprü betiği"), std::string::npos) << g;
+        }
+    }
+}
+
+// F11 held down repeats its key-down; the window toggles on the first one only.
+TEST_F(Yerlesik, F11BasiliTutulduguncaBirKezDegisir) {
+    std::vector<int> cevaplar;
+    LONG_PTR tusSonrasi = 0, tekrarSonrasi = 0, pencereTusu = 0, pencereTekrari = 0;
+    auto stil = [] { return GetWindowLongPtrW(pencereTutamagi(), GWL_STYLE) & WS_POPUP; };
+    auto r = ac(
+        "", [&] { return yerlesikCalistir(kavlen::test::pencereAyari(uygulamaAdresi, "uygulama")); },
+        [&] {
+            cevaplar.push_back(tetikle("tus", L"7A"));
+            pencerede([&] { tusSonrasi = stil(); });
+            for (int i = 0; i < 3; ++i) cevaplar.push_back(tetikle("tus_tekrar", L"7A"));
+            pencerede([&] { tekrarSonrasi = stil(); });
+            // The same in the window itself: bit 30 of lParam marks a repeat.
+            pencerede([&] {
+                SendMessageW(pencereTutamagi(), WM_KEYDOWN, VK_F11, 1);
+                pencereTusu = stil();
+                for (int i = 0; i < 3; ++i) SendMessageW(pencereTutamagi(), WM_KEYDOWN, VK_F11, (1 << 30) | 1);
+                pencereTekrari = stil();
+            });
+        });
+    ASSERT_TRUE(r);
+    EXPECT_EQ(cevaplar, (std::vector<int>{1, 1, 1, 1})) << "every F11 is kept from the page";
+    EXPECT_TRUE(tusSonrasi);
+    EXPECT_TRUE(tekrarSonrasi) << "a held F11 toggled again";
+    EXPECT_FALSE(pencereTusu);
+    EXPECT_FALSE(pencereTekrari);
+}
+
+// A dead or hung page process is reloaded; a helper process only logged.
+TEST_F(Yerlesik, SayfaSureciCokunceYenidenYuklenir) {
+    auto r = ac(
+        "", [&] { return yerlesikCalistir(kavlen::test::pencereAyari(uygulamaAdresi, "uygulama")); },
+        [&] {
+            for (const wchar_t* tur : {L"1", L"2", L"6"}) tetikle("surec", tur);
+        });
+    ASSERT_TRUE(r) << "the window ended normally";
+    int yeniden = 0;
+    for (auto& s : kayit()) yeniden += s == "WV.Reload";
+    EXPECT_EQ(yeniden, 2);
+    EXPECT_TRUE(gunlukte("WebView2 sayfa süreci sonlandı (tür 1), sayfa yeniden yükleniyor"));
+    EXPECT_TRUE(gunlukte("WebView2 sayfa süreci yanıt vermiyor (tür 2), sayfa yeniden yükleniyor"));
+    EXPECT_TRUE(gunlukte("WebView2 yardımcı süreci sonlandı (tür 6)"));
+}
+
+// A page script that did not run leaves a trace, once per kind of failure.
+TEST_F(Yerlesik, CalismayanBetikBirKezGunluge) {
+    auto r = ac(
+        "calistir_hata", [&] { return yerlesikCalistir(kavlen::test::pencereAyari(uygulamaAdresi, "uygulama")); },
+        [&] {
+            for (int i = 0; i < 3; ++i) sayfayaGonder(json{{"olay", "deneme"}, {"i", i}});
+            bekle([] { return betikVar("\"i\":2"); });
+            pencerede([] {});
+            pencerede([] {});
+        });
+    ASSERT_TRUE(r);
+    EXPECT_EQ(gunlukSayisi("sayfaya betik çalıştırılamadı (0x8007139F)"), 1);
+}
+
+// COM set up otherwise on this thread: already a single-threaded apartment is fine; a
+// multithreaded one cannot host the view and says so, without looking for the runtime's
+// objects.
+TEST_F(Yerlesik, ComKipleri) {
+    ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
+    auto sta = ac("", [&] { return yerlesikCalistir(kavlen::test::pencereAyari(uygulamaAdresi, "uygulama")); });
+    CoUninitialize();
+    EXPECT_TRUE(sta) << "S_FALSE is success";
+
+    YerlesikSonuc mta;
+    sahte().senaryo("");
+    std::thread([&] {
+        HRESULT hr = CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+        mta = yerlesikCalistir(kavlen::test::pencereAyari(uygulamaAdresi, "uygulama"));
+        if (SUCCEEDED(hr)) CoUninitialize();
+    }).join();
+    EXPECT_TRUE(yerlesikYokMu(mta));
+    EXPECT_TRUE(gunlukte("yerleşik pencere bu iş parçacığında açılamaz: COM başka bir kipte başlatılmış"));
+    EXPECT_EQ(sira(kayit(), "Create"), -1) << "the runtime was asked anyway";
+}
+
+// Only the application's own pages reach the bridge: a message from another origin is not
+// dispatched (one log line per origin), and a top-level navigation elsewhere goes to the
+// system browser.
+TEST_F(Yerlesik, BaskaKokenKopruyeUlasamaz) {
+    std::vector<int> gezinmeler;
+    bool uygulamaCevabi = false, yabanciCevap = true;
+    auto r = ac(
+        "", [&] { return yerlesikCalistir(kavlen::test::pencereAyari(uygulamaAdresi, "uygulama")); },
+        [&] {
+            for (const wchar_t* u : {L"https://kotu.example/giris", L"http://127.0.0.1:47999/rapor?a=1", L"about:blank",
+                                     L"http://127.0.0.1:47999/"})
+                gezinmeler.push_back(tetikle("gezinme", u));
+            sahte().kaynak(L"https://kotu.example/sayfa");
+            tetikle("mesaj", LR"({"t":"surum","n":71})");
+            tetikle("mesaj", LR"({"t":"surum","n":72})");
+            sahte().kaynak(L"http://127.0.0.1:48000/");
+            tetikle("mesaj", LR"({"t":"surum","n":73})");
+            sahte().kaynak(L"HTTP://127.0.0.1:47999/rapor");
+            tetikle("mesaj", LR"({"t":"surum","n":74})");
+            sahte().kaynak(nullptr);
+            uygulamaCevabi = bekle([] { return betikVar("\"n\":74"); });
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            yabanciCevap = betikVar("\"n\":71") || betikVar("\"n\":72") || betikVar("\"n\":73");
+        });
+    ASSERT_TRUE(r);
+    EXPECT_EQ(gezinmeler, (std::vector<int>{1, 0, 0, 0})) << "1: cancelled";
+    EXPECT_EQ(acilanlar(), std::vector<std::string>{"https://kotu.example/giris"});
+    EXPECT_TRUE(uygulamaCevabi);
+    EXPECT_FALSE(yabanciCevap) << "a foreign page got an answer";
+    EXPECT_EQ(gunlukSayisi("başka kaynaktan gelen sayfa iletisi yok sayıldı: https://kotu.example"), 1);
+    EXPECT_EQ(gunlukSayisi("başka kaynaktan gelen sayfa iletisi yok sayıldı: http://127.0.0.1:48000"), 1);
 }
 
 namespace {
@@ -455,7 +574,7 @@ protected:
         std::thread t([&] {
             bool yerlesik = false, tarayici = false;
             bekle([&] {
-                yerlesik = sira(kayit(), "WV.Navigate") >= 0 && test::etkinPencereTutamagi();
+                yerlesik = sira(kayit(), "Gezinme ") >= 0 && test::etkinPencereTutamagi();
                 tarayici = dosyaVar(kayit_);
                 return bitti || yerlesik || tarayici;
             });

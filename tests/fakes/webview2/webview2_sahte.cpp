@@ -1,4 +1,6 @@
-// Stand-in for the WebView2 loader and runtime objects.
+// Stand-in for the WebView2 loader and runtime objects, as strict as the real runtime about
+// the rules the host must keep. The same DLL serves as WebView2Loader.dll beside the program
+// and as the installed runtime's EBWebView\x64\EmbeddedBrowserWebView.dll.
 //
 // SahteSenaryo("a,b") chooses how it behaves:
 //   yukleyici    the loader export fails
@@ -8,12 +10,23 @@
 //   webview      the controller has no web view
 //   sessiz       the environment never answers
 //   ua_hata      reading the user agent fails
+//   eski_ayar    the settings object is only ICoreWebView2Settings (no Settings2/3)
+//   ayar2        the settings offer Settings2 but not Settings3
+//   betik_hata   the bridge script registration completes with a failure
+//   betik_sessiz the bridge script registration never completes
+//   calistir_hata every ExecuteScript completes with a failure
+// Rules broken by the host are recorded as lines starting with "IHLAL"; SahteAcik() lists
+// the runtime objects the host still holds references to.
+//
 // SahteKayit() returns every call, one line each; SahteTetikle(kind, value) delivers an
-// event to the handler the host registered ("mesaj", "yenipencere", "kapat", "tus" with
-// the key code as value) and returns whether the host marked it handled.
+// event to the handler the host registered and returns whether the host marked it handled
+// (or, for "gezinme", cancelled it): "mesaj" (JSON; from the current document unless
+// SahteKaynak named another), "yenipencere" (address), "kapat", "tus" and "tus_tekrar" (key
+// code in hex; the second a key held down), "gezinme" (address), "surec" (failure kind).
 #include <windows.h>
 #include <objbase.h>
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -26,8 +39,10 @@ namespace {
 
 using U = std::uintptr_t;
 constexpr int yuvaSayisi = 128;
+constexpr DWORD betikGecikmesiMs = 150;  // the script registration completes this much later
+constexpr HRESULT gecersizDurum = static_cast<HRESULT>(0x8007139F);  // HRESULT_FROM_WIN32(ERROR_INVALID_STATE)
 
-std::mutex kilit;
+std::recursive_mutex kilit;
 std::vector<std::string> kayit;
 std::set<std::string> senaryo;
 std::map<UINT_PTR, std::function<void()>> zamanlayicilar;
@@ -52,14 +67,16 @@ void yaz(std::string s) {
     kayit.push_back(std::move(s));
 }
 
+void ihlal(const std::string& s) { yaz("IHLAL " + s); }
+
 bool var(const char* s) {
     std::lock_guard l(kilit);
     return senaryo.count(s) > 0;
 }
 
 // Runs `f` later on this thread, from its message pump, as the runtime does.
-void sonra(std::function<void()> f) {
-    UINT_PTR id = SetTimer(nullptr, 0, 1, [](HWND, UINT, UINT_PTR i, DWORD) {
+void sonra(std::function<void()> f, DWORD ms = 1) {
+    UINT_PTR id = SetTimer(nullptr, 0, ms, [](HWND, UINT, UINT_PTR i, DWORD) {
         KillTimer(nullptr, i);
         std::function<void()> g;
         {
@@ -75,19 +92,60 @@ void sonra(std::function<void()> f) {
     zamanlayicilar[id] = std::move(f);
 }
 
-// An object is a pointer to its table; unfilled slots record their number and fail.
+GUID kimlik(const wchar_t* s) {
+    GUID g{};
+    IIDFromString(s, &g);
+    return g;
+}
+
+// Interface ids, as the SDK header gives them.
+const GUID iidUnknown = kimlik(L"{00000000-0000-0000-C000-000000000046}");
+const GUID iidMarshal = kimlik(L"{00000003-0000-0000-C000-000000000046}");
+const GUID iidZayifKaynak = kimlik(L"{00000038-0000-0000-C000-000000000046}");  // IWeakReferenceSource
+const GUID iidAyar = kimlik(L"{E562E4F0-D7FA-43AC-8D71-C05150499F00}");
+const GUID iidAyar2 = kimlik(L"{EE9A0F68-F46C-4E32-AC23-EF8CAC224D2A}");
+const GUID iidAyar3 = kimlik(L"{FDB5AB74-AF33-4854-84F0-0A631DEB5EBA}");
+const GUID iidOrtamHazir = kimlik(L"{4E8A3389-C9D8-4BD2-B6B5-124FEE6CC14D}");
+const GUID iidDenetleyiciHazir = kimlik(L"{6C4819F3-C9B7-4260-8127-C9F5BDE7F68C}");
+const GUID iidMesaj = kimlik(L"{57213F19-00E6-49FA-8E07-898EA01ECBD2}");
+const GUID iidYeniPencere = kimlik(L"{D4C185FE-C81C-4989-97AF-2D3FA7AB5651}");
+const GUID iidKapatIstegi = kimlik(L"{5C19E9E0-092F-486B-AFFA-CA8231913039}");
+const GUID iidTus = kimlik(L"{B29C7E28-FA79-41A8-8E44-65811C76DCB2}");
+const GUID iidBetikEklendi = kimlik(L"{B99369F3-9B11-47B5-BC6F-8E7895FCEA17}");
+const GUID iidBetikCalisti = kimlik(L"{49511172-CC67-4BCA-9923-137112F4C4CC}");
+const GUID iidGezinme = kimlik(L"{9ADBE429-F36D-432B-9DDC-F8881FBD76E3}");
+const GUID iidSurecHatasi = kimlik(L"{79E0AEA4-990B-42D9-AA1D-0FCC2E5BC7F1}");
+
+// A runtime object: a pointer to its table. `sayac` counts the references the host holds;
+// `odunc` marks an object lent to the host for the length of one handler call. The
+// interface itself has `yuvalar` slots; a call past them reads beyond a real table.
 struct Nesne {
-    Nesne(void** t, const char* a) : vtbl(t), ad(a) {}
+    Nesne(void** t, const char* a, int y) : vtbl(t), ad(a), yuvalar(y) {}
     void** vtbl;
     const char* ad;
+    int yuvalar;
+    std::atomic<long> sayac{0};
+    int odunc = 0;
+    bool kapandi = false;
     bool handled = false;
-    std::wstring deger;
+    std::wstring deger, kaynak;
     std::uint32_t tur = 0, tus = 0;
+    std::int32_t lparam = 0;
+    std::map<GUID*, Nesne*>* arayuzler = nullptr;  // QueryInterface answers, settings only
 };
+
+bool gecerli(Nesne* o, const char* ne) {
+    if (o->sayac <= 0 && o->odunc == 0) {
+        ihlal(std::string(o->ad) + " bırakılmış nesne kullanıldı (" + ne + ")");
+        return false;
+    }
+    return true;
+}
 
 template <int N>
 U __stdcall doldurulmamis(Nesne* o) {
-    yaz(std::string(o->ad) + ".yuva" + std::to_string(N));
+    if (N >= o->yuvalar) ihlal(std::string(o->ad) + " yuva " + std::to_string(N) + " arayüzün dışında");
+    else yaz(std::string(o->ad) + ".yuva" + std::to_string(N));
     return static_cast<U>(static_cast<std::uint32_t>(E_NOTIMPL));
 }
 
@@ -96,17 +154,29 @@ void bosDoldur(void** t, std::integer_sequence<int, N...>) {
     ((t[N] = reinterpret_cast<void*>(&doldurulmamis<N>)), ...);
 }
 
+HRESULT sorgula(Nesne* o, const GUID* iid, void** cikis);
+void sonBirakma(Nesne* o);
+
 void** tablo(std::initializer_list<std::pair<int, void*>> yuvalar) {
     void** t = new void*[yuvaSayisi];
     bosDoldur(t, std::make_integer_sequence<int, yuvaSayisi>{});
-    t[0] = reinterpret_cast<void*>(+[](Nesne* o, const void*, void** cikis) -> U {
-        if (cikis) *cikis = o;
-        return 0;
+    t[0] = reinterpret_cast<void*>(+[](Nesne* o, const GUID* iid, void** cikis) -> U {
+        return static_cast<std::uint32_t>(sorgula(o, iid, cikis));
     });
-    t[2] = reinterpret_cast<void*>(+[](Nesne*) -> U { return 1; });
     t[1] = reinterpret_cast<void*>(+[](Nesne* o) -> U {
+        gecerli(o, "AddRef");
         yaz(std::string(o->ad) + ".AddRef");
-        return 2;
+        return static_cast<U>(++o->sayac);
+    });
+    t[2] = reinterpret_cast<void*>(+[](Nesne* o) -> U {
+        yaz(std::string(o->ad) + ".Release");
+        if (o->sayac <= 0) {
+            ihlal(std::string(o->ad) + " fazladan Release");
+            return 0;
+        }
+        long kalan = --o->sayac;
+        if (kalan == 0) sonBirakma(o);
+        return static_cast<U>(kalan);
     });
     for (auto [y, f] : yuvalar) t[y] = f;
     return t;
@@ -117,166 +187,388 @@ void* fp(F f) {
     return reinterpret_cast<void*>(+f);
 }
 
+std::vector<Nesne*> nesneler;  // every object of this window, for SahteAcik
+Nesne* yeni(void** t, const char* ad, int yuvalar) {
+    auto* n = new Nesne{t, ad, yuvalar};
+    std::lock_guard l(kilit);
+    nesneler.push_back(n);
+    return n;
+}
+
+HRESULT sorgula(Nesne* o, const GUID* iid, void** cikis) {
+    if (!cikis || !iid) return E_POINTER;
+    *cikis = nullptr;
+    if (!gecerli(o, "QueryInterface")) return E_FAIL;
+    Nesne* hedef = nullptr;
+    if (*iid == iidUnknown) hedef = o;
+    else if (o->arayuzler)
+        for (auto& [k, n] : *o->arayuzler)
+            if (*k == *iid) hedef = n;
+    if (!hedef) return E_NOINTERFACE;
+    ++hedef->sayac;
+    *cikis = hedef;
+    return S_OK;
+}
+
 // A host callback object: table slot 3 is Invoke(object, first, second).
 U cagir(void* isleyici, U a, U b) {
     auto f = reinterpret_cast<U(__stdcall*)(void*, U, U)>((*static_cast<void***>(isleyici))[3]);
     return f(isleyici, a, b);
 }
 
-void* mesajIsleyici = nullptr;
-void* yeniIsleyici = nullptr;
-void* kapatIsleyici = nullptr;
-void* tusIsleyici = nullptr;
+// Lends `n` to the host for one handler call, as the runtime's own reference does.
+U odunc(Nesne* n, void* isleyici, U a) {
+    ++n->odunc;
+    U r = cagir(isleyici, a, reinterpret_cast<U>(n));
+    --n->odunc;
+    return r;
+}
+
+// What the runtime does with a handler it is given: it asks for its interface and for
+// interfaces with methods, through which it would otherwise call unrelated code.
+void isleyiciyiDene(void* h, const GUID& kendi, const char* ad) {
+    if (!h) return;
+    using Qi = HRESULT(__stdcall*)(void*, const GUID*, void**);
+    auto qi = reinterpret_cast<Qi>((*static_cast<void***>(h))[0]);
+    void* c = reinterpret_cast<void*>(1);
+    if (qi(h, &iidUnknown, &c) != S_OK || c != h) ihlal(std::string(ad) + " işleyicisi IUnknown vermedi");
+    c = reinterpret_cast<void*>(1);
+    if (qi(h, &kendi, &c) != S_OK || c != h) ihlal(std::string(ad) + " işleyicisi kendi arayüzünü vermedi");
+    for (const GUID* yabanci : {&iidMarshal, &iidZayifKaynak, &iidAyar}) {
+        c = reinterpret_cast<void*>(1);
+        HRESULT r = qi(h, yabanci, &c);
+        if (r != E_NOINTERFACE || c != nullptr) ihlal(std::string(ad) + " işleyicisi yabancı arayüze yanıt verdi");
+    }
+}
+
+// ---- the objects of one window -----------------------------------------------------------
+
+struct Pencere {
+    Nesne* ortam = nullptr;
+    Nesne* ctrl = nullptr;
+    Nesne* wv = nullptr;
+    void* mesaj = nullptr;
+    void* yeniPencere = nullptr;
+    void* kapat = nullptr;
+    void* tus = nullptr;
+    void* gezinme = nullptr;
+    void* surec = nullptr;
+    int bekleyenBetik = 0;
+    std::wstring kaynak;     // the current document
+    std::wstring mesajKaynagi;  // SahteKaynak: the sender of the next messages
+} pencere;
+
+// The host's last reference to `o` went: the documented order is Close on the controller,
+// then the controller and the web view, the environment last.
+void sonBirakma(Nesne* o) {
+    std::string ad = o->ad;
+    if (ad == "Ctrl" && !o->kapandi) ihlal("Ctrl Close çağrılmadan bırakıldı");
+    if (ad == "Ortam" && ((pencere.ctrl && pencere.ctrl->sayac > 0) || (pencere.wv && pencere.wv->sayac > 0)))
+        ihlal("Ortam denetleyiciden ve web görünümünden önce bırakıldı");
+}
 
 std::string bool_(U v) { return static_cast<int>(v) ? "1" : "0"; }
 
 Nesne* ayarlar() {
-    static Nesne n{tablo({
-                       {10, fp([](Nesne*, U v) -> U { return yaz("Ayar.put_IsStatusBarEnabled " + bool_(v)), 0; })},
-                       {12, fp([](Nesne*, U v) -> U { return yaz("Ayar.put_AreDevToolsEnabled " + bool_(v)), 0; })},
-                       {18, fp([](Nesne*, U v) -> U { return yaz("Ayar.put_IsZoomControlEnabled " + bool_(v)), 0; })},
-                       {21, fp([](Nesne*, wchar_t** c) -> U {
-                            yaz("Ayar.get_UserAgent");
-                            if (var("ua_hata")) return static_cast<std::uint32_t>(E_FAIL);
-                            *c = comKopya(L"Mozilla/5.0 Sahte");
-                            return 0;
-                        })},
-                       {22, fp([](Nesne*, const wchar_t* s) -> U { return yaz("Ayar.put_UserAgent " + dar(s)), 0; })},
-                       {24, fp([](Nesne*, U v) -> U {
-                            return yaz("Ayar.put_AreBrowserAcceleratorKeysEnabled " + bool_(v)), 0;
-                        })},
-                   }),
-                   "Ayar"};
-    return &n;
+    static void** temel = tablo({
+        {10, fp([](Nesne* o, U v) -> U { return gecerli(o, "ayar"), yaz("Ayar.put_IsStatusBarEnabled " + bool_(v)), 0; })},
+        {12, fp([](Nesne* o, U v) -> U { return gecerli(o, "ayar"), yaz("Ayar.put_AreDevToolsEnabled " + bool_(v)), 0; })},
+        {18, fp([](Nesne* o, U v) -> U { return gecerli(o, "ayar"), yaz("Ayar.put_IsZoomControlEnabled " + bool_(v)), 0; })},
+    });
+    static void** ikinci = [] {
+        void** t = new void*[yuvaSayisi];
+        std::copy(temel, temel + yuvaSayisi, t);
+        t[21] = fp([](Nesne* o, wchar_t** c) -> U {
+            gecerli(o, "ayar");
+            yaz("Ayar.get_UserAgent");
+            if (var("ua_hata")) return static_cast<std::uint32_t>(E_FAIL);
+            *c = comKopya(L"Mozilla/5.0 Sahte");
+            return 0;
+        });
+        t[22] = fp([](Nesne* o, const wchar_t* s) -> U { return gecerli(o, "ayar"), yaz("Ayar.put_UserAgent " + dar(s)), 0; });
+        return t;
+    }();
+    static void** ucuncu = [] {
+        void** t = new void*[yuvaSayisi];
+        std::copy(ikinci, ikinci + yuvaSayisi, t);
+        t[24] = fp([](Nesne* o, U v) -> U {
+            return gecerli(o, "ayar"), yaz("Ayar.put_AreBrowserAcceleratorKeysEnabled " + bool_(v)), 0;
+        });
+        return t;
+    }();
+    // Three interfaces of one settings object, each reachable only by QueryInterface.
+    auto* a1 = yeni(temel, "Ayar", 21);
+    auto* a2 = yeni(ikinci, "Ayar2", 23);
+    auto* a3 = yeni(ucuncu, "Ayar3", 25);
+    auto* harita = new std::map<GUID*, Nesne*>{{const_cast<GUID*>(&iidAyar), a1}};
+    if (!var("eski_ayar")) (*harita)[const_cast<GUID*>(&iidAyar2)] = a2;
+    if (!var("eski_ayar") && !var("ayar2")) (*harita)[const_cast<GUID*>(&iidAyar3)] = a3;
+    a1->arayuzler = a2->arayuzler = a3->arayuzler = harita;
+    return a1;
 }
 
-U ekle(const char* ad, void* h, std::int64_t* belirtec, void** yer) {
+U ekle(Nesne* o, const char* ad, void* h, std::int64_t* belirtec, void** yer, const GUID& kendi) {
+    if (!gecerli(o, ad)) return static_cast<std::uint32_t>(E_FAIL);
     yaz(std::string("WV.") + ad);
+    isleyiciyiDene(h, kendi, ad);
     *yer = h;
     if (belirtec) *belirtec = 7;
     return 0;
 }
 
+// Slots after Close fail as the runtime's do; a call there is a host fault.
+bool acik(Nesne* o, const char* ne) {
+    if (!gecerli(o, ne)) return false;
+    if (pencere.ctrl && pencere.ctrl->kapandi) {
+        ihlal(std::string(o->ad) + "." + ne + " Close sonrasında");
+        return false;
+    }
+    return true;
+}
+
+Nesne* olayArgumani(const char* ad);
+
+void gezinmeOlayi(std::wstring uri) {
+    bool iptal = false;
+    if (pencere.gezinme) {
+        Nesne* a = olayArgumani("Gezinme");
+        a->deger = uri;
+        odunc(a, pencere.gezinme, reinterpret_cast<U>(pencere.wv));
+        iptal = a->handled;
+    }
+    yaz("Gezinme " + dar(uri.c_str()) + (iptal ? " iptal" : ""));
+    if (!iptal) pencere.kaynak = uri;
+}
+
 Nesne* webGorunum() {
-    static Nesne n{tablo({
-                       {3, fp([](Nesne*, void** c) -> U {
-                            yaz("WV.get_Settings");
-                            *c = ayarlar();
-                            return 0;
-                        })},
-                       {5, fp([](Nesne*, const wchar_t* s) -> U { return yaz("WV.Navigate " + dar(s)), 0; })},
-                       {27, fp([](Nesne*, const wchar_t* s, void*) -> U {
-                            return yaz("WV.AddScriptToExecuteOnDocumentCreated " + std::to_string(dar(s).size())), 0;
-                        })},
-                       {29, fp([](Nesne*, const wchar_t* s, void*) -> U { return yaz("WV.ExecuteScript " + dar(s)), 0; })},
-                       {34, fp([](Nesne*, void* h, std::int64_t* t) -> U {
-                            return ekle("add_WebMessageReceived", h, t, &mesajIsleyici);
-                        })},
-                       {44, fp([](Nesne*, void* h, std::int64_t* t) -> U {
-                            return ekle("add_NewWindowRequested", h, t, &yeniIsleyici);
-                        })},
-                       {59, fp([](Nesne*, void* h, std::int64_t* t) -> U {
-                            return ekle("add_WindowCloseRequested", h, t, &kapatIsleyici);
-                        })},
-                   }),
-                   "WV"};
-    return &n;
+    static void** t = tablo({
+        {3, fp([](Nesne* o, void** c) -> U {
+             if (!acik(o, "get_Settings")) return static_cast<std::uint32_t>(gecersizDurum);
+             yaz("WV.get_Settings");
+             Nesne* a = ayarlar();
+             ++a->sayac;
+             *c = a;
+             return 0;
+         })},
+        {5, fp([](Nesne* o, const wchar_t* s) -> U {
+             if (!acik(o, "Navigate")) return static_cast<std::uint32_t>(gecersizDurum);
+             yaz("WV.Navigate " + dar(s));
+             if (pencere.bekleyenBetik > 0) ihlal("köprü betiği kaydı tamamlanmadan gezinildi");
+             std::wstring u = s ? s : L"";
+             sonra([u] { gezinmeOlayi(u); });
+             return 0;
+         })},
+        {7, fp([](Nesne* o, void* h, std::int64_t* b) -> U {
+             return ekle(o, "add_NavigationStarting", h, b, &pencere.gezinme, iidGezinme);
+         })},
+        {25, fp([](Nesne* o, void* h, std::int64_t* b) -> U {
+             return ekle(o, "add_ProcessFailed", h, b, &pencere.surec, iidSurecHatasi);
+         })},
+        {27, fp([](Nesne* o, const wchar_t* s, void* h) -> U {
+             if (!acik(o, "AddScript")) return static_cast<std::uint32_t>(gecersizDurum);
+             yaz("WV.AddScriptToExecuteOnDocumentCreated " + std::to_string(dar(s).size()));
+             isleyiciyiDene(h, iidBetikEklendi, "AddScriptToExecuteOnDocumentCreated");
+             if (var("betik_sessiz")) return 0;
+             ++pencere.bekleyenBetik;
+             sonra(
+                 [h] {
+                     --pencere.bekleyenBetik;
+                     bool hata = var("betik_hata");
+                     yaz(std::string("WV.AddScript tamamlandı") + (hata ? " hata" : ""));
+                     if (!h) return;
+                     static wchar_t betikKimligi[] = L"betik-1";
+                     cagir(h, hata ? static_cast<std::uint32_t>(E_FAIL) : S_OK,
+                           hata ? 0 : reinterpret_cast<U>(betikKimligi));
+                 },
+                 betikGecikmesiMs);
+             return 0;
+         })},
+        {29, fp([](Nesne* o, const wchar_t* s, void* h) -> U {
+             if (!acik(o, "ExecuteScript")) return static_cast<std::uint32_t>(gecersizDurum);
+             yaz("WV.ExecuteScript " + dar(s));
+             isleyiciyiDene(h, iidBetikCalisti, "ExecuteScript");
+             if (h)
+                 sonra([h] {
+                     static wchar_t bos[] = L"null";
+                     bool hata = var("calistir_hata");
+                     cagir(h, hata ? static_cast<std::uint32_t>(gecersizDurum) : S_OK, hata ? 0 : reinterpret_cast<U>(bos));
+                 });
+             return 0;
+         })},
+        {31, fp([](Nesne* o) -> U {
+             if (!acik(o, "Reload")) return static_cast<std::uint32_t>(gecersizDurum);
+             yaz("WV.Reload");
+             return 0;
+         })},
+        {34, fp([](Nesne* o, void* h, std::int64_t* b) -> U {
+             return ekle(o, "add_WebMessageReceived", h, b, &pencere.mesaj, iidMesaj);
+         })},
+        {44, fp([](Nesne* o, void* h, std::int64_t* b) -> U {
+             return ekle(o, "add_NewWindowRequested", h, b, &pencere.yeniPencere, iidYeniPencere);
+         })},
+        {59, fp([](Nesne* o, void* h, std::int64_t* b) -> U {
+             return ekle(o, "add_WindowCloseRequested", h, b, &pencere.kapat, iidKapatIstegi);
+         })},
+    });
+    return yeni(t, "WV", 128);
 }
 
 Nesne* denetleyici() {
-    static Nesne n{
-        tablo({
-            {4, fp([](Nesne*, U v) -> U { return yaz("Ctrl.put_IsVisible " + bool_(v)), 0; })},
-            {6, fp([](Nesne*, const RECT* r) -> U {
-                 return yaz("Ctrl.put_Bounds " + std::to_string(r->right - r->left) + "x" +
-                            std::to_string(r->bottom - r->top)),
-                        0;
-             })},
-            {12, fp([](Nesne*, U v) -> U { return yaz("Ctrl.MoveFocus " + std::to_string(static_cast<int>(v))), 0; })},
-            {19, fp([](Nesne*, void* h, std::int64_t* t) -> U {
-                 yaz("Ctrl.add_AcceleratorKeyPressed");
-                 tusIsleyici = h;
-                 if (t) *t = 7;
+    static void** t = tablo({
+        {4, fp([](Nesne* o, U v) -> U {
+             if (!acik(o, "put_IsVisible")) return static_cast<std::uint32_t>(gecersizDurum);
+             return yaz("Ctrl.put_IsVisible " + bool_(v)), 0;
+         })},
+        {6, fp([](Nesne* o, const RECT* r) -> U {
+             if (!acik(o, "put_Bounds")) return static_cast<std::uint32_t>(gecersizDurum);
+             return yaz("Ctrl.put_Bounds " + std::to_string(r->right - r->left) + "x" + std::to_string(r->bottom - r->top)),
+                    0;
+         })},
+        {12, fp([](Nesne* o, U v) -> U {
+             if (!acik(o, "MoveFocus")) return static_cast<std::uint32_t>(gecersizDurum);
+             return yaz("Ctrl.MoveFocus " + std::to_string(static_cast<int>(v))), 0;
+         })},
+        {19, fp([](Nesne* o, void* h, std::int64_t* b) -> U {
+             if (!acik(o, "add_AcceleratorKeyPressed")) return static_cast<std::uint32_t>(gecersizDurum);
+             yaz("Ctrl.add_AcceleratorKeyPressed");
+             isleyiciyiDene(h, iidTus, "AcceleratorKeyPressed");
+             pencere.tus = h;
+             if (b) *b = 7;
+             return 0;
+         })},
+        {23, fp([](Nesne* o) -> U {
+             if (!acik(o, "NotifyParentWindowPositionChanged")) return static_cast<std::uint32_t>(gecersizDurum);
+             return yaz("Ctrl.NotifyParentWindowPositionChanged"), 0;
+         })},
+        {24, fp([](Nesne* o) -> U {
+             if (!acik(o, "Close")) return static_cast<std::uint32_t>(gecersizDurum);
+             o->kapandi = true;
+             return yaz("Ctrl.Close"), 0;
+         })},
+        {25, fp([](Nesne* o, void** c) -> U {
+             if (!acik(o, "get_CoreWebView2")) return static_cast<std::uint32_t>(gecersizDurum);
+             yaz("Ctrl.get_CoreWebView2");
+             if (var("webview")) {
+                 *c = nullptr;
                  return 0;
-             })},
-            {23, fp([](Nesne*) -> U { return yaz("Ctrl.NotifyParentWindowPositionChanged"), 0; })},
-            {24, fp([](Nesne*) -> U { return yaz("Ctrl.Close"), 0; })},
-            {25, fp([](Nesne*, void** c) -> U {
-                 yaz("Ctrl.get_CoreWebView2");
-                 *c = var("webview") ? nullptr : webGorunum();
-                 return 0;
-             })},
-        }),
-        "Ctrl"};
-    return &n;
+             }
+             if (!pencere.wv) pencere.wv = webGorunum();
+             ++pencere.wv->sayac;
+             *c = pencere.wv;
+             return 0;
+         })},
+    });
+    return yeni(t, "Ctrl", 128);
 }
 
 Nesne* ortam() {
-    static Nesne n{tablo({
-                       {3, fp([](Nesne*, HWND h, void* isleyici) -> U {
-                            char t[160];
-                            RECT r{};
-                            GetWindowRect(h, &r);
-                            wsprintfA(t, "Ortam.CreateCoreWebView2Controller %dx%d", int(r.right - r.left),
-                                      int(r.bottom - r.top));
-                            yaz(t);
-                            if (var("denetleyici")) return static_cast<std::uint32_t>(E_FAIL);
-                            sonra([isleyici] { cagir(isleyici, S_OK, reinterpret_cast<U>(denetleyici())); });
-                            return 0;
-                        })},
-                   }),
-                   "Ortam"};
-    return &n;
+    static void** t = tablo({
+        {3, fp([](Nesne* o, HWND h, void* isleyici) -> U {
+             if (!gecerli(o, "CreateCoreWebView2Controller")) return static_cast<std::uint32_t>(E_FAIL);
+             char m[160];
+             RECT r{};
+             GetWindowRect(h, &r);
+             wsprintfA(m, "Ortam.CreateCoreWebView2Controller %dx%d", int(r.right - r.left), int(r.bottom - r.top));
+             yaz(m);
+             isleyiciyiDene(isleyici, iidDenetleyiciHazir, "CreateCoreWebView2Controller");
+             if (var("denetleyici")) return static_cast<std::uint32_t>(E_FAIL);
+             sonra([isleyici] {
+                 pencere.ctrl = denetleyici();
+                 odunc(pencere.ctrl, isleyici, S_OK);
+             });
+             return 0;
+         })},
+    });
+    return yeni(t, "Ortam", 128);
 }
 
-// Event arguments, fresh for every delivery.
+// Event arguments, fresh for every delivery and lent for the call.
 Nesne* olayArgumani(const char* ad) {
-    auto* n = new Nesne{tablo({
-                            {3, fp([](Nesne* o, U c) -> U {
-                                 // get_Uri of new-window arguments, get_KeyEventKind of key arguments
-                                 if (std::string(o->ad) == "Tus") *reinterpret_cast<std::uint32_t*>(c) = o->tur;
-                                 else *reinterpret_cast<wchar_t**>(c) = comKopya(o->deger);
-                                 return 0;
-                             })},
-                            {4, fp([](Nesne* o, U c) -> U {
-                                 // get_WebMessageAsJson of message arguments, get_VirtualKey of key arguments
-                                 if (std::string(o->ad) == "Tus") *reinterpret_cast<std::uint32_t*>(c) = o->tus;
-                                 else *reinterpret_cast<wchar_t**>(c) = comKopya(o->deger);
-                                 return 0;
-                             })},
-                            {6, fp([](Nesne* o, U v) -> U { return o->handled = static_cast<int>(v) != 0, 0; })},
-                            {8, fp([](Nesne* o, U v) -> U { return o->handled = static_cast<int>(v) != 0, 0; })},
-                        }),
-                        ad};
-    return n;
+    static void** t = tablo({
+        {3, fp([](Nesne* o, U c) -> U {
+             std::string a = o->ad;
+             // get_KeyEventKind of keys, get_ProcessFailedKind of failures, get_Source of
+             // messages, get_Uri of new windows and navigations
+             if (a == "Tus" || a == "Surec") *reinterpret_cast<std::uint32_t*>(c) = o->tur;
+             else if (a == "Mesaj") *reinterpret_cast<wchar_t**>(c) = comKopya(o->kaynak);
+             else *reinterpret_cast<wchar_t**>(c) = comKopya(o->deger);
+             return 0;
+         })},
+        {4, fp([](Nesne* o, U c) -> U {
+             // get_WebMessageAsJson of messages, get_VirtualKey of keys
+             if (std::string(o->ad) == "Tus") *reinterpret_cast<std::uint32_t*>(c) = o->tus;
+             else *reinterpret_cast<wchar_t**>(c) = comKopya(o->deger);
+             return 0;
+         })},
+        {5, fp([](Nesne* o, std::int32_t* c) -> U {
+             // get_KeyEventLParam of keys
+             *c = o->lparam;
+             return 0;
+         })},
+        {6, fp([](Nesne* o, U v) -> U { return o->handled = static_cast<int>(v) != 0, 0; })},
+        {8, fp([](Nesne* o, U v) -> U { return o->handled = static_cast<int>(v) != 0, 0; })},
+    });
+    return yeni(t, ad, 128);
+}
+
+HRESULT ortamOlustur(void* isleyici) {
+    isleyiciyiDene(isleyici, iidOrtamHazir, "CreateCoreWebView2Environment");
+    if (var("yukleyici")) return E_FAIL;
+    if (var("sessiz")) return S_OK;
+    bool basarisiz = var("ortam"), sonraHazir = var("once_hata");
+    sonra([isleyici, basarisiz, sonraHazir] {
+        if (basarisiz || sonraHazir) cagir(isleyici, static_cast<std::uint32_t>(E_FAIL), 0);
+        if (!basarisiz) {
+            pencere.ortam = ortam();
+            odunc(pencere.ortam, isleyici, S_OK);
+        }
+    });
+    return S_OK;
+}
+
+void ortamKaydi(const wchar_t* veri) {
+    wchar_t ek[512] = {};
+    GetEnvironmentVariableW(L"WEBVIEW2_ADDITIONAL_BROWSER_ARGUMENTS", ek, 511);
+    yaz("Create veri=" + dar(veri));
+    yaz("Create ek=" + dar(ek));
 }
 
 }  // namespace
 
 extern "C" {
 
+// The loader's export.
 __declspec(dllexport) HRESULT __stdcall CreateCoreWebView2EnvironmentWithOptions(const wchar_t* tarayici,
                                                                                  const wchar_t* veri, void* secenek,
                                                                                  void* isleyici) {
-    wchar_t ek[512] = {};
-    GetEnvironmentVariableW(L"WEBVIEW2_ADDITIONAL_BROWSER_ARGUMENTS", ek, 511);
     yaz("Create tarayici=" + dar(tarayici) + " secenek=" + (secenek ? "var" : "yok"));
-    yaz("Create veri=" + dar(veri));
-    yaz("Create ek=" + dar(ek));
-    if (var("yukleyici")) return E_FAIL;
-    if (var("sessiz")) return S_OK;
-    bool basarisiz = var("ortam"), sonraHazir = var("once_hata");
-    sonra([isleyici, basarisiz, sonraHazir] {
-        if (basarisiz || sonraHazir) cagir(isleyici, static_cast<std::uint32_t>(E_FAIL), 0);
-        if (!basarisiz) cagir(isleyici, S_OK, reinterpret_cast<U>(ortam()));
-    });
+    ortamKaydi(veri);
+    return ortamOlustur(isleyici);
+}
+
+__declspec(dllexport) HRESULT __stdcall GetAvailableCoreWebView2BrowserVersionString(const wchar_t* tarayici,
+                                                                                     wchar_t** surum) {
+    if (tarayici || !surum) return E_INVALIDARG;
+    *surum = comKopya(L"120.0.2210.91");
     return S_OK;
+}
+
+// The installed runtime's own entry point, which the loader calls.
+__declspec(dllexport) HRESULT __stdcall CreateWebViewEnvironmentWithOptionsInternal(bool kontrol, int tur,
+                                                                                    const wchar_t* veri,
+                                                                                    void* secenek, void* isleyici) {
+    yaz(std::string("CreateInternal kontrol=") + (kontrol ? "1" : "0") + " tur=" + std::to_string(tur) +
+        " secenek=" + (secenek ? "var" : "yok"));
+    ortamKaydi(veri);
+    return ortamOlustur(isleyici);
 }
 
 __declspec(dllexport) void SahteSenaryo(const char* s) {
     std::lock_guard l(kilit);
     senaryo.clear();
     kayit.clear();
+    nesneler.clear();
+    pencere = Pencere{};
     std::string t = s ? s : "";
     std::size_t i = 0;
     while (i <= t.size()) {
@@ -295,21 +587,58 @@ __declspec(dllexport) const char* SahteKayit() {
     return son.c_str();
 }
 
+// Objects the host still holds references to, as "name=count" separated by spaces.
+__declspec(dllexport) const char* SahteAcik() {
+    static std::string son;
+    std::lock_guard l(kilit);
+    son.clear();
+    for (auto* n : nesneler)
+        if (n->sayac != 0) son += std::string(son.empty() ? "" : " ") + n->ad + "=" + std::to_string(n->sayac.load());
+    return son.c_str();
+}
+
+// The document the next page messages come from; null: the current one.
+__declspec(dllexport) void SahteKaynak(const wchar_t* uri) {
+    std::lock_guard l(kilit);
+    pencere.mesajKaynagi = uri ? uri : L"";
+}
+
 __declspec(dllexport) int SahteTetikle(const char* tur, const wchar_t* deger) {
     std::string t = tur;
+    std::wstring d = deger ? deger : L"";
     void* h = nullptr;
     Nesne* a = nullptr;
-    if (t == "mesaj") h = mesajIsleyici, a = olayArgumani("Mesaj");
-    else if (t == "yenipencere") h = yeniIsleyici, a = olayArgumani("Yeni");
-    else if (t == "kapat") h = kapatIsleyici, a = olayArgumani("Kapat");
-    else if (t == "tus") {
-        h = tusIsleyici, a = olayArgumani("Tus");
-        a->tur = 0;
-        a->tus = static_cast<std::uint32_t>(wcstoul(deger ? deger : L"0", nullptr, 16));
+    Nesne* gonderen = pencere.wv;
+    if (t == "gezinme") {
+        if (!pencere.gezinme) return -1;
+        Nesne* g = olayArgumani("Gezinme");
+        g->deger = d;
+        odunc(g, pencere.gezinme, reinterpret_cast<U>(pencere.wv));
+        yaz("Gezinme " + dar(d.c_str()) + (g->handled ? " iptal" : ""));
+        if (!g->handled) pencere.kaynak = d;
+        return g->handled ? 1 : 0;
     }
-    if (!h || !a) return -1;
-    if (deger) a->deger = deger;
-    cagir(h, reinterpret_cast<U>(webGorunum()), reinterpret_cast<U>(a));
+    if (t == "mesaj") {
+        h = pencere.mesaj, a = olayArgumani("Mesaj");
+        a->kaynak = pencere.mesajKaynagi.empty() ? pencere.kaynak : pencere.mesajKaynagi;
+    } else if (t == "yenipencere") h = pencere.yeniPencere, a = olayArgumani("Yeni");
+    else if (t == "kapat") h = pencere.kapat, a = olayArgumani("Kapat");
+    else if (t == "surec") {
+        h = pencere.surec, a = olayArgumani("Surec");
+        a->tur = static_cast<std::uint32_t>(wcstoul(d.c_str(), nullptr, 10));
+    } else if (t == "tus" || t == "tus_tekrar") {
+        h = pencere.tus, a = olayArgumani("Tus");
+        gonderen = pencere.ctrl;
+        a->tur = 0;
+        a->tus = static_cast<std::uint32_t>(wcstoul(d.c_str(), nullptr, 16));
+        // Bit 30: the key was already down (auto-repeat).
+        a->lparam = t == "tus_tekrar" ? (1 << 30) | 1 : 1;
+    }
+    if (!h || !a || !gonderen) return -1;
+    if (t != "tus" && t != "tus_tekrar" && t != "surec") a->deger = d;
+    ++gonderen->odunc;
+    odunc(a, h, reinterpret_cast<U>(gonderen));
+    --gonderen->odunc;
     return a->handled ? 1 : 0;
 }
 
