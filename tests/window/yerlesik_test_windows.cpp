@@ -8,6 +8,7 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <map>
 #include <thread>
 
 #include "core/esz.hpp"
@@ -677,4 +678,149 @@ TEST_F(Secim, IsaretSirasi) {
     EXPECT_EQ(kavlen::test::dosyaIcerigi(v.dosya(kapaliIsareti)), "art arda beklenmedik kapanma\n");
     EXPECT_TRUE(tarayiciAcildi());
     EXPECT_FALSE(yerlesikDenendi());
+}
+
+// The runtime's browser process died under the open window: the window opens again, and
+// after the second time in a row the browser takes over.
+TEST_F(Secim, TarayiciSureciCokunceYenidenAcilir) {
+    std::error_code ec;
+    fs::remove(kavlen::yol(kayit_), ec);
+    sahte().senaryo("");
+    std::atomic<bool> bitti{false};
+    int tetiklenen = 0;
+    std::thread t([&] {
+        auto gezinmeler = [] {
+            int n = 0;
+            for (auto& s : kayit()) n += basliyor(s, "Gezinme ");
+            return n;
+        };
+        for (int i = 1; i <= 2; ++i) {
+            if (!bekle([&] { return bitti || (gezinmeler() >= i && test::etkinPencereTutamagi()); }) || bitti) return;
+            if (tetikle("surec", L"0") == 0) ++tetiklenen;
+        }
+        if (bekle([&] { return bitti || dosyaVar(kayit_); })) kavlen::test::dosyaKoy(bitir_, "0");
+    });
+    auto r = uygulamaPenceresi(kavlen::test::pencereAyari(uygulamaAdresi, "uygulama"));
+    bitti = true;
+    t.join();
+    ASSERT_TRUE(r) << r.error().metin;
+    EXPECT_EQ(tetiklenen, 2);
+    EXPECT_EQ(gunlukSayisi("WebView2 tarayıcı süreci sonlandı (tür 0), pencere yeniden açılıyor"), 2);
+    EXPECT_TRUE(gunlukte(kez1));
+    EXPECT_TRUE(gunlukte(kez2));
+    EXPECT_TRUE(v.var(kapaliIsareti));
+    EXPECT_TRUE(tarayiciAcildi()) << "the browser after the second crash";
+    kurallarTutuldu();
+}
+
+namespace {
+
+constexpr const wchar_t* istemci = L"SOFTWARE\\Microsoft\\EdgeUpdate\\Clients\\{F3017226-FE2A-4295-8BDF-00C3A9A7E4C5}";
+
+void kayitYaz(HKEY kok, const std::wstring& ad, const std::string& deger) {
+    HKEY k = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(kok, istemci, 0, nullptr, 0, KEY_WRITE | KEY_WOW64_32KEY, nullptr, &k, nullptr),
+              ERROR_SUCCESS);
+    std::u16string u = utf16(deger);
+    RegSetValueExW(k, ad.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(u.c_str()),
+                   static_cast<DWORD>((u.size() + 1) * sizeof(char16_t)));
+    RegCloseKey(k);
+}
+
+void kayitSil() {
+    for (HKEY kok : {HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER}) RegDeleteKeyExW(kok, istemci, KEY_WOW64_32KEY, 0);
+}
+
+// The stand-in runtime installed as the Evergreen one: its DLL in a version folder, its
+// registration per machine or per user; no loader beside the program.
+class KuruluCalismaZamani : public Yerlesik {
+protected:
+    void SetUp() override {
+        Yerlesik::SetUp();
+        kayitSil();
+        programKlasoru = bosProgram_.yol();
+        eskiYerel_ = ortamDegiskeni("LOCALAPPDATA");
+        kavlen::test::ortamKoy("LOCALAPPDATA", yerel_.yol().c_str());
+    }
+    void TearDown() override {
+        kayitSil();
+        etkinSahte() = nullptr;
+        kavlen::test::ortamKoy("LOCALAPPDATA", eskiYerel_.c_str());
+        Yerlesik::TearDown();
+    }
+    // The runtime's DLL under `surumKlasoru`, loaded here as the host will load it.
+    static Sahte& kur(const std::string& surumKlasoru) {
+        static std::map<std::string, Sahte*> kurulanlar;
+        std::string dll = yolBirlestir({surumKlasoru, "EBWebView", "x64", "EmbeddedBrowserWebView.dll"});
+        fs::create_directories(kavlen::yol(dll).parent_path());
+        std::error_code ec;
+        fs::copy_file(kavlen::yol(sahteKlasor + "/WebView2Loader.dll"), kavlen::yol(dll), ec);
+        auto& s = kurulanlar[dll];
+        if (!s) s = new Sahte(dll);
+        return *s;
+    }
+
+    kavlen::test::GeciciKlasor bosProgram_{"-program-yukleyicisiz"}, yerel_{"-yerel"}, makine_{"-EdgeWebView"};
+    std::string eskiYerel_;
+};
+
+}  // namespace
+
+TEST_F(KuruluCalismaZamani, YukleyiciOlmadanBulunur) {
+    auto pencere = [] { return yerlesikCalistir(kavlen::test::pencereAyari(uygulamaAdresi, "uygulama")); };
+
+    // Per user, in the installer's default folder.
+    const std::string kullanici =
+        yolBirlestir({yerel_.yol(), "Microsoft", "EdgeWebView", "Application", "120.0.1.2"});
+    etkinSahte() = &kur(kullanici);
+    kayitYaz(HKEY_CURRENT_USER, L"pv", "120.0.1.2");
+    {
+        SCOPED_TRACE("per user");
+        ASSERT_TRUE(ac("", pencere));
+        EXPECT_EQ(sira(kayit(), "CreateInternal kontrol=1 tur=0 secenek=yok"), 0);
+        EXPECT_GE(sira(kayit(), "Create veri=" + yolBirlestir({v.yol(), "WebView2-uygulama"})), 0);
+        EXPECT_GE(sira(kayit(), "Create ek=--kiosk-printing"), 0);
+        EXPECT_TRUE(gunlukte("WebView2: kurulu çalışma zamanı (kullanıcı, " + kullanici + "), sürüm 120.0.1.2"));
+    }
+
+    // Per machine, where its registration says; it comes before the user's.
+    const std::string makine = yolBirlestir({makine_.yol(), "Application"});
+    Sahte& makineSahte = kur(yolBirlestir({makine, "121.0.0.1"}));
+    kayitYaz(HKEY_LOCAL_MACHINE, L"pv", "121.0.0.1");
+    kayitYaz(HKEY_LOCAL_MACHINE, L"location", makine);
+    {
+        SCOPED_TRACE("per machine");
+        etkinSahte()->senaryo("");
+        etkinSahte() = &makineSahte;
+        ASSERT_TRUE(ac("", pencere));
+        EXPECT_EQ(sira(kayit(), "CreateInternal kontrol=1 tur=0 secenek=yok"), 0);
+        EXPECT_TRUE(gunlukte("(makine, " + yolBirlestir({makine, "121.0.0.1"}) + "), sürüm 121.0.0.1"));
+        EXPECT_EQ(std::string(kur(kullanici).kayit()), "") << "the user's runtime was used";
+    }
+
+    // The loader beside the program still wins.
+    programKlasoru = yukleyiciKlasoru().klasor.yol();
+    {
+        SCOPED_TRACE("loader");
+        makineSahte.senaryo("");
+        etkinSahte() = nullptr;
+        ASSERT_TRUE(ac("", pencere));
+        EXPECT_EQ(sira(kayit(), "Create tarayici=(null) secenek=yok"), 0);
+        EXPECT_EQ(std::string(makineSahte.kayit()), "");
+        EXPECT_TRUE(gunlukte("WebView2: program klasöründeki yükleyici, sürüm 120.0.2210.91"));
+    }
+
+    // An uninstalled runtime leaves a zero version: nothing to start.
+    programKlasoru = bosProgram_.yol();
+    kayitSil();
+    kayitYaz(HKEY_LOCAL_MACHINE, L"pv", "0.0.0.0");
+    kayitYaz(HKEY_LOCAL_MACHINE, L"location", makine);
+    {
+        SCOPED_TRACE("uninstalled");
+        makineSahte.senaryo("");
+        etkinSahte() = &makineSahte;
+        auto r = ac("", pencere);
+        EXPECT_TRUE(yerlesikYokMu(r));
+        EXPECT_EQ(std::string(makineSahte.kayit()), "");
+    }
 }
