@@ -131,11 +131,9 @@ int main() {
         portGecikme.push_back(us(simdi - t));
         ++gelen;
     });
-    SeriSaglayici sg;
-    sg.ac = [&](const std::string&, int, int, int, const std::string&) -> Sonuc<std::shared_ptr<SeriPort>> {
+    seriAcKancasi.ayarla([&](const std::string&, int, int, int, const std::string&) -> Sonuc<std::shared_ptr<SeriPort>> {
         return std::static_pointer_cast<SeriPort>(port);
-    };
-    seriSaglayiciAyarla(sg);
+    });
     sayfaIletisi(R"({"t":"seri.ac","n":1,"port":"COM1"})", {}, {});
     auto son = Saat::now() + std::chrono::seconds(30);
     while (gelen < baytSayisi && Saat::now() < son) std::this_thread::sleep_for(std::chrono::milliseconds(20));

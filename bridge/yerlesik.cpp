@@ -20,33 +20,23 @@ extern const std::string_view kopruBetigi;  // bridge/kopru.js, embedded by the 
 std::atomic<bool> sayfaTamEkran{false};
 std::atomic<bool> sayfaKiosk{false};
 
+Kanca<void(const std::string& betik)> betikCalistirici;
+Kanca<void(const std::string& adres)> disAcKancasi;
+Kanca<void(const std::string& baslik, const std::string& govde)> bildirimKancasi;
+Kanca<void(int n)> okunmamisKancasi;
+Kanca<Sonuc<std::vector<SeriBilgi>>()> seriPortlariKancasi;
+Kanca<Sonuc<std::shared_ptr<SeriPort>>(const std::string& ad, int baud, int veriBit, int durBit,
+                                       const std::string& parite)>
+    seriAcKancasi;
+
 namespace {
 
 // Reader buffer of one open port, allocated once for the port's lifetime.
 constexpr std::size_t okumaTamponu = 512;
 
-std::mutex betikKilidi;
-BetikCalistirici betikYuvasi;
-
-std::mutex kancaKilidi;
-KopruKancalari kancalar;
-
-std::mutex saglayiciKilidi;
-SeriSaglayici saglayici;
-
 std::mutex portKilidi;
 std::map<long long, std::shared_ptr<SeriPort>> acikPortlar;
 long long portSayaci = 0;
-
-KopruKancalari kancaKopyasi() {
-    std::lock_guard<std::mutex> k(kancaKilidi);
-    return kancalar;
-}
-
-SeriSaglayici saglayiciKopyasi() {
-    std::lock_guard<std::mutex> k(saglayiciKilidi);
-    return saglayici;
-}
 
 // ---- addresses -------------------------------------------------------------------------
 
@@ -156,14 +146,14 @@ Sonuc<std::string> base64Ac(std::string_view m) {
 using Cevap = Sonuc<json>;
 
 Sonuc<std::vector<SeriBilgi>> portListesi() {
-    auto s = saglayiciKopyasi();
-    return s.portlar ? s.portlar() : seriPortlar();
+    auto f = seriPortlariKancasi.al();
+    return f ? f() : seriPortlar();
 }
 
 Sonuc<std::shared_ptr<SeriPort>> portAc(const std::string& ad, int baud, int veriBit, int durBit,
                                         const std::string& parite) {
-    auto s = saglayiciKopyasi();
-    return s.ac ? s.ac(ad, baud, veriBit, durBit, parite) : seriAc(ad, baud, veriBit, durBit, parite);
+    auto f = seriAcKancasi.al();
+    return f ? f(ad, baud, veriBit, durBit, parite) : seriAc(ad, baud, veriBit, durBit, parite);
 }
 
 std::shared_ptr<SeriPort> portBul(long long k) {
@@ -298,7 +288,7 @@ void sayfaIletisi(const std::string& mesajMetni, std::function<void()> tamEkranA
         if (t == "dis") {
             std::string url = metinUye(*m, "url");
             if (basliyor(url, "http://") || basliyor(url, "https://") || basliyor(url, "mailto:"))
-                if (auto k = kancaKopyasi(); k.disAc) k.disAc(url);
+                disAcKancasi(url);
             cevap = json(true);
         } else if (t == "surum") {
             Urun u = etkinUrun();
@@ -312,10 +302,10 @@ void sayfaIletisi(const std::string& mesajMetni, std::function<void()> tamEkranA
         } else if (t == "seri.kapat") {
             cevap = seriKapat(*m);
         } else if (t == "bildirim") {
-            if (auto k = kancaKopyasi(); k.bildirimGoster) k.bildirimGoster(metinUye(*m, "baslik"), metinUye(*m, "govde"));
+            bildirimKancasi(metinUye(*m, "baslik"), metinUye(*m, "govde"));
             cevap = json(true);
         } else if (t == "okunmamis") {
-            if (auto k = kancaKopyasi(); k.okunmamisGoster) k.okunmamisGoster(intUye(*m, "n", 0));
+            okunmamisKancasi(intUye(*m, "n", 0));
         } else if (t == "ayar.oku") {
             cevap = ayarOku();
         } else if (t == "ayar.yaz") {
@@ -345,11 +335,7 @@ void sayfaIletisiGorev(std::string mesajMetni, std::function<void()> tamEkranAc,
 }
 
 void sayfayaGonder(const json& ileti) {
-    BetikCalistirici f;
-    {
-        std::lock_guard<std::mutex> k(betikKilidi);
-        f = betikYuvasi;
-    }
+    auto f = betikCalistirici.al();
     if (!f) return;
     f("window.__kavlenAl && window.__kavlenAl(" + jsonYaz(ileti) + ")");
 }
@@ -365,19 +351,9 @@ bool disAdresMi(const std::string& taban, const std::string& yeniAdres) {
     return kucukAscii(yeni->konak) != kucukAscii(t->konak);
 }
 
-void betikCalistiriciAyarla(BetikCalistirici f) {
-    std::lock_guard<std::mutex> k(betikKilidi);
-    betikYuvasi = std::move(f);
-}
+void betikCalistiriciAyarla(BetikCalistirici f) { betikCalistirici.ayarla(std::move(f)); }
 
-void betikCalistir(const std::string& betik) {
-    BetikCalistirici f;
-    {
-        std::lock_guard<std::mutex> k(betikKilidi);
-        f = betikYuvasi;
-    }
-    if (f) f(betik);
-}
+void betikCalistir(const std::string& betik) { betikCalistirici(betik); }
 
 void seriOku(long long k, std::shared_ptr<SeriPort> port) {
     try {
@@ -411,16 +387,6 @@ void seriHepsiniKapat() {
     std::lock_guard<std::mutex> kl(portKilidi);
     for (auto& [k, port] : acikPortlar) (void)port->Close();
     acikPortlar.clear();
-}
-
-void kopruKancalariAyarla(KopruKancalari k) {
-    std::lock_guard<std::mutex> kl(kancaKilidi);
-    kancalar = std::move(k);
-}
-
-void seriSaglayiciAyarla(SeriSaglayici s) {
-    std::lock_guard<std::mutex> kl(saglayiciKilidi);
-    saglayici = std::move(s);
 }
 
 void tamEkranKaydet(bool v) {

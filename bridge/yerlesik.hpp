@@ -9,6 +9,7 @@
 #include "bridge/seri.hpp"
 #include "core/hata.hpp"
 #include "core/json.hpp"
+#include "core/kanca.hpp"
 
 namespace kavlen {
 
@@ -29,8 +30,10 @@ void sayfayaGonder(const json& ileti);
 // Whether `yeniAdres` lies outside the application started at `taban`.
 bool disAdresMi(const std::string& taban, const std::string& yeniAdres);
 
-// The page-script runner slot (betikKilidi): set by the window when ready, cleared at teardown.
+// The page-script runner: set by the window when ready, cleared at teardown.
 using BetikCalistirici = std::function<void(const std::string& betik)>;
+extern Kanca<void(const std::string& betik)> betikCalistirici;
+// Sets betikCalistirici; an empty function clears it.
 void betikCalistiriciAyarla(BetikCalistirici f);
 // Runs a script in the current page when a runner is installed; returns at once.
 void betikCalistir(const std::string& betik);
@@ -39,15 +42,12 @@ void betikCalistir(const std::string& betik);
 void seriOku(long long k, std::shared_ptr<SeriPort> port);
 void seriHepsiniKapat();
 
-// Shell and tray services the dispatcher needs. They live in the window library, which
-// depends on this one, so the window fills these at start (tests fill them with recorders).
-// An empty hook means the service is not available and the request only gets its reply.
-struct KopruKancalari {
-    std::function<void(const std::string& adres)> disAc;
-    std::function<void(const std::string& baslik, const std::string& govde)> bildirimGoster;
-    std::function<void(int n)> okunmamisGoster;
-};
-void kopruKancalariAyarla(KopruKancalari k);
+// Shell and tray services the dispatcher needs. They live in the window library, above this
+// one, so the program connects them at start (tests put recorders in). An unset hook means
+// the service is not available and the request only gets its reply.
+extern Kanca<void(const std::string& adres)> disAcKancasi;
+extern Kanca<void(const std::string& baslik, const std::string& govde)> bildirimKancasi;
+extern Kanca<void(int n)> okunmamisKancasi;
 
 // Full-screen state last announced to the page ("tamekran" event); written on the window
 // thread, read by "ayar.oku" on message tasks.
@@ -57,14 +57,10 @@ extern std::atomic<bool> sayfaKiosk;
 // in window/pencere.hpp.
 void tamEkranKaydet(bool v);
 
-// Where the dispatcher gets its ports. Empty members use seriPortlar / seriAc; tests put
-// a fake here. Reset by passing an empty value.
-struct SeriSaglayici {
-    std::function<Sonuc<std::vector<SeriBilgi>>()> portlar;
-    std::function<Sonuc<std::shared_ptr<SeriPort>>(const std::string& ad, int baud, int veriBit, int durBit,
-                                                   const std::string& parite)>
-        ac;
-};
-void seriSaglayiciAyarla(SeriSaglayici s);
+// Where the dispatcher gets its ports: unset, seriPortlar / seriAc; tests put a fake here.
+extern Kanca<Sonuc<std::vector<SeriBilgi>>()> seriPortlariKancasi;
+extern Kanca<Sonuc<std::shared_ptr<SeriPort>>(const std::string& ad, int baud, int veriBit, int durBit,
+                                              const std::string& parite)>
+    seriAcKancasi;
 
 }  // namespace kavlen

@@ -1,7 +1,6 @@
 #include "core/giris.hpp"
 
 #include <filesystem>
-#include <mutex>
 #include <thread>
 
 #include "core/arkaplan.hpp"
@@ -14,10 +13,10 @@ namespace kavlen {
 namespace {
 
 std::vector<std::string> argumanListesi;
-std::mutex oneKilidi;
-std::function<void()> oneGetir;
 
 }  // namespace
+
+Kanca<void()> oneGetirKancasi;
 
 void argumanlariAyarla(std::vector<std::string> a) { argumanListesi = std::move(a); }
 const std::vector<std::string>& argumanlar() { return argumanListesi; }
@@ -55,11 +54,6 @@ void ikinciOrnekIstegi() {
     else (void)dosyaYaz(oneIstekDosyasi(), "1");
 }
 
-void oneGetirAyarla(std::function<void()> f) {
-    std::lock_guard l(oneKilidi);
-    oneGetir = std::move(f);
-}
-
 void oneIzleyiciBaslat(std::chrono::milliseconds aralik) {
     std::string dosya = oneIstekDosyasi();
     std::error_code ec;
@@ -69,12 +63,7 @@ void oneIzleyiciBaslat(std::chrono::milliseconds aralik) {
             std::this_thread::sleep_for(aralik);
             std::error_code e;
             if (!std::filesystem::remove(yol(dosya), e)) continue;
-            std::function<void()> f;
-            {
-                std::lock_guard l(oneKilidi);
-                f = oneGetir;
-            }
-            if (f) f();
+            oneGetirKancasi();
         }
     });
 }

@@ -1,9 +1,10 @@
 // Command line, single instance, message box and the hand-over between instances.
 #pragma once
 #include <chrono>
-#include <functional>
 #include <string>
 #include <vector>
+
+#include "core/kanca.hpp"
 
 namespace kavlen {
 
@@ -24,9 +25,9 @@ std::string mailtoIstekDosyasi();
 // What a second instance leaves for the first: the mail link or the bring-to-front request.
 void ikinciOrnekIstegi();
 
-// The window side fills this in: bring the embedded application window to the front
-// through its UI-thread queue; does nothing when there is none.
-void oneGetirAyarla(std::function<void()> f);
+// Brings the embedded application window to the front through its UI-thread queue; the
+// program connects it to the window. Unset: nothing happens.
+extern Kanca<void()> oneGetirKancasi;
 // Starts the bring-to-front watcher (first instance only); `aralik` is 700 ms in the program.
 void oneIzleyiciBaslat(std::chrono::milliseconds aralik = std::chrono::milliseconds(700));
 

@@ -1,6 +1,7 @@
 // The wiring of the program.
 #include "program/baglanti.hpp"
 
+#include "bridge/yerlesik.hpp"
 #include "core/giris.hpp"
 #include "core/ortam.hpp"
 #include "core/urun.hpp"
@@ -12,6 +13,18 @@
 #include "wizard/servis.hpp"
 
 namespace kavlen {
+
+void baglantilariKur() {
+    // The PHP processes learn the service login and the device identity from the vendor side.
+    servisAcikKancasi.ayarla(servisAcik);
+    donanimKimligiKancasi.ayarla(donanimKimligi);
+    // The page bridge reaches the shell and the tray of the window.
+    disAcKancasi.ayarla(disAc);
+    bildirimKancasi.ayarla(bildirimGoster);
+    okunmamisKancasi.ayarla(okunmamisGoster);
+    // A second instance's bring-to-front request reaches the embedded window.
+    oneGetirKancasi.ayarla(oneGetirIstegi);
+}
 
 SihirbazKaynaklari gercekKaynaklar() {
     SihirbazKaynaklari k;

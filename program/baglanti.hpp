@@ -7,6 +7,10 @@
 
 namespace kavlen {
 
+// Connects every hook of the lower folders to the program's parts; once, at start, before any
+// other thread runs.
+void baglantilariKur();
+
 // The wizard's pieces over the real program parts.
 SihirbazKaynaklari gercekKaynaklar();
 

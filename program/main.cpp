@@ -10,14 +10,13 @@
 #include "core/urun.hpp"
 #include "program/baglanti.hpp"
 #include "program/calisma.hpp"
-#include "server/sunucu.hpp"
 #include "service_client/api.hpp"
-#include "service_client/guncelle.hpp"
 
 namespace kavlen {
 
 int giris(std::vector<std::string> a) {
     argumanlariAyarla(std::move(a));
+    baglantilariKur();
     Urun u = etkinUrun();
     if (argumanVar("--surum") || argumanVar("-v")) {
         konsolaYaz(u.Ad + " " + masaustuSurum + "\n");
@@ -27,9 +26,6 @@ int giris(std::vector<std::string> a) {
         mesajKutusu(u.Ad, "Veri klasörü hazırlanamadı: " + r.error().metin);
         return 1;
     }
-    // The PHP processes learn the service login and the device identity from the vendor side.
-    servisAcikAyarla(servisAcik);
-    donanimKimligiAyarla(donanimKimligi);
     if (argumanVar("--servis")) {
         gunluk("servis ekranı açıldı");
         (void)sihirbazAc("servis");

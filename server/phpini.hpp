@@ -1,9 +1,9 @@
 // php.ini for a provisioned runtime, and the Visual C++ runtime it needs on Windows.
 #pragma once
-#include <functional>
 #include <string>
 
 #include "core/hata.hpp"
+#include "core/kanca.hpp"
 
 namespace kavlen {
 
@@ -17,7 +17,7 @@ Sonuc<void> vcRuntimeDenetle();
 // Windows: whether the downloaded installer carries a valid Authenticode signature of Microsoft
 // Corporation; an installer that fails it is removed and never started. Tests of the install
 // path replace it, as no signed installer can be had here.
-extern std::function<bool(const std::string& yol)> vcImzaDenetleyici;
+extern Kanca<bool(const std::string& yol)> vcImzaDenetleyici;
 
 // Download addresses: the build settings, replaced by KAVLEN_PHP_SITESI (scheme and host) and
 // KAVLEN_VCREDIST (the whole address) when those are set.

@@ -67,7 +67,7 @@ bool microsoftImzali(const std::string& yolu) {
 
 }  // namespace
 
-std::function<bool(const std::string& yol)> vcImzaDenetleyici = microsoftImzali;
+Kanca<bool(const std::string& yol)> vcImzaDenetleyici{microsoftImzali};
 
 Sonuc<void> vcRuntimeDenetle() {
     std::string kok = ortamDegiskeni("SystemRoot");
@@ -75,7 +75,7 @@ Sonuc<void> vcRuntimeDenetle() {
     hazirlik.yaz("Visual C++ çalışma zamanı indiriliyor", 2);
     std::string kurulum = yolBirlestir({geciciKlasor(), "vc_redist.x64.exe"});
     if (auto r = indir(vcRedistAdresi(), kurulum, "", "Visual C++ indiriliyor", 2, 15); !r) return r;
-    if (!vcImzaDenetleyici || !vcImzaDenetleyici(kurulum)) {
+    if (!vcImzaDenetleyici(kurulum)) {
         std::error_code ec;
         std::filesystem::remove(yol(kurulum), ec);
         return hata("Visual C++ indiriliyor: dosya doğrulanamadı (Microsoft imzası yok)");

@@ -4,6 +4,7 @@
 #include <utility>  // before Asio: its headers use std::exchange without it
 #include <boost/asio.hpp>
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <thread>
 
@@ -31,10 +32,7 @@ constexpr auto denemeAraligi = std::chrono::milliseconds(100);
 constexpr auto bitisBeklemesi = std::chrono::seconds(3);
 constexpr auto varsayilanCliSiniri = std::chrono::minutes(15);
 
-std::mutex kancaKilidi;
-std::function<bool()> servisAcikKancasi;
-std::function<std::string()> donanimKancasi;
-std::chrono::milliseconds cliSiniri = varsayilanCliSiniri;
+std::atomic<std::chrono::milliseconds> cliSiniri{varsayilanCliSiniri};
 
 bool gecerliPort(long long p) { return p > 0 && p <= 65535; }
 
@@ -93,20 +91,10 @@ SurecAyar phpAyari(const std::string& php, std::vector<std::string> arg) {
 
 }  // namespace
 
-void servisAcikAyarla(std::function<bool()> f) {
-    std::lock_guard l(kancaKilidi);
-    servisAcikKancasi = std::move(f);
-}
+Kanca<bool()> servisAcikKancasi;
+Kanca<std::string()> donanimKimligiKancasi;
 
-void donanimKimligiAyarla(std::function<std::string()> f) {
-    std::lock_guard l(kancaKilidi);
-    donanimKancasi = std::move(f);
-}
-
-void cliSiniriAyarla(std::chrono::milliseconds sinir) {
-    std::lock_guard l(kancaKilidi);
-    cliSiniri = sinir;
-}
+void cliSiniriAyarla(std::chrono::milliseconds sinir) { cliSiniri = sinir; }
 
 std::vector<std::string> phpArg() {
     return {"-d", "display_errors=0", "-d", "log_errors=1",
@@ -114,21 +102,14 @@ std::vector<std::string> phpArg() {
 }
 
 std::vector<std::pair<std::string, std::string>> ortam() {
-    std::function<bool()> servis;
-    std::function<std::string()> donanim;
-    {
-        std::lock_guard l(kancaKilidi);
-        servis = servisAcikKancasi;
-        donanim = donanimKancasi;
-    }
     std::vector<std::pair<std::string, std::string>> o = {
         {"MEROX_CONFIG", yolBirlestir({veriKlasoru, "config.php"})},
         {"MEROX_DEPO", yolBirlestir({veriKlasoru, "depo"})},
         {"MEROX_URUN", etkinUrun().Kod},
-        {"MEROX_DONANIM", donanim ? donanim() : std::string()},
+        {"MEROX_DONANIM", donanimKimligiKancasi()},
         {"MEROX_MASAUSTU_SURUM", masaustuSurum},
     };
-    if (servis && servis()) o.emplace_back("MEROX_SERVIS", "1");
+    if (servisAcikKancasi()) o.emplace_back("MEROX_SERVIS", "1");
     return o;
 }
 
@@ -246,12 +227,7 @@ json Sunucu::cli(const std::string& komutAdi, const json& girdi) {
     SurecAyar a = phpAyari(php, std::move(arg));
     a.girdi = jsonYaz(girdi.is_null() ? json::object() : girdi);
     a.ciktiYakala = true;
-    std::chrono::milliseconds sinir;
-    {
-        std::lock_guard l(kancaKilidi);
-        sinir = cliSiniri;
-    }
-    auto r = surecCalistir(a, sinir);
+    auto r = surecCalistir(a, cliSiniri.load());
     if (!r) return basarisiz("İşlem başarısız: " + r.error().metin);
     if (r->zamanAsimi) {
         gunluk("komut %s zaman aşımıyla sonlandırıldı", komutAdi);

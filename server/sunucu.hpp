@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/hata.hpp"
+#include "core/kanca.hpp"
 #include "core/json.hpp"
 
 namespace kavlen {
@@ -40,10 +41,10 @@ bool portHazirMi(int port, std::chrono::milliseconds sure);
 std::vector<std::string> phpArg();
 std::vector<std::pair<std::string, std::string>> ortam();
 
-// Hooks the program sets at start, before the first PHP process; the server library cannot
-// reach the service code itself. Defaults: no service login, empty device identity.
-void servisAcikAyarla(std::function<bool()> f);
-void donanimKimligiAyarla(std::function<std::string()> f);
+// Set by the program at start, before the first PHP process; the server library cannot
+// reach the service code itself. Unset: no service login, empty device identity.
+extern Kanca<bool()> servisAcikKancasi;
+extern Kanca<std::string()> donanimKimligiKancasi;
 
 // Bound of one command of the command script (15 minutes); shorter only in tests.
 void cliSiniriAyarla(std::chrono::milliseconds sinir);

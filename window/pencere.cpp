@@ -98,13 +98,6 @@ Sonuc<void> pencereSec(const PencereAyar& ayar, const PencereYollari& yollar) {
 }
 
 Sonuc<void> uygulamaPenceresi(const PencereAyar& ayar) {
-    static std::once_flag bir;
-    std::call_once(bir, [] {
-        // The bridge reaches the shell and tray through these; the entry's bring-to-front
-        // watcher through oneGetir.
-        kopruKancalariAyarla({disAc, bildirimGoster, okunmamisGoster});
-        oneGetirAyarla(oneGetirIstegi);
-    });
     // Without an embedded window in this build there is nothing to try or to mark.
     if (!yerlesikDestekli()) return tarayiciPenceresi(ayar);
     return pencereSec(ayar, {yerlesikCalistir, tarayiciPenceresi});

@@ -91,31 +91,30 @@ class Kopru : public ::testing::Test {
 protected:
     void SetUp() override {
         betikCalistiriciAyarla([this](const std::string& s) { sayfa.al(s); });
-        KopruKancalari k;
-        k.disAc = [this](const std::string& a) { std::lock_guard<std::mutex> l(m); acilanlar.push_back(a); };
-        k.bildirimGoster = [this](const std::string& b, const std::string& g) {
+        disAcKancasi.ayarla([this](const std::string& a) { std::lock_guard<std::mutex> l(m); acilanlar.push_back(a); });
+        bildirimKancasi.ayarla([this](const std::string& b, const std::string& g) {
             std::lock_guard<std::mutex> l(m);
             bildirimler.emplace_back(b, g);
-        };
-        k.okunmamisGoster = [this](int n) { std::lock_guard<std::mutex> l(m); sayilar.push_back(n); };
-        kopruKancalariAyarla(k);
-        SeriSaglayici s;
-        s.portlar = [this]() -> Sonuc<std::vector<SeriBilgi>> { return liste; };
-        s.ac = [this](const std::string& ad, int baud, int vb, int db,
-                      const std::string& p) -> Sonuc<std::shared_ptr<SeriPort>> {
+        });
+        okunmamisKancasi.ayarla([this](int n) { std::lock_guard<std::mutex> l(m); sayilar.push_back(n); });
+        seriPortlariKancasi.ayarla([this]() -> Sonuc<std::vector<SeriBilgi>> { return liste; });
+        seriAcKancasi.ayarla([this](const std::string& ad, int baud, int vb, int db,
+                                    const std::string& p) -> Sonuc<std::shared_ptr<SeriPort>> {
             std::lock_guard<std::mutex> l(m);
             acmalar.push_back({ad, baud, vb, db, p});
             if (!acmaHatasi.empty()) return hata(acmaHatasi);
             auto port = std::make_shared<SahteSeri>();
             portlar.push_back(port);
             return port;
-        };
-        seriSaglayiciAyarla(s);
+        });
     }
     void TearDown() override {
         seriHepsiniKapat();
-        seriSaglayiciAyarla({});
-        kopruKancalariAyarla({});
+        seriPortlariKancasi.ayarla(nullptr);
+        seriAcKancasi.ayarla(nullptr);
+        disAcKancasi.ayarla(nullptr);
+        bildirimKancasi.ayarla(nullptr);
+        okunmamisKancasi.ayarla(nullptr);
         betikCalistiriciAyarla(nullptr);
         sayfaTamEkran = false;
         sayfaKiosk = false;
@@ -359,15 +358,13 @@ TEST_F(Kopru, EsZamanliAcmalarFarkliAnahtarAlir) {
 TEST_F(Kopru, AcmaYanitiIlkVeridenOnceGelir) {
     // A device that has bytes ready the moment it opens: the page can only take them once
     // it knows the key, so the reply must reach it first.
-    SeriSaglayici s;
-    s.ac = [this](const std::string&, int, int, int, const std::string&) -> Sonuc<std::shared_ptr<SeriPort>> {
+    seriAcKancasi.ayarla([this](const std::string&, int, int, int, const std::string&) -> Sonuc<std::shared_ptr<SeriPort>> {
         auto port = std::make_shared<SahteSeri>();
         port->ver("hazır");
         std::lock_guard<std::mutex> l(m);
         portlar.push_back(port);
         return port;
-    };
-    seriSaglayiciAyarla(s);
+    });
     constexpr int tur = 40;
     for (int i = 0; i < tur; ++i) sayfaIletisi(json{{"t", "seri.ac"}, {"n", 100 + i}, {"port", "COM1"}}.dump(), {}, {});
     ASSERT_TRUE(sayfa.bekle([&] { return sayfa.olaylar("seri.veri").size() == static_cast<std::size_t>(tur); }));

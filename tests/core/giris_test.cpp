@@ -48,7 +48,7 @@ TEST(Arguman, OneIzleyicisiEskiIstegiAtarYenisiniIsler) {
     ASSERT_TRUE(dosyaYaz(oneIstekDosyasi(), "1"));  // left over from a crashed run
     std::atomic<int> cagri{0};
     Sinyal geldi;
-    oneGetirAyarla([&] { ++cagri; geldi.ates(); });
+    auto onceki = oneGetirKancasi.ayarla([&] { ++cagri; geldi.ates(); });
     oneIzleyiciBaslat(std::chrono::milliseconds(20));
     std::this_thread::sleep_for(std::chrono::milliseconds(150));
     EXPECT_EQ(cagri.load(), 0);
@@ -56,5 +56,5 @@ TEST(Arguman, OneIzleyicisiEskiIstegiAtarYenisiniIsler) {
     EXPECT_TRUE(geldi.bekle(std::chrono::seconds(5)));
     EXPECT_EQ(cagri.load(), 1);
     EXPECT_FALSE(dosyaVar(oneIstekDosyasi()));  // the request is consumed
-    oneGetirAyarla(nullptr);
+    oneGetirKancasi.ayarla(onceki);
 }

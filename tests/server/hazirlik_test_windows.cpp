@@ -97,11 +97,10 @@ protected:
         test::ortamKoy("SystemRoot", sistem.yol());
         test::ortamKoy("KAVLEN_VCREDIST", site.adres("/vs/17/release/vc_redist.x64.exe"));
         // Our stand-in installer is unsigned; the signature test itself is checked below.
-        eskiDenetleyici_ = vcImzaDenetleyici;
-        vcImzaDenetleyici = [this](const std::string& y) {
+        eskiDenetleyici_ = vcImzaDenetleyici.ayarla([this](const std::string& y) {
             denetlenen = y;
             return true;
-        };
+        });
         const std::string kurulum = sahtePhp();
         yanitla = [kurulum](const TestIstek& i) {
             if (i.hedef == "/vs/17/release/vc_redist.x64.exe") return TestYanit::metin(200, kurulum);
@@ -109,7 +108,7 @@ protected:
         };
     }
     void TearDown() override {
-        vcImzaDenetleyici = eskiDenetleyici_;
+        vcImzaDenetleyici.ayarla(eskiDenetleyici_);
         test::ortamKoy("SystemRoot", eskiKok_);
         test::ortamKoy("KAVLEN_VCREDIST", "");
         test::ortamKoy("KAVLEN_SAHTE_KURULUM_KOD", "");
@@ -175,7 +174,7 @@ TEST_F(VcTest, TamCalismadaYuzdeGeriDuser) {
 
 // The real check: an unsigned installer is removed and never started (it would succeed if run).
 TEST_F(VcTest, ImzasizKurulumCalistirilmaz) {
-    vcImzaDenetleyici = eskiDenetleyici_;
+    vcImzaDenetleyici.ayarla(eskiDenetleyici_);
     auto r = vcRuntimeDenetle();
     ASSERT_FALSE(r);
     EXPECT_EQ(r.error().metin, "Visual C++ indiriliyor: dosya doğrulanamadı (Microsoft imzası yok)");

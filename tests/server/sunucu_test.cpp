@@ -98,8 +98,8 @@ protected:
     }
     void TearDown() override {
         yerelSunucu.durdur();
-        servisAcikAyarla(nullptr);
-        donanimKimligiAyarla(nullptr);
+        servisAcikKancasi.ayarla(nullptr);
+        donanimKimligiKancasi.ayarla(nullptr);
         cliSiniriAyarla(15min);
         ortamKoy("KAVLEN_UYGULAMA", "");
     }
@@ -263,7 +263,7 @@ TEST_F(SunucuTest, KomutSonSatirKurallari) {
 TEST_F(SunucuTest, KomutGirdisiStandartGirdidenOrtamVeAyarlarla) {
     const std::string parola = "Gizli-Parola-7Q";
     json girdi = {{"kip", "masaustu"}, {"urun", "merox"}, {"firma", "Gülşen Ltd. \"A&B\""}, {"parola", parola}};
-    donanimKimligiAyarla([] { return std::string("LNX-") + std::string(60, 'a'); });
+    donanimKimligiKancasi.ayarla([] { return std::string("LNX-") + std::string(60, 'a'); });
     ortamKoy("MEROX_SERVIS", "1");  // inherited: must not reach PHP while no login is open
     ortamKoy("MEROX_URUN", "tolvex");
 
@@ -292,7 +292,7 @@ TEST_F(SunucuTest, KomutGirdisiStandartGirdidenOrtamVeAyarlarla) {
     EXPECT_TRUE(o["MEROX_SERVIS"].is_null());
     EXPECT_EQ(y["ini"], (json{"0", "1", yolBirlestir({veri->yol(), "depo", "logs", "php-hata.log"})}));
 
-    servisAcikAyarla([] { return true; });
+    servisAcikKancasi.ayarla([] { return true; });
     y = yerelSunucu.cli("yanki", json::object());
     EXPECT_EQ(y["ortam"]["MEROX_SERVIS"], "1");
     EXPECT_EQ(kirp(metinUye(y, "girdi")), "{}");

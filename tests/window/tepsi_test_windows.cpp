@@ -71,7 +71,9 @@ protected:
             return secim_;
         });
         // The hooks the program itself sets when its window opens.
-        kopruKancalariAyarla({disAc, bildirimGoster, okunmamisGoster});
+        disAcKancasi.ayarla(disAc);
+        bildirimKancasi.ayarla(bildirimGoster);
+        okunmamisKancasi.ayarla(okunmamisGoster);
     }
     void TearDown() override {
         test::tepsiMenusuKancasi.ayarla(nullptr);

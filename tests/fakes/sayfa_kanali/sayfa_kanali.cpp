@@ -126,15 +126,14 @@ int main(int argc, char** argv) {
         veriKlasoru = veri;
         std::filesystem::create_directories(std::filesystem::path(veri) / "gunluk");
 
-        SeriSaglayici s;
-        s.portlar = []() -> Sonuc<std::vector<SeriBilgi>> { return std::vector<SeriBilgi>{{"COM3", "Yankı portu"}}; };
-        s.ac = [](const std::string& ad, int, int, int, const std::string&) -> Sonuc<std::shared_ptr<SeriPort>> {
+        seriPortlariKancasi.ayarla(
+            []() -> Sonuc<std::vector<SeriBilgi>> { return std::vector<SeriBilgi>{{"COM3", "Yankı portu"}}; });
+        seriAcKancasi.ayarla([](const std::string& ad, int, int, int, const std::string&) -> Sonuc<std::shared_ptr<SeriPort>> {
             if (ad != "COM3") return hata("port yok");
             auto p = std::make_shared<KanalPortu>(ad);
             p->ver("MERHABA\r\n");
             return p;
-        };
-        seriSaglayiciAyarla(s);
+        });
         betikCalistiriciAyarla([](const std::string& betik) {
             satir("GIDEN " + betik);
             std::vector<std::shared_ptr<Oturum>> hedef;
