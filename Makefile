@@ -3,7 +3,7 @@ NPROC := $(shell nproc)
 YAPILANDIR_LINUX := cmake --preset linux >/dev/null
 YAPILANDIR_WINDOWS := cmake --preset windows >/dev/null
 
-.PHONY: kur linux windows run test test-linux test-windows test-js bench clean
+.PHONY: kur linux windows paket run test test-linux test-windows test-js bench clean
 
 kur:
 	bash scripts/kur.sh
@@ -15,6 +15,10 @@ linux: kur
 windows: kur
 	$(YAPILANDIR_WINDOWS)
 	cmake --build build/windows -j$(NPROC)
+
+# Release packages into build/paket: the Windows installer and the Debian package.
+paket: windows linux
+	bash packaging/paket.sh --windows build/windows --linux build/linux --cikti build/paket
 
 run: linux
 	./build/linux/merox
