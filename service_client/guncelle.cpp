@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "core/http.hpp"
+#include "core/imza.hpp"
 #include "core/indir.hpp"
 #include "core/metin.hpp"
 #include "core/ortam.hpp"
@@ -11,6 +12,7 @@
 #include "core/urun.hpp"
 #include "core/zaman.hpp"
 #include "service_client/api.hpp"
+#include "kavlen_ayar.hpp"
 
 namespace fs = std::filesystem;
 
@@ -26,6 +28,8 @@ std::mutex servisKilidi;
 std::string servisKodu_;
 
 }  // namespace
+
+std::string guncellemeImzacisi = KAVLEN_AYAR_GUNCELLEME_IMZACI;
 
 json guncellemeJson(const GuncellemeBilgisi& b) {
     json j = json::object();
@@ -144,6 +148,14 @@ Sonuc<void> guncellemeUygula() {
         return hata("İndirilen güncelleme doğrulanamadı (SHA-256 tutmadı).");
     }
     gunluk("güncelleme indirildi %s %s", b->Surum, hesap);
+    // With a pinned publisher the digest of the vendor's reply is not enough: the installer must
+    // carry that publisher's valid signature too, or it is never started.
+    if (!guncellemeImzacisi.empty() && !imzaciDogrula(dosya, guncellemeImzacisi)) {
+        std::error_code ec;
+        fs::remove(yol(dosya), ec);
+        gunluk("güncelleme %s reddedildi: imza %s değil", b->Surum, guncellemeImzacisi);
+        return hata("Güncelleme doğrulanamadı (imza tutmadı)");
+    }
 
     std::error_code ec;
     fs::permissions(yol(dosya), fs::perms::owner_all, fs::perm_options::replace, ec);

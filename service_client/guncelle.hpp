@@ -23,6 +23,10 @@ json guncellemeJson(const GuncellemeBilgisi& b);
 // The record from a check reply; members of the wrong kind count as empty/false.
 GuncellemeBilgisi guncellemeBilgisiCoz(const json& yanit);
 
+// The expected Authenticode signer of update installers, from the build settings; empty means
+// the SHA-256 check alone. Read when an update is installed; tests replace it.
+extern std::string guncellemeImzacisi;
+
 void servisKoduAyarla(const std::string& kod);
 std::string servisKodu();
 // A service login is open while the stored end time lies in the future.

@@ -97,6 +97,20 @@ lintian_kod=$?
 dogrula "lintian hata bulmuyor" bash -c "[ $lintian_kod -eq 0 ] && ! grep -q '^E:' '$is/lintian'"
 grep '^[EW]:' "$is/lintian" | sed 's/^/    /'
 
+echo "== imzalı paket"
+# A certificate of our own: the installer, the program inside and the uninstaller it writes are signed.
+openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj "/CN=Kavlen Test/O=Kavlen" \
+  -addext "extendedKeyUsage=codeSigning" -keyout "$is/imza.key" -out "$is/imza.pem" >/dev/null 2>&1
+cat >"$is/imza.env" <<EOF
+IMZA_SERTIFIKA='$is/imza.pem'
+IMZA_ANAHTAR='$is/imza.key'
+EOF
+bash packaging/paket.sh --windows "$W" --cikti "$is/imzali" --yalniz windows --ayar "$is/imza.env" >/dev/null
+imzali_mi() { osslsigncode verify -CAfile "$is/imza.pem" -in "$1" 2>&1 | grep -q "Signature verification: ok"; }
+dogrula "kurulum imzalı" imzali_mi "$is/imzali/$PROGRAM_ADI-Kurulum-$SURUM.exe"
+dogrula "kurulumdaki program imzalı" imzali_mi "$is/imzali/windows-$URUN_KOD/icerik/$PROGRAM_ADI.exe"
+dogrula "imzasız kurulum imzalı sayılmıyor" yok imzali_mi "$KURULUM"
+
 # The mail product's entry takes mailto: links.
 cat >"$is/nuvami.env" <<EOF
 URUN_KOD=nuvami

@@ -59,6 +59,7 @@ protected:
     void TearDown() override {
         sunucuAdresi = eskiAdres;
         servisKoduAyarla("");
+        guncellemeImzacisi = eskiImzaci;
     }
     TestYanit cevapla(const TestIstek& i) {
         std::lock_guard l(kilit);
@@ -79,7 +80,7 @@ protected:
 
     // A plain name: the stand-in installer opens its own path through the ANSI code page.
     test::VeriKlasoru veri{""};
-    std::string eskiAdres = sunucuAdresi;
+    std::string eskiAdres = sunucuAdresi, eskiImzaci = guncellemeImzacisi;
     std::mutex kilit;
     std::vector<TestIstek> istekler;
     TestYanit denetimYaniti = jsonYanit(200, {{"ok", true}});
@@ -263,6 +264,25 @@ TEST_F(GuncellemeTest, KesikIndirmeYarimDosyaBirakir) {
     ASSERT_FALSE(r.has_value());
     EXPECT_EQ(r.error().metin, "Güncelleme indirme yarıda kesildi.");
     EXPECT_TRUE(dosyaVar(kurucuYolu("6.3.0")));
+}
+
+// A pinned publisher: an installer that matches its digest but carries no signature of that
+// publisher is refused before it starts and deleted.
+TEST_F(GuncellemeTest, ImzaciTutmayanKurucuBaslatilmaz) {
+    const std::string kurucu = sahteKurucu();
+    ASSERT_GT(kurucu.size(), 1000u);
+    guncellemeImzacisi = "Kavlen Yazılım A.Ş.";
+    denetim({{"ok", true}, {"guncelleme", true}, {"surum", "6.3.0"}, {"indirilebilir", true},
+             {"sha256", sha256Hex(kurucu)}});
+    indirmeYaniti = kurucuYanit(kurucu, "");
+
+    auto r = guncellemeUygula();
+    ASSERT_FALSE(r.has_value());
+    EXPECT_EQ(r.error().metin, "Güncelleme doğrulanamadı (imza tutmadı)");
+    EXPECT_FALSE(dosyaVar(kurucuYolu("6.3.0")));
+    EXPECT_FALSE(dosyaVar(kurucuYolu("6.3.0") + ".args"));
+    EXPECT_NE(kuyruk(gunlukDosyasi(std::chrono::system_clock::now()), 5).find("güncelleme 6.3.0 reddedildi"),
+              std::string::npos);
 }
 
 // The whole cycle with a real program as the installer: verified by a header digest in
