@@ -46,6 +46,7 @@ bool tekOrnek() { return tekOrnekAl(etkinUrun().Kod); }
 
 std::string oneIstekDosyasi() { return yolBirlestir({veriKlasoru, "one.istek"}); }
 std::string mailtoIstekDosyasi() { return yolBirlestir({veriKlasoru, "mailto.istek"}); }
+std::string kapatIstekDosyasi() { return yolBirlestir({veriKlasoru, "kapat.istek"}); }
 
 void ikinciOrnekIstegi() {
     std::string m = mailtoArg();
@@ -54,14 +55,26 @@ void ikinciOrnekIstegi() {
     else (void)dosyaYaz(oneIstekDosyasi(), "1");
 }
 
+void calisanOrnegiKapat() {
+    if (auto r = dosyaYaz(kapatIstekDosyasi(), "1"); r) gunluk("çalışan programa kapatma isteği bırakıldı");
+    else gunluk("çalışan programa kapatma isteği bırakılamadı: %s", r.error().metin);
+}
+
 void oneIzleyiciBaslat(std::chrono::milliseconds aralik) {
     std::string dosya = oneIstekDosyasi();
+    std::string kapat = kapatIstekDosyasi();
     std::error_code ec;
-    std::filesystem::remove(yol(dosya), ec);  // a request left by an earlier run is dropped
-    (void)arkaPlandaCalistir("öne getirme izleyicisi", [dosya, aralik] {
+    // Requests left by an earlier run are dropped.
+    std::filesystem::remove(yol(dosya), ec);
+    std::filesystem::remove(yol(kapat), ec);
+    (void)arkaPlandaCalistir("öne getirme izleyicisi", [dosya, kapat, aralik] {
         for (;;) {
             std::this_thread::sleep_for(aralik);
             std::error_code e;
+            if (std::filesystem::remove(yol(kapat), e)) {
+                gunluk("servis ekranından kapatma isteği alındı");
+                kapatIstegi.gonder(true);
+            }
             if (!std::filesystem::remove(yol(dosya), e)) continue;
             oneGetirKancasi();
         }

@@ -24,11 +24,16 @@ std::string oneIstekDosyasi();
 std::string mailtoIstekDosyasi();
 // What a second instance leaves for the first: the mail link or the bring-to-front request.
 void ikinciOrnekIstegi();
+// A service panel that has started an update asks the running instance to close through
+// "kapat.istek", which the bring-to-front watcher turns into a close request.
+std::string kapatIstekDosyasi();
+void calisanOrnegiKapat();
 
 // Brings the embedded application window to the front through its UI-thread queue; the
 // program connects it to the window. Unset: nothing happens.
 extern Kanca<void()> oneGetirKancasi;
 // Starts the bring-to-front watcher (first instance only); `aralik` is 700 ms in the program.
+// It also takes the close request of a service panel.
 void oneIzleyiciBaslat(std::chrono::milliseconds aralik = std::chrono::milliseconds(700));
 
 }  // namespace kavlen

@@ -25,6 +25,10 @@ constexpr std::string_view retMetni = "{\"ok\":false,\"mesaj\":\"Yetkisiz istek.
 constexpr std::string_view icerikGuvenligi = "default-src 'self' 'unsafe-inline'; img-src 'self' data:";
 // The reply to "guncelle-uygula" should reach the page before the window closes.
 constexpr auto guncellemeKapatmaGecikmesi = std::chrono::milliseconds(1500);
+// The close-request watcher of an opening: how often it looks, and how often it repeats the
+// close until the window is gone.
+constexpr auto kapatmaAdimi = std::chrono::milliseconds(100);
+constexpr auto kapatmaYinelemesi = std::chrono::milliseconds(250);
 constexpr std::size_t enAzParola = 8;
 constexpr auto hazirlikDevralmaSuresi = std::chrono::seconds(2);
 constexpr auto hazirlikBakmaAraligi = std::chrono::milliseconds(10);
@@ -296,8 +300,11 @@ json Sihirbaz::guncelleDenetle() {
 json Sihirbaz::guncelleUygula() {
     if (!k_.guncellemeUygula) return basarisiz("Güncelleme kurulamadı.");
     if (auto r = k_.guncellemeUygula(); !r) return basarisiz(r.error().metin);
-    arkaPlandaCalistir([] {
+    // A service panel runs beside the program that holds the files: that one must close too.
+    const bool panel = kip == "servis";
+    arkaPlandaCalistir([panel] {
         std::this_thread::sleep_for(guncellemeKapatmaGecikmesi);
+        if (panel) calisanOrnegiKapat();
         kapatIstegi.gonder(true);  // dropped when a request is already waiting
     });
     return json{{"ok", true}, {"mesaj", "Güncelleme kuruluyor; program yeniden açılacak."}};
@@ -333,6 +340,36 @@ bool sihirbazCalistir(const std::string& kip, std::string jeton, SihirbazKaynakl
         return false;
     }
 
+    // A close request (an update was started) ends the opening as it ends the application
+    // window: the window closes and the wizard returns false, so the program ends.
+    auto bitti = std::make_shared<Sinyal>();
+    auto kapatildi = std::make_shared<Sinyal>();
+    struct Bitir {
+        std::shared_ptr<Sinyal> s;
+        ~Bitir() { s->ates(); }
+    } bitir{bitti};
+    const bool kapatmaIzleyicisi = arkaPlandaCalistir([bitti, kapatildi, kapat] {
+        while (!bitti->atesEdildi()) {
+            if (!kapatIstegi.al(kapatmaAdimi)) continue;
+            if (bitti->atesEdildi()) {
+                // Taken just after the opening ended: it belongs to the run that follows.
+                kapatIstegi.gonder(true);
+                return;
+            }
+            kapatildi->ates();
+            gunluk("kapatma isteği alındı, sihirbaz kapatılıyor");
+            // The window may still be opening: keep closing until the opening ends.
+            do
+                if (kapat) kapat();
+            while (!bitti->bekle(kapatmaYinelemesi));
+            return;
+        }
+    });
+    if (!kapatmaIzleyicisi) {
+        mesaj(u.Ad, "Kurulum ekranı açılamadı: iş parçacığı başlatılamadı");
+        return false;
+    }
+
     const auto acilis = std::chrono::steady_clock::now();
     PencereAyar ayar;
     ayar.Adres = adres;
@@ -344,11 +381,15 @@ bool sihirbazCalistir(const std::string& kip, std::string jeton, SihirbazKaynakl
         mesaj(u.Ad, r.error().metin);
         return false;
     }
+    if (kapatildi->atesEdildi()) return false;
     if (kapandi->atesEdildi()) return true;
     if (std::chrono::steady_clock::now() - acilis > sureler.erkenDonus) return false;
     // The window call came back at once (a browser handed the page to one already open):
-    // the wizard lives on until "baslat" or the time limit.
-    return kapandi->bekle(sureler.enUzun);
+    // the wizard lives on until "baslat", a close request or the time limit.
+    const auto son = std::chrono::steady_clock::now() + sureler.enUzun;
+    while (!kapatildi->atesEdildi() && std::chrono::steady_clock::now() < son)
+        if (kapandi->bekle(kapatmaAdimi)) return true;
+    return false;
 }
 
 }  // namespace kavlen

@@ -8,6 +8,7 @@
 #include "core/giris.hpp"
 #include "core/platform.hpp"
 #include "core/ortam.hpp"
+#include "core/urun.hpp"
 #include "test_ortak.hpp"
 
 using namespace kavlen;
@@ -57,4 +58,25 @@ TEST(Arguman, OneIzleyicisiEskiIstegiAtarYenisiniIsler) {
     EXPECT_EQ(cagri.load(), 1);
     EXPECT_FALSE(dosyaVar(oneIstekDosyasi()));  // the request is consumed
     oneGetirKancasi.ayarla(onceki);
+}
+
+// A service panel's close request reaches the running instance through the same watcher; one
+// left over from an earlier run closes nothing.
+TEST(Arguman, KapatmaIstegiDosyasiKapatIsteginiBirakir) {
+    test::GeciciKlasor k;
+    std::string eski = veriKlasoru;
+    veriKlasoru = k.yol();
+    ASSERT_TRUE(klasorOlustur(yolBirlestir({k.yol(), "gunluk"})).has_value());
+    while (kapatIstegi.dene()) {
+    }
+    ASSERT_TRUE(dosyaYaz(kapatIstekDosyasi(), "1"));  // left over from a crashed run
+    oneIzleyiciBaslat(std::chrono::milliseconds(20));
+    EXPECT_FALSE(kapatIstegi.al(std::chrono::milliseconds(200)));
+    calisanOrnegiKapat();
+    EXPECT_TRUE(kapatIstegi.al(std::chrono::seconds(5)));
+    EXPECT_FALSE(dosyaVar(kapatIstekDosyasi()));  // the request is consumed
+    std::string g = kuyruk(gunlukDosyasi(std::chrono::system_clock::now()), 5);
+    EXPECT_NE(g.find("çalışan programa kapatma isteği bırakıldı"), std::string::npos) << g;
+    EXPECT_NE(g.find("servis ekranından kapatma isteği alındı"), std::string::npos) << g;
+    veriKlasoru = eski;
 }

@@ -173,3 +173,48 @@ TEST_F(AcilisTest, PencereAcilamazsaMesajVeYanlis) {
     ASSERT_EQ(p_->mesajlar.size(), 1u);
     EXPECT_EQ(p_->mesajlar[0], std::make_pair(etkinUrun().Ad, std::string("Pencere bileşeni bulunamadı.")));
 }
+
+// An update that was started closes the wizard the way it closes the application window; the
+// opening does not count as a start.
+TEST_F(AcilisTest, KapatmaIstegiPencereyiKapatirVeYanlis) {
+    while (kapatIstegi.dene()) {
+    }
+    auto p = p_;
+    auto k = kaynaklar([p](const PencereAyar&) -> Sonuc<void> {
+        std::this_thread::sleep_for(200ms);
+        kapatIstegi.gonder(true);
+        EXPECT_TRUE(p->kapatildi.bekle(5s)) << "the close request did not close the window";
+        return {};
+    });
+    auto t0 = std::chrono::steady_clock::now();
+    EXPECT_FALSE(sihirbazCalistir("kurulum", jetonOrnegi, k));
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, 3s);
+    EXPECT_GE(p_->kapatma, 1);
+    EXPECT_FALSE(kapatIstegi.dene()) << "the request was left for a run that will not come";
+
+    // A window handed to a browser already open: the wizard waits, and the request ends the wait.
+    auto k2 = kaynaklar([](const PencereAyar&) -> Sonuc<void> { return {}; });
+    auto gonderen = std::async(std::launch::async, [] {
+        std::this_thread::sleep_for(300ms);
+        kapatIstegi.gonder(true);
+    });
+    t0 = std::chrono::steady_clock::now();
+    EXPECT_FALSE(sihirbazCalistir("kurulum", jetonOrnegi, k2));
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, 3s);
+}
+
+// A request that comes once the wizard has started the application belongs to the run.
+TEST_F(AcilisTest, BaslattiktanSonrakiKapatmaIstegiKaybolmaz) {
+    while (kapatIstegi.dene()) {
+    }
+    auto p = p_;
+    auto k = kaynaklar([p](const PencereAyar& a) -> Sonuc<void> {
+        EXPECT_EQ(baslatGonder(a.Adres), (json{{"ok", true}}));
+        EXPECT_TRUE(p->kapatildi.bekle(10s));
+        return {};
+    });
+    EXPECT_TRUE(sihirbazCalistir("kurulum", jetonOrnegi, k));
+    kapatIstegi.gonder(true);
+    std::this_thread::sleep_for(300ms);  // the wizard's watcher winds down meanwhile
+    EXPECT_TRUE(kapatIstegi.al(1s));
+}

@@ -4,6 +4,7 @@
 #include <future>
 #include <thread>
 
+#include "core/giris.hpp"
 #include "core/urun.hpp"
 #include "sihirbaz_ortak.hpp"
 
@@ -237,4 +238,20 @@ TEST_F(SihirbazTest, GuncellemeUygulaKapatmaIsteginiGecikmeliBirakir) {
     EXPECT_GE(std::chrono::steady_clock::now() - t0, 1400ms);
     // The failed attempt left nothing behind either.
     EXPECT_FALSE(kapatIstegi.al(2s));
+}
+
+// A service panel runs beside the program that holds the files: with its own close request it
+// leaves one for the running instance; the set-up wizard is that instance and leaves none.
+TEST_F(SihirbazTest, ServisPaneliCalisanProgramaKapatmaIstegiBirakir) {
+    while (kapatIstegi.dene()) {
+    }
+    const std::string istek = kapatIstekDosyasi();
+    for (const char* kip : {"kurulum", "servis"}) {
+        auto k = sahteKaynaklar(kayit, servis);
+        k.guncellemeUygula = []() -> Sonuc<void> { return {}; };
+        ac(kip, k);
+        EXPECT_EQ(islem("guncelle-uygula")["ok"], true) << kip;
+        EXPECT_TRUE(kapatIstegi.al(5s)) << kip;
+        EXPECT_EQ(dosyaVar(istek), std::string(kip) == "servis") << kip;
+    }
 }
