@@ -46,7 +46,9 @@ biter() { [[ "$1" == *"$2" ]]; }
 icerir() { grep -qF -- "$2" "$1" 2>/dev/null; }
 satir_sayisi() { grep -cF -- "$2" "$1" 2>/dev/null || true; }
 
-echo "== paketler"
+BASLANGIC=$(date +%s)
+bolum() { echo "== $1 [$(($(date +%s) - BASLANGIC)) s]"; }
+bolum "paketler"
 bash packaging/paket.sh --windows "$W" --linux "$L" --cikti "$O" >"$is/paket.log" 2>&1 || {
   cat "$is/paket.log"
   echo "0 passed, 1 failed"
@@ -57,7 +59,7 @@ KURULUM="$O/$PROGRAM_ADI-Kurulum-$SURUM.exe"
 DEB="$O/${URUN_KOD}_${SURUM}_amd64.deb"
 
 # ---- release executables -----------------------------------------------------------------------
-echo "== ayıklanmış programlar"
+bolum "ayıklanmış programlar"
 for ikili in "objdump:$L/$URUN_KOD" "x86_64-w64-mingw32-objdump:$W/$PROGRAM_ADI.exe"; do
   arac=${ikili%%:*}
   dosya=${ikili#*:}
@@ -67,7 +69,7 @@ for ikili in "objdump:$L/$URUN_KOD" "x86_64-w64-mingw32-objdump:$W/$PROGRAM_ADI.
 done
 
 # ---- Debian package ----------------------------------------------------------------------------
-echo "== Debian paketi"
+bolum "Debian paketi"
 dpkg-deb --contents "$DEB" | awk '{print $6, $7, $8}' >"$is/icerik"
 lib="./usr/lib/kavlen/$URUN_KOD"
 for g in "$lib/$URUN_KOD" "$lib/app/merox-router.php" "$lib/app/cli/masaustu.php" \
@@ -97,7 +99,7 @@ lintian_kod=$?
 dogrula "lintian hata bulmuyor" bash -c "[ $lintian_kod -eq 0 ] && ! grep -q '^E:' '$is/lintian'"
 grep '^[EW]:' "$is/lintian" | sed 's/^/    /'
 
-echo "== imzalı paket"
+bolum "imzalı paket"
 # A certificate of our own: the installer, the program inside and the uninstaller it writes are signed.
 openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj "/CN=Kavlen Test/O=Kavlen" \
   -addext "extendedKeyUsage=codeSigning" -keyout "$is/imza.key" -out "$is/imza.pem" >/dev/null 2>&1
@@ -120,7 +122,7 @@ PROGRAM_ADI=NUVAMI
 EOF
 
 # ---- Windows installer under Wine ------------------------------------------------------------------
-echo "== Windows kurulumu (Wine)"
+bolum "Windows kurulumu (Wine)"
 export WINEPREFIX="$O/wine"
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
@@ -167,7 +169,7 @@ dosya_listesi >"$is/dosyalar.once"
 anahtar_listesi >"$is/anahtarlar.once"
 wine "$KURULUM" /S
 kod=$?
-wineserver -w
+timeout 60 wineserver -w
 dogrula "/S kurulum çıkış kodu 0" test "$kod" -eq 0
 dogrula "program kuruldu" cmp -s "$KUR/$PROGRAM_ADI.exe" "$W/$PROGRAM_ADI.exe"
 dogrula "app/ kuruldu" cmp -s "$KUR/app/merox-router.php" "$UYGULAMA/merox-router.php"
@@ -200,28 +202,45 @@ dogrula "kendi kayıt defteri girdisi dışında anahtar yazmadı" test ! -s "$i
 sed 's/^/    /' "$is/disarida-kayit"
 
 # ---- the update, end to end ----------------------------------------------------------------------
-echo "== güncelleme uçtan uca (Wine)"
-YENI=6.2.1
-mkdir -p "$is/yeni"
-cp -r "$UYGULAMA" "$is/yeni/app"
-echo "$YENI" >"$is/yeni/app/surum-$YENI.txt"
-cat >"$is/yeni.env" <<EOF
-SURUM=$YENI
-SURUM_DORT=$YENI.0
-UYGULAMA='$is/yeni/app'
-EOF
-bash packaging/paket.sh --windows "$W" --cikti "$is/yeni" --yalniz windows --ayar "$is/yeni.env" >/dev/null
-YENI_KURULUM="$is/yeni/$PROGRAM_ADI-Kurulum-$YENI.exe"
-dogrula "yeni sürümün kurulumu yapıldı" test -f "$YENI_KURULUM"
+# yeni_kurulum VERSION: an installer of ours for VERSION whose app/ carries a marker file.
+yeni_kurulum() {
+  local y="$is/yeni-$1"
+  mkdir -p "$y"
+  cp -r "$UYGULAMA" "$y/app"
+  echo "$1" >"$y/app/surum-$1.txt"
+  printf "SURUM=%s\nSURUM_DORT=%s.0\nUYGULAMA='%s'\n" "$1" "$1" "$y/app" >"$y/ayar.env"
+  bash packaging/paket.sh --windows "$W" --cikti "$y" --yalniz windows --ayar "$y/ayar.env" >/dev/null
+  echo "$y/$PROGRAM_ADI-Kurulum-$1.exe"
+}
+# satici_baslat INSTALLER VERSION: the stand-in vendor announcing that update.
+satici_baslat() {
+  [ -n "$satici_pid" ] && kill "$satici_pid" 2>/dev/null
+  rm -f "$is/satici.port"
+  python3 tests/paket/satici.py "$is/satici.port" "$is/satici.kayit" "$1" "$2" &
+  satici_pid=$!
+  bekle 10 test -s "$is/satici.port"
+  export KAVLEN_SUNUCU="http://127.0.0.1:$(cat "$is/satici.port")"
+}
+# guncelle_uygula RECORD: reads the wizard's address from a stand-in browser record, takes the
+# token from its page and starts the update; prints the reply.
+guncelle_uygula() {
+  local adres jeton
+  adres=$(sed -n 's/^arg --app=//p' "$1" | tr -d '\r')
+  jeton=$(curl -s "$adres" | sed -n 's/.*JETON *= *"\([A-Za-z0-9_-]*\)".*/\1/p' | head -1)
+  [ -n "$jeton" ] || return 1
+  adres=${adres%/servis}
+  curl -s -X POST -H "X-Jeton: $jeton" -H "Content-Type: application/json" -d '{}' "${adres%/}/guncelle-uygula"
+}
 
+bolum "güncelleme uçtan uca: ilk açılış sihirbazından (Wine)"
+YENI=6.2.1
+YENI_KURULUM=$(yeni_kurulum $YENI)
+dogrula "yeni sürümün kurulumu yapıldı" test -f "$YENI_KURULUM"
 # A stand-in browser where Edge lives: it records its arguments and ends when told.
 EDGE="$WINEPREFIX/drive_c/Program Files (x86)/Microsoft/Edge/Application"
 mkdir -p "$EDGE"
 cp "$W/sahte/tarayici_sahte.exe" "$EDGE/msedge.exe"
-python3 tests/paket/satici.py "$is/satici.port" "$is/satici.kayit" "$YENI_KURULUM" "$YENI" &
-satici_pid=$!
-bekle 10 test -s "$is/satici.port"
-export KAVLEN_SUNUCU="http://127.0.0.1:$(cat "$is/satici.port")"
+satici_baslat "$YENI_KURULUM" "$YENI"
 export KAVLEN_TARAYICI=1
 export KAVLEN_SAHTE_KAYIT
 KAVLEN_SAHTE_KAYIT=$(winyol "$is/tarayici.kayit")
@@ -233,16 +252,13 @@ baslama_sayisi() { satir_sayisi "$(gunluk_dosyasi)" "$URUN_AD $SURUM başlatıld
 wine "$KUR/$PROGRAM_ADI.exe" &
 program_pid=$!
 dogrula "kurulan program kurulum sihirbazını tarayıcıda açtı" bekle 60 test -s "$is/tarayici.kayit"
-adres=$(sed -n 's/^arg --app=//p' "$is/tarayici.kayit" | tr -d '\r')
+yanit=$(guncelle_uygula "$is/tarayici.kayit")
 rm -f "$is/tarayici.kayit"
-jeton=$(curl -s "$adres" | sed -n 's/.*JETON *= *"\([A-Za-z0-9_-]*\)".*/\1/p' | head -1)
-dogrula "sihirbazın jetonu okundu" test -n "$jeton"
-yanit=$(curl -s -X POST -H "X-Jeton: $jeton" -H "Content-Type: application/json" -d '{}' "${adres%/}/guncelle-uygula")
 dogrula "guncelle-uygula: kuruluyor" icerir <(echo "$yanit") "Güncelleme kuruluyor; program yeniden açılacak."
-bitti() { ! kill -0 "$program_pid" 2>/dev/null; }
-dogrula "program birkaç saniyede kapandı" bekle 8 bitti
+bitti() { ! kill -0 "$1" 2>/dev/null; }
+dogrula "program birkaç saniyede kapandı" bekle 8 bitti "$program_pid"
 dogrula "kurulum indirildi" icerir "$is/satici.kayit" "/api/surum-indir"
-dogrula "güncellenen program kendiliğinden yeniden başladı" bekle 90 test -s "$is/tarayici.kayit"
+dogrula "güncellenen program kendiliğinden yeniden başladı" bekle 60 test -s "$is/tarayici.kayit"
 dogrula "program günlüğünde ikinci başlatma" bekle 10 test "$(baslama_sayisi)" -eq 2
 dogrula "kurulum günlüğü: bekledi" icerir "$VERI/kurulum.log" "güncelleme $YENI başladı"
 dogrula "kurulum günlüğü: kurdu" icerir "$VERI/kurulum.log" "güncelleme $YENI kuruldu"
@@ -251,7 +267,30 @@ dogrula "kaldırma girdisinde yeni sürüm" test "$(reg_degeri "$KALDIR_ANAHTARI
 dogrula "kısayollar yerinde" test -f "$BASLAT" -a -f "$MASA"
 dogrula "veri klasörü yerinde" test -d "$VERI/gunluk"
 
-echo "== program kapanmazsa güncelleme bir şey değiştirmiyor (Wine)"
+bolum "güncelleme uçtan uca: çalışan programın yanındaki servis ekranından (Wine)"
+# The program the installer started runs on; a service panel beside it installs the next one.
+YENI=6.2.2
+YENI_KURULUM=$(yeni_kurulum $YENI)
+satici_baslat "$YENI_KURULUM" "$YENI"
+rm -f "$is/tarayici.kayit"
+KAVLEN_SAHTE_KAYIT=$(winyol "$is/panel.kayit") wine "$KUR/$PROGRAM_ADI.exe" --servis &
+panel_pid=$!
+dogrula "servis ekranı tarayıcıda açıldı" bekle 60 test -s "$is/panel.kayit"
+dogrula "servis ekranının adresi" grep -q '^arg --app=http://127.0.0.1:[0-9]*/servis' "$is/panel.kayit"
+yanit=$(guncelle_uygula "$is/panel.kayit")
+# The installer inherits the panel's environment, and so does the program it starts.
+rm -f "$is/panel.kayit"
+dogrula "servis ekranından guncelle-uygula: kuruluyor" icerir <(echo "$yanit") "Güncelleme kuruluyor; program yeniden açılacak."
+dogrula "servis ekranı birkaç saniyede kapandı" bekle 8 bitti "$panel_pid"
+dogrula "çalışan program kapatma isteğini aldı" bekle 8 icerir "$(gunluk_dosyasi)" "servis ekranından kapatma isteği alındı"
+dogrula "kurulum programın kapanmasını bekleyip kurdu" bekle 20 icerir "$VERI/kurulum.log" "güncelleme $YENI kuruldu"
+dogrula "servis ekranı isteği bıraktığını yazdı" icerir "$(gunluk_dosyasi)" "çalışan programa kapatma isteği bırakıldı"
+dogrula "program yeniden başladı" bekle 60 test -s "$is/panel.kayit"
+dogrula "program günlüğünde üçüncü başlatma" bekle 10 test "$(baslama_sayisi)" -eq 3
+dogrula "yeni app/ yerinde" test -f "$KUR/app/surum-$YENI.txt"
+dogrula "eski sürümün dosyası kalmadı" test ! -e "$KUR/app/surum-6.2.1.txt"
+
+bolum "program kapanmazsa güncelleme bir şey değiştirmiyor (Wine)"
 once=$(md5sum "$KUR/$PROGRAM_ADI.exe" "$KUR/kaldir.exe" | cut -d' ' -f1)
 wine "$KURULUM" /S /GUNCELLEME /BEKLE=3
 kod=$?
@@ -260,26 +299,27 @@ dogrula "dosyalar değişmedi" test "$(md5sum "$KUR/$PROGRAM_ADI.exe" "$KUR/kald
 dogrula "app/ değişmedi" test -f "$KUR/app/surum-$YENI.txt"
 dogrula "kaldırma girdisi değişmedi" test "$(reg_degeri "$KALDIR_ANAHTARI" DisplayVersion)" = "$YENI"
 dogrula "kurulum günlüğü: değişiklik yapılmadı" icerir "$VERI/kurulum.log" "hâlâ açık; değişiklik yapılmadı."
-dogrula "program hâlâ bir kez çalışıyor" test "$(baslama_sayisi)" -eq 2
+dogrula "program kapanmadan çalışıyor, yeniden başlatılmadı" test "$(baslama_sayisi)" -eq 3
 
-# The stand-in browser ends; the wizard and with it the program end.
-echo 0 >"$is/tarayici.bitir"
+# Closed the way a service panel asks it to (a browser that ends at once would count as one
+# that took the page over, and the wizard would wait on).
+echo 1 >"$VERI/kapat.istek"
 calisiyor() { wine tasklist 2>/dev/null | tr -d '\r' | grep -qi "^$PROGRAM_ADI.exe"; }
-dogrula "program tarayıcı kapanınca bitti" bekle 20 yok calisiyor
+dogrula "program kapatma isteğiyle bitti" bekle 20 yok calisiyor
 
-echo "== sessiz kaldırma (Wine)"
+bolum "sessiz kaldırma (Wine)"
 wine "$KUR/kaldir.exe" /S
 dogrula "program dosyaları kaldırıldı" bekle 30 test ! -e "$KUR"
-wineserver -w
+timeout 30 wineserver -w
 dogrula "kısayollar kaldırıldı" test ! -e "$BASLAT" -a ! -e "$MASA"
 dogrula "kaldırma girdisi kaldırıldı" yok reg_degeri "$KALDIR_ANAHTARI" DisplayName
 dogrula "veri klasörü kaldı" test -f "$VERI/kurulum.log" -a -d "$VERI/gunluk"
 
-echo "== posta ürünü: mailto bağlantıları (Wine)"
+bolum "posta ürünü: mailto bağlantıları (Wine)"
 echo "PROGRAM_DOSYASI='$W/$PROGRAM_ADI.exe'" >>"$is/nuvami.env"
 bash packaging/paket.sh --windows "$W" --cikti "$is/nuvami" --yalniz windows --ayar "$is/nuvami.env" >/dev/null
 wine "$is/nuvami/NUVAMI-Kurulum-$SURUM.exe" /S
-wineserver -w
+timeout 60 wineserver -w
 NKUR="$EV/AppData/Local/Programs/Kavlen/NUVAMI"
 beklenen="\"C:\\users\\$kullanici\\AppData\\Local\\Programs\\Kavlen\\NUVAMI\\NUVAMI.exe\" \"%1\""
 dogrula "mailto bağlantısı programı açıyor" \
@@ -288,7 +328,7 @@ dogrula "varsayılan uygulamalara bildirildi" \
   test "$(reg_degeri 'HKEY_CURRENT_USER\Software\Kavlen\NUVAMI\Capabilities\URLAssociations' mailto)" = "Kavlen.NUVAMI.mailto"
 wine "$NKUR/kaldir.exe" /S
 bekle 30 test ! -e "$NKUR"
-wineserver -w
+timeout 30 wineserver -w
 dogrula "kaldırınca mailto kaydı gitti" yok reg_degeri 'HKEY_CURRENT_USER\Software\Classes\mailto\shell\open\command' ''
 dogrula "kaldırınca yetenek kaydı gitti" yok reg_degeri 'HKEY_CURRENT_USER\Software\Kavlen\NUVAMI\Capabilities' ApplicationName
 
