@@ -10,6 +10,13 @@ cmake --build build/linux -j"$n" || exit 1
 cmake --preset windows >/dev/null || exit 1
 cmake --build build/windows -j"$n" || exit 1
 
+# ---- release packages (tests/paket): the .deb checked, the installer under Wine in a prefix of
+# its own. It mostly waits on Wine and the program, so it runs beside the other tests.
+paket_gunlugu=build/paket-test.log
+xvfb-run -a -s "-screen 0 1280x1024x24" bash tests/paket/calistir.sh >"$paket_gunlugu" 2>&1 </dev/null &
+paket_pid=$!
+# ---- end of the release-package block's start
+
 echo "== native tests"
 (cd build/linux && ctest --output-on-failure -j"$n" --timeout 900) || sonuc=1
 
@@ -40,6 +47,12 @@ if [ -f tests/js/package.json ]; then
   echo "== page tests"
   (cd tests/js && KAVLEN_DERLEME="$PWD/../../build/linux" node --test) || sonuc=1
 fi
+
+# ---- release packages: their result
+echo "== release packages"
+wait "$paket_pid" || sonuc=1
+cat "$paket_gunlugu"
+# ---- end of the release-package block
 
 if [ $sonuc -eq 0 ]; then echo "tüm testler geçti"; else echo "başarısız testler var"; fi
 exit $sonuc
