@@ -178,7 +178,8 @@ EOF
   } | gzip -9n >"$kok/usr/share/doc/$paket/changelog.gz"
   chmod 0644 "$kok/usr/share/doc/$paket/copyright" "$kok/usr/share/doc/$paket/changelog.gz"
 
-  # Library dependencies as dpkg-shlibdeps finds them for the built program.
+  # Library dependencies as dpkg-shlibdeps finds them for the built program. The embedded window
+  # and the tray icon are loaded at run time (the browser mode works without them): recommended.
   mkdir -p "$is/debian"
   printf 'Source: %s\n\nPackage: %s\nArchitecture: amd64\n' "$paket" "$paket" >"$is/debian/control"
   local shlib
@@ -192,6 +193,7 @@ Architecture: amd64
 Maintainer: Kavlen <paket@kavlen.com.tr>
 Installed-Size: $boy
 Depends: ${shlib:+$shlib, }php-cli, php-sqlite3, chromium | google-chrome-stable | microsoft-edge-stable
+Recommends: libwebkit2gtk-4.1-0, libayatana-appindicator3-1
 Section: misc
 Priority: optional
 Homepage: https://www.kavlen.com.tr/

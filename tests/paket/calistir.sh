@@ -86,6 +86,8 @@ bagimlilik=$(dpkg-deb -f "$DEB" Depends)
 for d in php-cli php-sqlite3 "chromium | google-chrome-stable | microsoft-edge-stable" libc6; do
   dogrula "bağımlılık: $d" grep -qF -- "$d" <<<"$bagimlilik"
 done
+dogrula "önerilen: gömülü pencere ve tepsi" grep -qF "libwebkit2gtk-4.1-0, libayatana-appindicator3-1" \
+  <(dpkg-deb -f "$DEB" Recommends)
 mkdir "$is/deb"
 dpkg -x "$DEB" "$is/deb"
 dogrula "açılan paketteki program --surum yanıtlıyor" \
