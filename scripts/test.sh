@@ -1,14 +1,20 @@
 #!/usr/bin/env bash
-# Builds both targets and runs every test: native, Windows under Wine with Xvfb, page tests.
+# Builds both targets and runs every test: native (the main product and the further products of
+# the Linux tree), Windows under Wine with Xvfb, page tests.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 n=$(nproc)
 sonuc=0
 
 cmake --preset linux >/dev/null || exit 1
-cmake --build build/linux -j"$n" || exit 1
 cmake --preset windows >/dev/null || exit 1
-cmake --build build/windows -j"$n" || exit 1
+# The two trees build side by side under one job limit: the serial stretches of each (links,
+# test listing) are filled by the other, and no more than $n compilers run at once.
+make -j"$n" --no-print-directory -f - <<'SON' || exit 1
+hepsi: linux windows
+linux: ; +$(MAKE) -C build/linux
+windows: ; +$(MAKE) -C build/windows
+SON
 
 # ---- release packages (tests/paket): the .deb checked, the installer under Wine in a prefix of
 # its own. It mostly waits on Wine and the program, so it runs beside the other tests.
@@ -17,16 +23,8 @@ xvfb-run -a -s "-screen 0 1280x1024x24" bash tests/paket/calistir.sh >"$paket_gu
 paket_pid=$!
 # ---- end of the release-package block's start
 
-echo "== native tests"
-(cd build/linux && ctest --output-on-failure -j"$n" --timeout 900) || sonuc=1
-
-# The hosted products take other paths (cloud run, tray, mail links): build and test them too.
-for urun in sarno nuvami; do
-  echo "== native tests, $urun"
-  cmake -S . -B "build/linux-$urun" -DKAVLEN_URUN="$urun" >/dev/null || { sonuc=1; continue; }
-  cmake --build "build/linux-$urun" -j"$n" || { sonuc=1; continue; }
-  (cd "build/linux-$urun" && ctest --output-on-failure -j"$n" --timeout 900) || sonuc=1
-done
+echo "== native tests (${n} at a time)"
+(cd build/linux && ctest --output-on-failure -j"$n" --timeout 300) || sonuc=1
 
 echo "== Windows tests under Wine"
 export WINEPREFIX="$PWD/build/windows/wine"
@@ -40,7 +38,7 @@ xvfb-run -a -s "-screen 0 1920x1080x24" bash -c '
   wineserver -w
   wineserver -p >/dev/null 2>&1 </dev/null
   scripts/wine-calistir.sh build/windows/tests/test_core.exe --gtest_list_tests >/dev/null 2>&1 </dev/null
-  cd build/windows && ctest --output-on-failure -j4 --timeout 1200' || sonuc=1
+  cd build/windows && ctest --output-on-failure -j'"$n"' --timeout 300' || sonuc=1
 wineserver -k 2>/dev/null || true
 
 if [ -f tests/js/package.json ]; then
