@@ -111,6 +111,7 @@ Sonuc<void> klasorleriHazirla() {
         auto r = klasorOlustur(*alt ? yolBirlestir({veriKlasoru, alt}) : veriKlasoru);
         if (!r) return r;
     }
+    eskiGunlukleriSil(yolBirlestir({veriKlasoru, "gunluk"}), std::chrono::system_clock::now());
     return {};
 }
 
@@ -182,6 +183,63 @@ std::string kuyruk(const std::string& y, int n) {
     return n <= 0 ? std::string() : t.substr(bas + 1);
 }
 
+void eskiGunlukleriSil(const std::string& klasor, std::chrono::system_clock::time_point simdi, int ay) {
+    std::tm tm = yerelZaman(simdi);
+    const int bu = (tm.tm_year + 1900) * 12 + tm.tm_mon;
+    std::error_code ec;
+    std::vector<fs::path> silinecek;
+    for (fs::directory_iterator it(yol(klasor), ec), son; !ec && it != son; it.increment(ec)) {
+        std::string ad = yolMetni(it->path().filename());
+        // Only our own month files: "YYYY-MM.log".
+        if (ad.size() != 11 || ad[4] != '-' || !bitiyor(ad, ".log")) continue;
+        bool rakam = true;
+        for (int i : {0, 1, 2, 3, 5, 6}) rakam = rakam && ad[i] >= '0' && ad[i] <= '9';
+        if (!rakam) continue;
+        int yil = std::stoi(ad.substr(0, 4)), a = std::stoi(ad.substr(5, 2));
+        if (a < 1 || a > 12) continue;
+        if (bu - (yil * 12 + a - 1) > ay) silinecek.push_back(it->path());
+    }
+    for (const auto& p : silinecek) {
+        std::error_code e;
+        fs::remove(p, e);
+    }
+}
+
+GunlukSerisi::GunlukSerisi(std::chrono::milliseconds sessizlik) : sessizlik_(sessizlik) {}
+
+GunlukSerisi::~GunlukSerisi() { bitir(); }
+
+void GunlukSerisi::yaz(std::string_view mesaj) {
+    auto simdi = std::chrono::steady_clock::now();
+    std::lock_guard l(m_);
+    if (sayi_ > 0 && mesaj == mesaj_ && simdi - son_ <= sessizlik_) {
+        ++sayi_;
+        son_ = simdi;
+        return;
+    }
+    bitirKilitli();
+    mesaj_ = mesaj;
+    sayi_ = 1;
+    son_ = simdi;
+    gunlukYaz(mesaj);
+}
+
+void GunlukSerisi::yokla() {
+    std::lock_guard l(m_);
+    if (sayi_ > 0 && std::chrono::steady_clock::now() - son_ > sessizlik_) bitirKilitli();
+}
+
+void GunlukSerisi::bitir() {
+    std::lock_guard l(m_);
+    bitirKilitli();
+}
+
+void GunlukSerisi::bitirKilitli() {
+    if (sayi_ > 1) gunlukYaz(bicimle("art arda %d kez: %s", {sayi_, mesaj_}));
+    sayi_ = 0;
+    mesaj_.clear();
+}
+
 // ---- state file ------------------------------------------------------------------------
 
 std::string durumDosyasi() { return yolBirlestir({veriKlasoru, "durum.json"}); }
@@ -245,16 +303,40 @@ Sonuc<void> durumYazKilitsiz(const Durum& d) {
     return yenidenAdlandir(gecici, hedef);
 }
 
+struct DurumOnbellegi {
+    int derinlik = 0;
+    std::optional<Durum> d;
+};
+thread_local DurumOnbellegi durumOnbellegi;
+
+void onbellegeYaz(const Durum& d) {
+    if (durumOnbellegi.derinlik > 0) durumOnbellegi.d = d;
+}
+
 }  // namespace
 
+DurumOkumaKapsami::DurumOkumaKapsami() { ++durumOnbellegi.derinlik; }
+
+DurumOkumaKapsami::~DurumOkumaKapsami() {
+    if (--durumOnbellegi.derinlik == 0) durumOnbellegi.d.reset();
+}
+
 Durum durumOku() {
-    std::lock_guard l(durumKilidi);
-    return durumOkuKilitsiz();
+    if (durumOnbellegi.derinlik > 0 && durumOnbellegi.d) return *durumOnbellegi.d;
+    Durum d;
+    {
+        std::lock_guard l(durumKilidi);
+        d = durumOkuKilitsiz();
+    }
+    onbellegeYaz(d);
+    return d;
 }
 
 Sonuc<void> durumYaz(const Durum& d) {
     std::lock_guard l(durumKilidi);
-    return durumYazKilitsiz(d);
+    auto r = durumYazKilitsiz(d);
+    if (r) onbellegeYaz(d);
+    return r;
 }
 
 Sonuc<void> durumGuncelle(const std::function<void(Durum&)>& degisiklik) {
@@ -263,7 +345,10 @@ Sonuc<void> durumGuncelle(const std::function<void(Durum&)>& degisiklik) {
     DosyaKilidi dis(durumDosyasi() + ".kilit");
     Durum d = durumOkuKilitsiz();
     degisiklik(d);
-    return durumYazKilitsiz(d);
+    auto r = durumYazKilitsiz(d);
+    if (r) onbellegeYaz(d);
+    else durumOnbellegi.d.reset();
+    return r;
 }
 
 }  // namespace kavlen

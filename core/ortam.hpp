@@ -2,6 +2,7 @@
 #pragma once
 #include <chrono>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -59,6 +60,37 @@ void gunluk(std::string_view bicim, A&&... degerler) {
 std::string gunlukDosyasi(std::chrono::system_clock::time_point t);
 std::string sonGunluk(const std::string& klasor);
 std::string kuyruk(const std::string& yol, int n);
+// Removes the month files of `klasor` (YYYY-MM.log) more than `ay` months before the month of
+// `simdi`; other files stay. Done once at start.
+void eskiGunlukleriSil(const std::string& klasor, std::chrono::system_clock::time_point simdi, int ay = 12);
+
+// A failure that repeats: the first line of a streak is written at once, the repeats are only
+// counted, and the count is written once when the streak ends (another message, `sessizlik`
+// without a repeat, or bitir).
+class GunlukSerisi {
+public:
+    explicit GunlukSerisi(std::chrono::milliseconds sessizlik);
+    ~GunlukSerisi();
+    GunlukSerisi(const GunlukSerisi&) = delete;
+    GunlukSerisi& operator=(const GunlukSerisi&) = delete;
+
+    void yaz(std::string_view mesaj);
+    template <class... A>
+    void yaz(std::string_view bicim, A&&... degerler) {
+        yaz(std::string_view(bicimle(bicim, {GunlukDeger(std::forward<A>(degerler))...})));
+    }
+    // Ends the streak when it has been quiet for `sessizlik`.
+    void yokla();
+    void bitir();
+
+private:
+    void bitirKilitli();
+    std::mutex m_;
+    std::chrono::milliseconds sessizlik_;
+    std::string mesaj_;
+    long long sayi_ = 0;
+    std::chrono::steady_clock::time_point son_{};
+};
 
 // ---- state file ------------------------------------------------------------------------
 struct Durum {
@@ -75,6 +107,16 @@ std::string durumDosyasi();
 std::string durumMetni(const Durum& d);
 Durum durumCoz(std::string_view metin);
 Durum durumOku();
+// While one lives on a thread, durumOku there reads the file once and answers the later calls
+// from that reading (a write through durumYaz or durumGuncelle on the thread replaces it): one
+// request of the wizard reads the state file at most once.
+class DurumOkumaKapsami {
+public:
+    DurumOkumaKapsami();
+    ~DurumOkumaKapsami();
+    DurumOkumaKapsami(const DurumOkumaKapsami&) = delete;
+    DurumOkumaKapsami& operator=(const DurumOkumaKapsami&) = delete;
+};
 Sonuc<void> durumYaz(const Durum& d);
 // Read, change and write back under durumKilidi and a lock file shared with other processes.
 Sonuc<void> durumGuncelle(const std::function<void(Durum&)>& degisiklik);

@@ -1,8 +1,11 @@
 // The start-up and the two runs of a product; each run returns when the application window
 // has closed.
 #pragma once
+#include <chrono>
 #include <string>
 #include <vector>
+
+#include "core/esz.hpp"
 
 namespace kavlen {
 
@@ -10,6 +13,17 @@ namespace kavlen {
 int giris(std::vector<std::string> argumanlar);
 
 void yerelCalistir();
+
+// The watcher that keeps the local server alive during a run: the end of our PHP process
+// wakes it, a server that stops answering is found by a port check every yoklamaAraligi, and
+// a server that keeps dying is started again at most once per enAzAralik. A streak of
+// restarts is logged once, with its count once the server has stayed up for `sakinlik`.
+struct IzleyiciAyari {
+    std::chrono::milliseconds enAzAralik = std::chrono::seconds(2);
+    std::chrono::milliseconds yoklamaAraligi = std::chrono::seconds(2);
+    std::chrono::milliseconds sakinlik = std::chrono::seconds(10);
+};
+void yenidenBaslatmaIzleyicisi(const Sinyal& dur, const IzleyiciAyari& ayar = {});
 void bulutCalistir();
 
 }  // namespace kavlen

@@ -1,6 +1,7 @@
 // The run of a local product: set-up when needed, the PHP server, the window and the
 // restart watcher that keeps the server alive while the window is open.
 #include <chrono>
+#include <functional>
 #include <system_error>
 #include <thread>
 
@@ -18,8 +19,7 @@ namespace kavlen {
 namespace {
 
 constexpr auto guncellemeGecikmesi = std::chrono::seconds(20);
-constexpr auto yenidenBaslatmaAraligi = std::chrono::seconds(2);
-// How often the watcher looks at its stop signal between waits on the close request.
+// How often the watchers look at their stop signal between their waits.
 constexpr auto izleyiciAdimi = std::chrono::milliseconds(100);
 constexpr auto kapatmaYinelemesi = std::chrono::milliseconds(250);
 
@@ -36,9 +36,8 @@ void guncellemeDenetiminiBaslat() try {
     gunluk("güncelleme denetimi başlatılamadı: %s", e.what());
 }
 
-// Restarts the server when it has stopped; closes the window on a close request.
-void yenidenBaslatmaIzleyicisi(const Sinyal& dur) {
-    auto sonraki = std::chrono::steady_clock::now() + yenidenBaslatmaAraligi;
+// Closes the window on a close request.
+void kapatmaIzleyicisi(const Sinyal& dur) {
     while (!dur.atesEdildi()) {
         if (kapatIstegi.kapali()) {
             (void)dur.bekle(izleyiciAdimi);
@@ -49,16 +48,49 @@ void yenidenBaslatmaIzleyicisi(const Sinyal& dur) {
             while (!dur.bekle(kapatmaYinelemesi));
             return;
         }
-        if (dur.atesEdildi()) return;
-        if (std::chrono::steady_clock::now() < sonraki) continue;
-        sonraki += yenidenBaslatmaAraligi;
-        if (yerelSunucu.calisiyor()) continue;
-        gunluk("yerel sunucu yeniden başlatılıyor");
-        (void)yerelSunucu.baslat(true);
     }
 }
 
+// Runs `f` on a thread of its own; the run goes on without it when no thread can be had.
+std::thread izleyiciBaslat(const char* ad, std::function<void()> f) try {
+    return std::thread([f = std::move(f)] {
+        try {
+            f();
+        } catch (...) {
+        }
+    });
+} catch (const std::system_error& e) {
+    gunluk("%s başlatılamadı: %s", ad, e.what());
+    return {};
+}
+
 }  // namespace
+
+void yenidenBaslatmaIzleyicisi(const Sinyal& dur, const IzleyiciAyari& a) {
+    using saat = std::chrono::steady_clock;
+    GunlukSerisi seri(a.sakinlik);
+    auto sonBaslatma = saat::now() - a.enAzAralik;
+    auto sonYoklama = saat::now();
+    while (!dur.atesEdildi()) {
+        // The exit of our process wakes the wait at once; a server that still runs but no
+        // longer answers is found by the slower port check.
+        bool bitti = yerelSunucu.bitisiBekle(izleyiciAdimi);
+        seri.yokla();
+        if (dur.atesEdildi()) break;
+        if (!bitti) {
+            if (saat::now() - sonYoklama < a.yoklamaAraligi) continue;
+            sonYoklama = saat::now();
+            if (yerelSunucu.calisiyor()) continue;
+        }
+        // A server that keeps dying is started again at most once per enAzAralik.
+        if (dur.bekle(sonBaslatma + a.enAzAralik - saat::now())) break;
+        seri.yaz("yerel sunucu yeniden başlatılıyor");
+        sonBaslatma = saat::now();
+        (void)yerelSunucu.baslat(true);
+        sonYoklama = saat::now();
+    }
+    seri.bitir();
+}
 
 void yerelCalistir() {
     const Urun u = etkinUrun();
@@ -69,6 +101,7 @@ void yerelCalistir() {
         if (!sihirbazAc("kurulum")) return;
     }
 
+    phpHataGunluguDondur();
     auto adres = yerelSunucu.baslat(false);
     if (!adres) {
         // A server that never became ready may still be running: end it with the run.
@@ -86,19 +119,10 @@ void yerelCalistir() {
         return;
     }
 
+    // The window still opens without either watcher; only what it does is lost.
     Sinyal dur;
-    std::thread izleyici;
-    try {
-        izleyici = std::thread([&dur] {
-            try {
-                yenidenBaslatmaIzleyicisi(dur);
-            } catch (...) {
-            }
-        });
-    } catch (const std::system_error& e) {
-        // The window still opens; only the restarts are lost.
-        gunluk("yeniden başlatma izleyicisi başlatılamadı: %s", e.what());
-    }
+    std::thread yenidenBaslatici = izleyiciBaslat("yeniden başlatma izleyicisi", [&dur] { yenidenBaslatmaIzleyicisi(dur); });
+    std::thread kapatici = izleyiciBaslat("kapatma izleyicisi", [&dur] { kapatmaIzleyicisi(dur); });
 
     PencereAyar ayar;
     ayar.Adres = *adres;
@@ -109,10 +133,11 @@ void yerelCalistir() {
     if (!r) mesajKutusu(u.Ad, r.error().metin);
     gunluk("pencere kapatıldı");
 
-    // The watcher is joined before the stop, so a restart it has begun cannot leave a
-    // server running after the run.
+    // The watchers are joined before the stop, so a restart begun cannot leave a server
+    // running after the run.
     dur.ates();
-    if (izleyici.joinable()) izleyici.join();
+    for (auto* t : {&yenidenBaslatici, &kapatici})
+        if (t->joinable()) t->join();
     yerelSunucu.durdur();
 }
 

@@ -6,6 +6,9 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <thread>
 
 #include "core/metin.hpp"
@@ -26,7 +29,9 @@ namespace {
 constexpr auto hazirlikSuresi = std::chrono::seconds(10);
 constexpr auto calisiyorSuresi = std::chrono::milliseconds(300);
 constexpr auto baglantiSuresi = std::chrono::milliseconds(200);
-constexpr auto denemeAraligi = std::chrono::milliseconds(100);
+// PHP listens some 20 ms after it is spawned: look soon and often at first, then less.
+constexpr auto ilkAralik = std::chrono::milliseconds(2);
+constexpr auto enUzunAralik = std::chrono::milliseconds(100);
 // A killed server is usually gone at once; its port must be free before the next start
 // checks it, or the restart would move to another port.
 constexpr auto bitisBeklemesi = std::chrono::seconds(3);
@@ -89,6 +94,31 @@ SurecAyar phpAyari(const std::string& php, std::vector<std::string> arg) {
     return a;
 }
 
+std::chrono::milliseconds sonrakiAralik(std::chrono::milliseconds a) {
+    return std::min(enUzunAralik, a + a / 2 + std::chrono::milliseconds(1));
+}
+
+}  // namespace
+
+// Embedded at build time (server/derleme.cmake).
+extern const std::string_view sunucuYonlendiricisi;
+
+namespace {
+
+// Writes the router when it is missing or differs (a newer host); through a temporary file,
+// so a PHP starting now never reads half of it.
+Sonuc<void> yonlendiriciYaz() {
+    const std::string hedef = yonlendiriciYolu();
+    std::ifstream f(yol(hedef), std::ios::binary);
+    if (f) {
+        std::string eski((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+        if (eski == sunucuYonlendiricisi) return {};
+    }
+    const std::string gecici = hedef + ".tmp";
+    if (auto r = dosyaYaz(gecici, sunucuYonlendiricisi); !r) return r;
+    return yenidenAdlandir(gecici, hedef);
+}
+
 }  // namespace
 
 Kanca<bool()> servisAcikKancasi;
@@ -96,9 +126,21 @@ Kanca<std::string()> donanimKimligiKancasi;
 
 void cliSiniriAyarla(std::chrono::milliseconds sinir) { cliSiniri = sinir; }
 
+std::string phpHataGunlugu() { return yolBirlestir({veriKlasoru, "depo", "logs", "php-hata.log"}); }
+
+void phpHataGunluguDondur(std::uintmax_t sinir) {
+    namespace fs = std::filesystem;
+    const std::string g = phpHataGunlugu();
+    std::error_code ec;
+    auto boy = fs::file_size(yol(g), ec);
+    if (ec || boy <= sinir) return;
+    if (auto r = yenidenAdlandir(g, g + ".1"); !r) gunluk("PHP hata günlüğü döndürülemedi: %v", r.error());
+}
+
+std::string yonlendiriciYolu() { return yolBirlestir({veriKlasoru, "yonlendirici.php"}); }
+
 std::vector<std::string> phpArg() {
-    return {"-d", "display_errors=0", "-d", "log_errors=1",
-            "-d", "error_log=" + yolBirlestir({veriKlasoru, "depo", "logs", "php-hata.log"})};
+    return {"-d", "display_errors=0", "-d", "log_errors=1", "-d", "error_log=" + phpHataGunlugu()};
 }
 
 std::vector<std::pair<std::string, std::string>> ortam() {
@@ -139,10 +181,12 @@ int sabitPort() {
 bool portHazirMi(int port, std::chrono::milliseconds sure) {
     if (!gecerliPort(port)) return false;
     auto son = std::chrono::steady_clock::now() + sure;
+    auto aralik = ilkAralik;
     while (std::chrono::steady_clock::now() < son) {
         auto kalan = std::chrono::duration_cast<std::chrono::milliseconds>(son - std::chrono::steady_clock::now());
         if (baglan(port, std::min(baglantiSuresi, std::max(kalan, std::chrono::milliseconds(1))))) return true;
-        std::this_thread::sleep_for(denemeAraligi);
+        std::this_thread::sleep_for(aralik);
+        aralik = sonrakiAralik(aralik);
     }
     return false;
 }
@@ -157,38 +201,50 @@ Sonuc<std::string> Sunucu::baslat(bool portuKoru) {
     // A kept port that another program holds now: PHP could not listen, and the other
     // program's answers must not pass for ours.
     if (!gecerliPort(port_) || !dinlenebilir(port_)) {
-        gunluk("yerel sunucu portu %d kullanılamıyor", port_);
+        hatalar.yaz("yerel sunucu portu %d kullanılamıyor", port_);
+        return hata("Yerel sunucu başlatılamadı");
+    }
+    // Without the host's router the application would answer any Host: not started.
+    if (auto r = yonlendiriciYaz(); !r) {
+        hatalar.yaz("yerel sunucu yönlendiricisi yazılamadı: %v", r.error());
         return hata("Yerel sunucu başlatılamadı");
     }
 
+    const std::string uygulamaYonlendiricisi = yolBirlestir({uygulamaKlasoru(), "merox-router.php"});
     auto arg = phpArg();
     arg.push_back("-S");
     arg.push_back("127.0.0.1:" + std::to_string(port_));
-    arg.push_back(yolBirlestir({uygulamaKlasoru(), "merox-router.php"}));
-    auto s = surecBaslat(phpAyari(php, std::move(arg)));
+    arg.push_back(yonlendiriciYolu());
+    SurecAyar ayar = phpAyari(php, std::move(arg));
+    ayar.ortamEk.emplace_back("KAVLEN_UYGULAMA_YONLENDIRICISI", uygulamaYonlendiricisi);
+    auto s = surecBaslat(ayar);
     if (!s) {
-        gunluk("PHP sunucusu başlatılamadı: %v", s.error());
+        hatalar.yaz("PHP sunucusu başlatılamadı: %v", s.error());
         return std::unexpected(s.error());
     }
     komut = *s;
 
     // Ready means our process still runs and the port answers; a server that failed to
-    // bind exits, and whatever else holds the port must not count as ours.
+    // bind exits, and whatever else holds the port must not count as ours. The wait between
+    // tries ends early when the process does.
     auto son = std::chrono::steady_clock::now() + hazirlikSuresi;
+    auto aralik = ilkAralik;
     bool hazir = false;
     while (!komut->bitti() && std::chrono::steady_clock::now() < son) {
         if (baglan(port_, baglantiSuresi) && !komut->bitti()) {
             hazir = true;
             break;
         }
-        std::this_thread::sleep_for(denemeAraligi);
+        (void)komut->bekle(aralik);
+        aralik = sonrakiAralik(aralik);
     }
     if (!hazir) {
         // Not left running: it would hold the port and move the next start elsewhere.
         durdurKilitsiz();
-        gunluk("yerel sunucu %d portunda hazır olmadı", port_);
+        hatalar.yaz("yerel sunucu %d portunda hazır olmadı", port_);
         return hata("Yerel sunucu başlatılamadı");
     }
+    hatalar.bitir();
     char adres[48];
     std::snprintf(adres, sizeof adres, "http://127.0.0.1:%d/", port_);
     return std::string(adres);
@@ -215,6 +271,22 @@ void Sunucu::durdurKilitsiz() {
 int Sunucu::port() {
     std::lock_guard l(kilit);
     return port_;
+}
+
+bool Sunucu::bitisiBekle(std::chrono::milliseconds sure) {
+    std::shared_ptr<Surec> k;
+    {
+        // A start in progress holds the lock while it waits for readiness; its process is
+        // looked at when it is done.
+        std::unique_lock l(kilit, std::try_to_lock);
+        if (!l.owns_lock()) {
+            std::this_thread::sleep_for(std::min(sure, std::chrono::milliseconds(10)));
+            return false;
+        }
+        k = komut;
+    }
+    if (!k) return true;
+    return k->bekle(sure).has_value();
 }
 
 json Sunucu::cli(const std::string& komutAdi, const json& girdi) {

@@ -1,6 +1,7 @@
 // The local PHP server process and the application's command script.
 #pragma once
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -11,6 +12,7 @@
 #include "core/hata.hpp"
 #include "core/kanca.hpp"
 #include "core/json.hpp"
+#include "core/ortam.hpp"
 
 namespace kavlen {
 
@@ -26,11 +28,16 @@ public:
     // Runs one command of cli/masaustu.php with `girdi` on standard input.
     json cli(const std::string& komutAdi, const json& girdi);
     int port();
+    // Waits up to `sure` for the end of our PHP process; true at once when it has ended or
+    // none runs. Wakes the moment the process ends.
+    bool bitisiBekle(std::chrono::milliseconds sure);
 
 private:
     std::mutex kilit;
     std::shared_ptr<Surec> komut;
     int port_ = 0;
+    // A start that keeps failing is logged once per streak.
+    GunlukSerisi hatalar{std::chrono::minutes(1)};
 };
 
 extern Sunucu yerelSunucu;
@@ -39,6 +46,12 @@ int sabitPort();
 int bosPort();
 bool portHazirMi(int port, std::chrono::milliseconds sure);
 std::vector<std::string> phpArg();
+// PHP's error log (depo/logs/php-hata.log) and its rotation at start: a log larger than
+// `sinir` becomes php-hata.log.1, replacing the one before.
+std::string phpHataGunlugu();
+void phpHataGunluguDondur(std::uintmax_t sinir = 8u << 20);
+// The host's router in front of the application's, written into the data folder.
+std::string yonlendiriciYolu();
 std::vector<std::pair<std::string, std::string>> ortam();
 
 // Set by the program at start, before the first PHP process; the server library cannot

@@ -12,6 +12,7 @@
 #include "core/giris.hpp"
 #include "core/ozet.hpp"
 #include "core/urun.hpp"
+#include "window/koken.hpp"
 
 namespace kavlen {
 
@@ -144,7 +145,24 @@ Sihirbaz::Sihirbaz(std::string kip_, std::string jeton_, SihirbazKaynaklari kayn
 bool Sihirbaz::hostUygun(const std::string& host) const {
     if (port_ <= 0) return false;
     std::string p = ":" + std::to_string(port_);
-    return esitHarfsiz(host, "127.0.0.1" + p) || esitHarfsiz(host, "localhost" + p);
+    // Host names are ASCII: no folding beyond A-Z.
+    auto esit = [](std::string_view a, std::string_view b) {
+        if (a.size() != b.size()) return false;
+        for (std::size_t i = 0; i < a.size(); ++i) {
+            char x = a[i] >= 'A' && a[i] <= 'Z' ? static_cast<char>(a[i] - 'A' + 'a') : a[i];
+            if (x != b[i]) return false;
+        }
+        return true;
+    };
+    return esit(host, "127.0.0.1" + p) || esit(host, "localhost" + p);
+}
+
+bool Sihirbaz::kokenUygun(const WebIstek& istek) const {
+    if (esitHarfsiz(istek.fetchSite, "cross-site")) return false;
+    if (!istek.origin) return true;
+    std::string k = koken(*istek.origin);
+    std::string p = ":" + std::to_string(port_);
+    return k == "http://127.0.0.1" + p || k == "http://localhost" + p;
 }
 
 WebYanit Sihirbaz::ServeHTTP(const WebIstek& istek) {
@@ -159,7 +177,7 @@ WebYanit Sihirbaz::ServeHTTP(const WebIstek& istek) {
     };
     // A page whose own name was pointed at 127.0.0.1 sends its own name as Host: refused, so it
     // can neither read the token from the page nor send operations.
-    if (!hostUygun(istek.host)) return ret();
+    if (!hostUygun(istek.host) || !kokenUygun(istek)) return ret();
 
     const std::string yol = istekYolu(istek.hedef);
     if (istek.yontem == "GET") {

@@ -4,6 +4,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -47,6 +48,8 @@ struct WebIstek {
     std::string yontem;  // as sent, case kept
     std::string hedef;   // request target ("/bilgi?x" or an absolute form)
     std::string host;
+    std::optional<std::string> origin;  // the Origin header, when sent
+    std::string fetchSite;              // Sec-Fetch-Site, when sent
     bool jetonVar = false;
     std::string jeton;
     std::string govde;
@@ -84,16 +87,30 @@ private:
     json guncelleDenetle();
     json guncelleUygula();
     bool hostUygun(const std::string& host) const;
+    // No Origin, or our own; not a Sec-Fetch-Site of "cross-site".
+    bool kokenUygun(const WebIstek& istek) const;
 
     SihirbazKaynaklari k_;
     int port_ = 0;
 };
 
-// The loopback HTTP server: one thread per connection, 10 s to read a header, 1 MiB of body.
+// Bounds of the wizard's server; tests shorten them.
+struct SunucuSinirlari {
+    std::chrono::milliseconds baslik = std::chrono::seconds(10);  // from the connection (or the last reply) to a whole header
+    std::chrono::milliseconds govde = std::chrono::seconds(10);   // from the header to the whole body
+    std::chrono::milliseconds yazma = std::chrono::seconds(10);   // to write one reply
+    std::chrono::milliseconds bosta = std::chrono::seconds(15);   // a kept-alive connection without a new request
+    std::size_t enCokBaglanti = 128;                               // open at once; beyond it refused at once
+    std::chrono::milliseconds kabulBeklemesi = std::chrono::milliseconds(50);  // pause after a failed accept
+};
+
+// The loopback HTTP server: a few threads share one I/O context and serve every connection
+// (one descriptor each); operations that may take long run on a thread of their own. 1 MiB of
+// body.
 class SihirbazSunucusu {
 public:
     // Listens on 127.0.0.1 with a port chosen by the system and starts serving.
-    static Sonuc<std::unique_ptr<SihirbazSunucusu>> ac(std::shared_ptr<Sihirbaz> s);
+    static Sonuc<std::unique_ptr<SihirbazSunucusu>> ac(std::shared_ptr<Sihirbaz> s, SunucuSinirlari sinirlar = {});
     ~SihirbazSunucusu();
     SihirbazSunucusu(const SihirbazSunucusu&) = delete;
     SihirbazSunucusu& operator=(const SihirbazSunucusu&) = delete;

@@ -1,17 +1,26 @@
-// The wizard's loopback HTTP server on Boost.Beast. Each connection gets its own thread with
-// its own io_context, so a slow operation holds up only its own connection and closing the
-// server can stop every connection from outside (io_context::stop is thread-safe).
+// The wizard's loopback HTTP server on Boost.Beast. A few threads share one I/O context, so a
+// connection costs its socket and nothing else; each connection keeps to its own strand. An
+// operation that may take long (set-up, update, the service panel) runs on a thread of its
+// own and hands its reply back, so it holds up only its own connection. Every phase of a
+// connection has its time limit, and the number of connections open at once is bounded.
 #include <atomic>
+#include <boost/asio/bind_executor.hpp>
+#include <boost/asio/dispatch.hpp>
+#include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/post.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/strand.hpp>
 #include <boost/asio/write.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
+#include <condition_variable>
 #include <limits>
 #include <list>
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <vector>
 
 #include "core/metin.hpp"
 #include "core/ortam.hpp"
@@ -26,41 +35,95 @@ using tcp = asio::ip::tcp;
 
 namespace {
 
-constexpr auto baslikSuresi = std::chrono::seconds(10);
 constexpr std::size_t govdeSiniri = 1 << 20;
+constexpr unsigned enAzIs = 2, enCokIs = 4;
+constexpr std::string_view doluYaniti =
+    "HTTP/1.1 503 Service Unavailable\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+
+class Oturum;
+
+}  // namespace
+
+struct SihirbazSunucusu::Ic {
+    // Declared before the I/O context: connections still queued in it reach these when it goes.
+    std::mutex m;
+    std::condition_variable cv;
+    std::list<std::weak_ptr<Oturum>> oturumlar;  // guarded by m
+    std::size_t acik = 0;                        // connections alive; guarded by m
+    std::size_t isciler = 0;                     // long operations running; guarded by m
+    bool kapali = false;                         // guarded by m
+    std::shared_ptr<Sihirbaz> s;
+    SunucuSinirlari sinir;
+    GunlukSerisi kabulHatalari{std::chrono::minutes(1)};
+
+    asio::io_context ioc;
+    asio::executor_work_guard<asio::io_context::executor_type> is{ioc.get_executor()};
+    asio::strand<asio::io_context::executor_type> kabulSirasi{ioc.get_executor()};
+    tcp::acceptor kabul{kabulSirasi};
+    asio::steady_timer mola{kabulSirasi};
+    std::vector<std::thread> havuz;
+    int port = 0;
+    std::once_flag kapatildi;
+
+    void bekle();
+    void kabulEdildi(beast::error_code ec, tcp::socket soket);
+    void birak(std::list<std::weak_ptr<Oturum>>::iterator yer);
+    void isciBitti();
+    void kapat();
+};
+
+namespace {
+
+using Ic = SihirbazSunucusu::Ic;
+
+// Whether the request may take long: every operation but "bilgi", which the page asks often.
+bool uzunSurebilir(const http::request<http::string_body>& r) {
+    return r.method() == http::verb::post && r.target() != "/bilgi";
+}
 
 class Oturum : public std::enable_shared_from_this<Oturum> {
 public:
-    Oturum(tcp::socket soket, std::shared_ptr<Sihirbaz> s) : akis_(std::move(soket)), s_(std::move(s)) {}
+    Oturum(tcp::socket soket, Ic* ic) : akis_(std::move(soket)), ic_(ic) {}
+    ~Oturum() { ic_->birak(yer); }
 
-    void basla() { oku(); }
+    std::list<std::weak_ptr<Oturum>>::iterator yer;
 
+    void basla() {
+        asio::dispatch(akis_.get_executor(), [self = shared_from_this()] { self->oku(self->ic_->sinir.baslik); });
+    }
+
+    // From any thread.
+    void disaridanKapat() {
+        asio::post(akis_.get_executor(), [self = shared_from_this()] { self->kapat(); });
+    }
+
+private:
     void kapat() {
         beast::error_code e;
         akis_.socket().shutdown(tcp::socket::shutdown_both, e);
         akis_.socket().close(e);
     }
 
-private:
-    void oku() {
+    void oku(std::chrono::milliseconds sure) {
         ayristirici_.emplace();
         // The body is counted here, not by the parser: a body past the limit is answered as an
         // empty object rather than refused.
         // (Beast 1.74 compares the length against an empty optional as if it were a limit of 0.)
         ayristirici_->body_limit(std::numeric_limits<std::uint64_t>::max());
-        akis_.expires_after(baslikSuresi);
+        akis_.expires_after(sure);
         http::async_read_header(akis_, tampon_, *ayristirici_,
                                 [self = shared_from_this()](beast::error_code ec, std::size_t) { self->baslikGeldi(ec); });
     }
 
     void baslikGeldi(beast::error_code ec) {
         if (ec) return kapat();
-        akis_.expires_never();
-        if (ayristirici_->is_done()) return islet(false);
+        if (ayristirici_->is_done()) return isle(false);
+        // One limit for the whole body, so a body sent a byte at a time cannot hold on.
+        akis_.expires_after(ic_->sinir.govde);
         auto beklenti = ayristirici_->get()[http::field::expect];
         if (esitHarfsiz(std::string_view(beklenti.data(), beklenti.size()), "100-continue")) {
             static constexpr std::string_view devam = "HTTP/1.1 100 Continue\r\n\r\n";
-            asio::async_write(akis_.socket(), asio::buffer(devam.data(), devam.size()),
+            asio::async_write(akis_, asio::buffer(devam.data(), devam.size()),
                               [self = shared_from_this()](beast::error_code ec, std::size_t) {
                                   if (ec) return self->kapat();
                                   self->govdeOku();
@@ -74,146 +137,186 @@ private:
         http::async_read_some(akis_, tampon_, *ayristirici_,
                               [self = shared_from_this()](beast::error_code ec, std::size_t) {
                                   if (ec) return self->kapat();
-                                  if (self->ayristirici_->get().body().size() > govdeSiniri) return self->islet(true);
-                                  if (self->ayristirici_->is_done()) return self->islet(false);
+                                  if (self->ayristirici_->get().body().size() > govdeSiniri) return self->isle(true);
+                                  if (self->ayristirici_->is_done()) return self->isle(false);
                                   self->govdeOku();
                               });
     }
 
-    void islet(bool kesik) {
+    void isle(bool kesik) {
+        akis_.expires_never();
         auto& istek = ayristirici_->get();
         WebIstek w;
         w.yontem = std::string(istek.method_string());
         w.hedef = std::string(istek.target());
         w.host = std::string(istek[http::field::host]);
+        if (auto it = istek.find(http::field::origin); it != istek.end()) w.origin = std::string(it->value());
+        w.fetchSite = std::string(istek["Sec-Fetch-Site"]);
         if (auto it = istek.find("X-Jeton"); it != istek.end()) {
             w.jetonVar = true;
             w.jeton = std::string(it->value());
         }
         w.govdeKesik = kesik;
         if (!kesik) w.govde = std::move(istek.body());
+        surum_ = istek.version();
+        // The rest of a cut-off body is still on the wire: this connection cannot go on.
+        canli_ = istek.keep_alive() && !kesik;
+        bas_ = istek.method() == http::verb::head;
 
-        WebYanit y;
+        if (!uzunSurebilir(istek)) return yanitla(cagir(ic_->s, w));
+        {
+            std::lock_guard l(ic_->m);
+            ++ic_->isciler;
+        }
         try {
-            y = s_->ServeHTTP(w);
+            std::thread([o = shared_from_this(), w = std::move(w)]() mutable {
+                Ic* ic = o->ic_;
+                WebYanit y = cagir(ic->s, w);
+                auto yurutucu = o->akis_.get_executor();
+                asio::post(yurutucu, [o, y = std::move(y)]() mutable { o->yanitla(std::move(y)); });
+                // Our hold on the connection goes before the count: the close may follow at once.
+                o.reset();
+                ic->isciBitti();
+            }).detach();
+        } catch (const std::system_error& e) {
+            ic_->isciBitti();
+            gunluk("sihirbaz işlemi başlatılamadı: %s", e.what());
+            yanitla(WebYanit{503, {{"Content-Type", "text/plain; charset=utf-8"}}, "503\n"});
+        }
+    }
+
+    static WebYanit cagir(const std::shared_ptr<Sihirbaz>& s, const WebIstek& w) {
+        // One request reads the state file once, however many of its parts ask.
+        DurumOkumaKapsami kapsam;
+        try {
+            return s->ServeHTTP(w);
         } catch (const std::exception& e) {
             gunluk("sihirbaz isteği: %s", e.what());
-            y = WebYanit{500, {{"Content-Type", "text/plain; charset=utf-8"}}, "500\n"};
+            return WebYanit{500, {{"Content-Type", "text/plain; charset=utf-8"}}, "500\n"};
         }
+    }
 
+    void yanitla(WebYanit y) {
         yanit_ = {};
-        yanit_.version(istek.version());
+        yanit_.version(surum_);
         yanit_.result(static_cast<unsigned>(y.durum));
         for (const auto& [a, d] : y.basliklar) yanit_.set(a, d);
-        // The rest of a cut-off body is still on the wire: this connection cannot go on.
-        yanit_.keep_alive(istek.keep_alive() && !kesik);
-        if (istek.method() == http::verb::head) {
+        yanit_.keep_alive(canli_);
+        if (bas_) {
             yanit_.content_length(y.govde.size());
         } else {
             yanit_.body() = std::move(y.govde);
             yanit_.prepare_payload();
         }
+        // A client that never reads cannot hold the connection by it.
+        akis_.expires_after(ic_->sinir.yazma);
         http::async_write(akis_, yanit_, [self = shared_from_this()](beast::error_code ec, std::size_t) {
             if (ec || !self->yanit_.keep_alive()) return self->kapat();
-            self->oku();
+            self->oku(self->ic_->sinir.bosta);
         });
     }
 
     beast::tcp_stream akis_;
+    Ic* ic_;
     beast::flat_buffer tampon_;
     std::optional<http::request_parser<http::string_body>> ayristirici_;
     http::response<http::string_body> yanit_;
-    std::shared_ptr<Sihirbaz> s_;
-};
-
-struct Baglanti {
-    asio::io_context ioc{1};
-    std::thread is;
-    std::atomic<bool> bitti{false};
+    unsigned surum_ = 11;
+    bool canli_ = false;
+    bool bas_ = false;
 };
 
 }  // namespace
 
-struct SihirbazSunucusu::Ic : std::enable_shared_from_this<SihirbazSunucusu::Ic> {
-    std::shared_ptr<Sihirbaz> s;
-    asio::io_context ioc{1};
-    tcp::acceptor kabul{ioc};
-    int port = 0;
-    std::thread kabulIsi;
-    std::mutex m;  // guards kapali and baglantilar
-    bool kapali = false;
-    std::list<std::shared_ptr<Baglanti>> baglantilar;
-    std::once_flag kapatildi;
+void SihirbazSunucusu::Ic::bekle() {
+    kabul.async_accept(asio::make_strand(ioc), [this](beast::error_code ec, tcp::socket soket) {
+        kabulEdildi(ec, std::move(soket));
+    });
+}
 
-    void bekle() {
-        auto b = std::make_shared<Baglanti>();
-        kabul.async_accept(b->ioc, [self = shared_from_this(), b](beast::error_code ec, tcp::socket soket) {
-            if (ec == asio::error::operation_aborted || !self->kabul.is_open()) return;
-            if (!ec) self->baslat(b, std::move(soket));
-            self->bekle();
+void SihirbazSunucusu::Ic::kabulEdildi(beast::error_code ec, tcp::socket soket) {
+    if (ec == asio::error::operation_aborted || !kabul.is_open()) return;
+    if (ec) {
+        // Out of descriptors, or any other failure: the waiting connection stays queued; try
+        // again after a pause rather than spin or give up.
+        kabulHatalari.yaz("sihirbaz sunucusu bağlantı kabul edemedi: %s", ec.message());
+        mola.expires_after(sinir.kabulBeklemesi);
+        mola.async_wait([this](beast::error_code e) {
+            if (e == asio::error::operation_aborted || !kabul.is_open()) return;
+            bekle();
         });
+        return;
     }
-
-    void baslat(const std::shared_ptr<Baglanti>& b, tcp::socket soket) {
-        beast::error_code e;
-        // Without it a keep-alive reply waits for the peer's delayed ACK (about 40 ms).
-        soket.set_option(tcp::no_delay(true), e);
+    kabulHatalari.bitir();
+    beast::error_code e;
+    // Without it a keep-alive reply waits for the peer's delayed ACK (about 40 ms).
+    soket.set_option(tcp::no_delay(true), e);
+    std::shared_ptr<Oturum> o;
+    {
         std::lock_guard l(m);
-        ayiklaKilitli();
-        if (kapali) return;
-        try {
-            b->is = std::thread([b, s = this->s, soket = std::move(soket)]() mutable {
-                auto o = std::make_shared<Oturum>(std::move(soket), s);
-                o->basla();
-                try {
-                    b->ioc.run();
-                } catch (const std::exception& e) {
-                    gunluk("sihirbaz bağlantısı: %s", e.what());
-                }
-                o->kapat();
-                b->bitti = true;
-            });
-            baglantilar.push_back(b);
-        } catch (const std::system_error& e) {
-            gunluk("sihirbaz bağlantısı açılamadı: %s", e.what());
+        if (!kapali && acik < sinir.enCokBaglanti) {
+            o = std::make_shared<Oturum>(std::move(soket), this);
+            ++acik;
+            o->yer = oturumlar.insert(oturumlar.end(), o);
         }
     }
-
-    // Joins the threads of connections that have ended.
-    void ayiklaKilitli() {
-        for (auto it = baglantilar.begin(); it != baglantilar.end();) {
-            if ((*it)->bitti) {
-                if ((*it)->is.joinable()) (*it)->is.join();
-                it = baglantilar.erase(it);
-            } else {
-                ++it;
-            }
-        }
+    if (o) {
+        o->basla();
+    } else {
+        // Refused at once: the connections already open go on.
+        soket.non_blocking(true, e);
+        soket.write_some(asio::buffer(doluYaniti.data(), doluYaniti.size()), e);
+        soket.shutdown(tcp::socket::shutdown_both, e);
+        soket.close(e);
     }
+    bekle();
+}
 
-    void kapat() {
-        std::call_once(kapatildi, [&] {
-            asio::post(ioc, [this] {
-                beast::error_code e;
-                kabul.close(e);
-            });
-            if (kabulIsi.joinable()) kabulIsi.join();
-            std::list<std::shared_ptr<Baglanti>> hepsi;
-            {
-                std::lock_guard l(m);
-                kapali = true;
-                hepsi.swap(baglantilar);
-            }
-            for (auto& b : hepsi) b->ioc.stop();
-            for (auto& b : hepsi)
-                if (b->is.joinable()) b->is.join();
+void SihirbazSunucusu::Ic::birak(std::list<std::weak_ptr<Oturum>>::iterator yer) {
+    std::lock_guard l(m);
+    oturumlar.erase(yer);
+    --acik;
+    cv.notify_all();
+}
+
+void SihirbazSunucusu::Ic::isciBitti() {
+    std::lock_guard l(m);
+    --isciler;
+    cv.notify_all();
+}
+
+void SihirbazSunucusu::Ic::kapat() {
+    std::call_once(kapatildi, [&] {
+        asio::post(kabulSirasi, [this] {
+            beast::error_code e;
+            kabul.close(e);
+            mola.cancel();
         });
-    }
-};
+        std::vector<std::shared_ptr<Oturum>> hepsi;
+        {
+            std::lock_guard l(m);
+            kapali = true;
+            for (auto& w : oturumlar)
+                if (auto o = w.lock()) hepsi.push_back(std::move(o));
+        }
+        for (auto& o : hepsi) o->disaridanKapat();
+        hepsi.clear();
+        {
+            // A long operation is waited for, as its reply is.
+            std::unique_lock l(m);
+            cv.wait(l, [&] { return acik == 0 && isciler == 0; });
+        }
+        is.reset();
+        ioc.stop();
+        for (auto& t : havuz)
+            if (t.joinable()) t.join();
+    });
+}
 
-Sonuc<std::unique_ptr<SihirbazSunucusu>> SihirbazSunucusu::ac(std::shared_ptr<Sihirbaz> s) {
+Sonuc<std::unique_ptr<SihirbazSunucusu>> SihirbazSunucusu::ac(std::shared_ptr<Sihirbaz> s, SunucuSinirlari sinirlar) {
     auto ic = std::make_shared<Ic>();
     ic->s = std::move(s);
+    ic->sinir = sinirlar;
     beast::error_code ec;
     // No SO_REUSEADDR: on Windows it would let another program bind the same port.
     tcp::endpoint uc(asio::ip::address_v4::loopback(), 0);
@@ -225,17 +328,25 @@ Sonuc<std::unique_ptr<SihirbazSunucusu>> SihirbazSunucusu::ac(std::shared_ptr<Si
     if (ec) return hata(ec.message());
     ic->port = yerel.port();
     ic->s->portAyarla(ic->port);
-    ic->bekle();
-    try {
-        ic->kabulIsi = std::thread([ic = ic.get()] {
-            try {
-                ic->ioc.run();
-            } catch (const std::exception& e) {
-                gunluk("sihirbaz sunucusu: %s", e.what());
-            }
-        });
-    } catch (const std::system_error& e) {
-        return hata(e.what());
+    asio::post(ic->kabulSirasi, [p = ic.get()] { p->bekle(); });
+    unsigned n = std::clamp(std::thread::hardware_concurrency(), enAzIs, enCokIs);
+    for (unsigned i = 0; i < n; ++i) {
+        try {
+            ic->havuz.emplace_back([p = ic.get()] {
+                for (;;) {
+                    try {
+                        p->ioc.run();
+                        return;
+                    } catch (const std::exception& e) {
+                        // One connection's failure must not end the serving thread.
+                        gunluk("sihirbaz sunucusu: %s", e.what());
+                    }
+                }
+            });
+        } catch (const std::system_error& e) {
+            if (ic->havuz.empty()) return hata(e.what());
+            break;
+        }
     }
     return std::unique_ptr<SihirbazSunucusu>(new SihirbazSunucusu(std::move(ic)));
 }
