@@ -17,7 +17,8 @@ void yerelCalistir();
 // The watcher that keeps the local server alive during a run: the end of our PHP process
 // wakes it, a server that stops answering is found by a port check every yoklamaAraligi, and
 // a server that keeps dying is started again at most once per enAzAralik. A streak of
-// restarts is logged once, with its count once the server has stayed up for `sakinlik`.
+// restarts is logged when it begins, and with its count once a started server has stayed up
+// for `sakinlik` (or the run ends).
 struct IzleyiciAyari {
     std::chrono::milliseconds enAzAralik = std::chrono::seconds(2);
     std::chrono::milliseconds yoklamaAraligi = std::chrono::seconds(2);

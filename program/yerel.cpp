@@ -2,6 +2,7 @@
 // restart watcher that keeps the server alive while the window is open.
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <system_error>
 #include <thread>
 
@@ -68,25 +69,32 @@ std::thread izleyiciBaslat(const char* ad, std::function<void()> f) try {
 
 void yenidenBaslatmaIzleyicisi(const Sinyal& dur, const IzleyiciAyari& a) {
     using saat = std::chrono::steady_clock;
-    GunlukSerisi seri(a.sakinlik);
+    // The streak ends when a started server has stayed up, not after a time without starts:
+    // a start that fails slowly must not open a new streak each time.
+    GunlukSerisi seri(std::chrono::hours(24 * 366));
     auto sonBaslatma = saat::now() - a.enAzAralik;
     auto sonYoklama = saat::now();
+    std::optional<saat::time_point> ayakta;  // since when the last start has been serving
     while (!dur.atesEdildi()) {
         // The exit of our process wakes the wait at once; a server that still runs but no
         // longer answers is found by the slower port check.
         bool bitti = yerelSunucu.bitisiBekle(izleyiciAdimi);
-        seri.yokla();
         if (dur.atesEdildi()) break;
         if (!bitti) {
+            if (ayakta && saat::now() - *ayakta >= a.sakinlik) {
+                seri.bitir();
+                ayakta.reset();
+            }
             if (saat::now() - sonYoklama < a.yoklamaAraligi) continue;
             sonYoklama = saat::now();
             if (yerelSunucu.calisiyor()) continue;
         }
+        ayakta.reset();
         // A server that keeps dying is started again at most once per enAzAralik.
         if (dur.bekle(sonBaslatma + a.enAzAralik - saat::now())) break;
         seri.yaz("yerel sunucu yeniden başlatılıyor");
         sonBaslatma = saat::now();
-        (void)yerelSunucu.baslat(true);
+        if (yerelSunucu.baslat(true)) ayakta = saat::now();
         sonYoklama = saat::now();
     }
     seri.bitir();

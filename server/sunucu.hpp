@@ -37,7 +37,7 @@ private:
     std::shared_ptr<Surec> komut;
     int port_ = 0;
     // A start that keeps failing is logged once per streak.
-    GunlukSerisi hatalar{std::chrono::minutes(1)};
+    GunlukSerisi hatalar{std::chrono::hours(1)};
 };
 
 extern Sunucu yerelSunucu;

@@ -181,3 +181,129 @@ TEST(Klasorler, YolBirlestirmeVeTemizleme) {
     EXPECT_EQ(yolTemizle("a//b/"), yolMetni(yol("a") / "b"));
     EXPECT_EQ(yolBirlestir({"a/", "/b"}), yolMetni(yol("a") / "b"));
 }
+
+namespace {
+
+std::chrono::system_clock::time_point ayinOnBesi(int yil, int ay) {
+    std::tm t{};
+    t.tm_year = yil - 1900;
+    t.tm_mon = ay - 1;
+    t.tm_mday = 15;
+    t.tm_hour = 12;
+    t.tm_isdst = -1;
+    return std::chrono::system_clock::from_time_t(std::mktime(&t));
+}
+
+void ortamKoy(const char* ad, const std::string& deger) {
+#ifdef _WIN32
+    std::u16string a = utf16(ad), d = utf16(deger);
+    _wputenv_s(reinterpret_cast<const wchar_t*>(a.c_str()), reinterpret_cast<const wchar_t*>(d.c_str()));
+#else
+    if (deger.empty()) unsetenv(ad);
+    else setenv(ad, deger.c_str(), 1);
+#endif
+}
+
+int satirSayisi(const std::string& metin, const std::string& parca) {
+    int n = 0;
+    for (auto& s : bol(metin, '\n'))
+        if (s.find(parca) != std::string::npos) ++n;
+    return n;
+}
+
+}  // namespace
+
+TEST(Gunluk, OnIkiAydanEskiAylarSilinir) {
+    VeriKlasoru v;
+    const std::string k = yolBirlestir({v.k.yol(), "gunluk"});
+    struct Dosya {
+        const char* ad;
+        bool kalir;
+    };
+    // "Now" is December 2026: the month itself and the twelve before it stay.
+    const Dosya tablo[] = {
+        {"2026-12.log", true},  {"2026-01.log", true},  {"2025-12.log", true},
+        {"2025-11.log", false}, {"2024-06.log", false}, {"1999-01.log", false},
+        {"2027-01.log", true},  // a clock set back leaves a later month alone
+        {"notlar.txt", true},   {"2025-11.log.yedek", true}, {"2025-13.log", true},
+        {"abcd-ef.log", true},  {"2025-1.log", true},
+    };
+    for (const auto& d : tablo) yaz(yolBirlestir({k, d.ad}), "x\n");
+    eskiGunlukleriSil(k, ayinOnBesi(2026, 12));
+    for (const auto& d : tablo) EXPECT_EQ(fs::exists(yol(yolBirlestir({k, d.ad}))), d.kalir) << d.ad;
+}
+
+TEST(Gunluk, BaslangictaEskiAylarSilinir) {
+    test::GeciciKlasor k("-veri");
+    const std::string eskiVeri = veriKlasoru, eskiProgram = programKlasoru;
+    ortamKoy("KAVLEN_VERI", k.yol());
+    fs::create_directories(yol(yolBirlestir({k.yol(), "gunluk"})));
+    auto simdi = std::chrono::system_clock::now();
+    std::string eski = gunlukDosyasi(simdi - std::chrono::hours(24 * 400));
+    std::string bu = gunlukDosyasi(simdi);
+    eski = yolBirlestir({k.yol(), "gunluk", yolMetni(yol(eski).filename())});
+    bu = yolBirlestir({k.yol(), "gunluk", yolMetni(yol(bu).filename())});
+    yaz(eski, "eski\n");
+    yaz(bu, "bu\n");
+    auto r = klasorleriHazirla();
+    ortamKoy("KAVLEN_VERI", "");
+    veriKlasoru = eskiVeri;
+    programKlasoru = eskiProgram;
+    ASSERT_TRUE(r) << r.error().metin;
+    EXPECT_FALSE(fs::exists(yol(eski)));
+    EXPECT_TRUE(fs::exists(yol(bu)));
+}
+
+TEST(Gunluk, AyniHataSerisiBirKezSayisiylaYazilir) {
+    VeriKlasoru v;
+    {
+        GunlukSerisi seri(std::chrono::minutes(1));
+        for (int i = 0; i < 500; ++i) seri.yaz("PHP sunucusu başlatılamadı: %s", "yok");
+        std::string g = oku(gunlukDosyasi(std::chrono::system_clock::now()));
+        EXPECT_EQ(satirSayisi(g, "PHP sunucusu başlatılamadı: yok"), 1) << g;
+        // Another failure ends the streak with its count and begins its own.
+        seri.yaz("yerel sunucu portu 5 kullanılamıyor");
+        seri.yaz("yerel sunucu portu 5 kullanılamıyor");
+        g = oku(gunlukDosyasi(std::chrono::system_clock::now()));
+        EXPECT_EQ(satirSayisi(g, "art arda 500 kez: PHP sunucusu başlatılamadı: yok"), 1) << g;
+        EXPECT_EQ(satirSayisi(g, "portu 5 kullanılamıyor"), 1) << g;
+    }
+    // The end of its life ends the streak too.
+    std::string g = oku(gunlukDosyasi(std::chrono::system_clock::now()));
+    EXPECT_EQ(satirSayisi(g, "art arda 2 kez: yerel sunucu portu 5 kullanılamıyor"), 1) << g;
+
+    // A single failure has no count line; a quiet period ends a streak.
+    GunlukSerisi kisa(std::chrono::milliseconds(30));
+    kisa.yaz("tek");
+    kisa.bitir();
+    kisa.yaz("iki");
+    kisa.yaz("iki");
+    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    kisa.yokla();
+    kisa.yaz("iki");
+    g = oku(gunlukDosyasi(std::chrono::system_clock::now()));
+    EXPECT_EQ(satirSayisi(g, "kez: tek"), 0) << g;
+    EXPECT_EQ(satirSayisi(g, "art arda 2 kez: iki"), 1) << g;
+    EXPECT_EQ(satirSayisi(g, " iki"), 3) << g;  // two streaks, one count
+}
+
+TEST(Durum, KapsamIcindeDosyaBirKezOkunur) {
+    VeriKlasoru v;
+    ASSERT_TRUE(durumYaz(Durum{.Kiosk = true}));
+    {
+        DurumOkumaKapsami kapsam;
+        EXPECT_EQ(durumOku().Kiosk, true);
+        // A change from outside (the service panel) during one request is seen by the next.
+        yaz(durumDosyasi(), "{\"kiosk\": false}");
+        EXPECT_EQ(durumOku().Kiosk, true);
+        // Our own write is seen at once.
+        ASSERT_TRUE(durumGuncelle([](Durum& d) { d.Port = 7; }));
+        EXPECT_EQ(durumOku().Port, 7);
+        EXPECT_EQ(durumOku().Kiosk, false);
+        std::optional<bool> baskaIs;
+        std::thread([&] { baskaIs = durumOku().Kiosk; }).join();
+        EXPECT_EQ(baskaIs, false);
+    }
+    yaz(durumDosyasi(), "{\"kiosk\": true}");
+    EXPECT_EQ(durumOku().Kiosk, true);
+}

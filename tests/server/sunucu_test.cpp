@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <thread>
 
@@ -340,4 +341,29 @@ TEST_F(SunucuTest, SahibiOldurulunceSunucuKalmaz) {
     (*sahip)->sonlandir();
     ASSERT_TRUE((*sahip)->bekle(30s).has_value());
     EXPECT_TRUE(bekleKadar([&] { return !baglanabilir(p); }, 15s));
+}
+
+TEST_F(SunucuTest, BuyukPhpHataGunluguBaslangictaDondurulur) {
+    fs::create_directories(yol(veri->yol() + "/depo/logs"));
+    const std::string g = phpHataGunlugu();
+    EXPECT_EQ(g, yolBirlestir({veri->yol(), "depo", "logs", "php-hata.log"}));
+    auto koy = [](const std::string& y, std::size_t boy, char c) {
+        std::ofstream f(yol(y), std::ios::binary);
+        f << std::string(boy, c);
+    };
+    // A small log stays as it is.
+    koy(g, 1000, 'a');
+    phpHataGunluguDondur(4096);
+    EXPECT_EQ(fs::file_size(yol(g)), 1000u);
+    EXPECT_FALSE(fs::exists(yol(g + ".1")));
+    // A large one replaces the previous rotation; PHP starts a new file.
+    koy(g + ".1", 10, 'o');
+    koy(g, 5000, 'b');
+    phpHataGunluguDondur(4096);
+    EXPECT_FALSE(fs::exists(yol(g)));
+    ASSERT_TRUE(fs::exists(yol(g + ".1")));
+    EXPECT_EQ(fs::file_size(yol(g + ".1")), 5000u);
+    // Nothing there: nothing to do.
+    phpHataGunluguDondur(4096);
+    EXPECT_EQ(fs::file_size(yol(g + ".1")), 5000u);
 }

@@ -14,6 +14,7 @@
 #include "core/json.hpp"
 #include "core/metin.hpp"
 #include "core/ortam.hpp"
+#include "core/surec.hpp"
 #include "server/sunucu.hpp"
 #include "test_ortak.hpp"
 
@@ -93,4 +94,133 @@ TEST(HazirOlmayanSunucu, HataVerilmedenOnceBitirilir) {
     ASSERT_GT(pid, 0);
     EXPECT_NE(::kill(static_cast<pid_t>(pid), 0), 0);
     EXPECT_EQ(errno, ESRCH);
+}
+
+namespace {
+
+// One request as raw bytes on its own connection; the whole reply as sent.
+std::string hamIstek(int port, const std::string& istek) {
+    try {
+        asio::io_context io;
+        asio::ip::tcp::socket s(io);
+        s.connect({asio::ip::make_address("127.0.0.1"), static_cast<unsigned short>(port)});
+        asio::write(s, asio::buffer(istek));
+        std::string y;
+        boost::system::error_code ec;
+        asio::read(s, asio::dynamic_buffer(y), ec);
+        return y;
+    } catch (...) {
+        return {};
+    }
+}
+
+std::string istekMetni(const std::string& yontem, const std::string& hedef, const std::string& host,
+                       const std::vector<std::string>& basliklar = {}, const std::string& govde = "") {
+    std::string r = yontem + " " + hedef + " HTTP/1.1\r\nHost: " + host + "\r\nConnection: close\r\n";
+    for (const auto& b : basliklar) r += b + "\r\n";
+    if (yontem == "POST") r += "Content-Length: " + std::to_string(govde.size()) + "\r\n";
+    return r + "\r\n" + govde;
+}
+
+// The reply without its Date line, which differs from one second to the next.
+std::string tarihsiz(std::string y) {
+    auto b = y.find("\r\nDate: ");
+    if (b != std::string::npos) y.erase(b, y.find("\r\n", b + 2) - b);
+    return y;
+}
+
+// The test application served by the host, in a folder of its own.
+class YonlendiriciTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        veriKlasoru = veri.yol();
+        programKlasoru.clear();
+        fs::create_directories(yol(veri.yol() + "/depo"));
+        fs::copy(yol(std::string(KAVLEN_KAYNAK_KLASORU) + "/tests/server/uygulama"), yol(uygulama.yol()),
+                 fs::copy_options::recursive);
+        setenv("KAVLEN_UYGULAMA", uygulama.yol().c_str(), 1);
+        port = bosPort();
+        ASSERT_TRUE(durumGuncelle([&](Durum& d) { d.Port = port; }).has_value());
+        auto r = yerelSunucu.baslat(false);
+        ASSERT_TRUE(r) << r.error().metin;
+    }
+    void TearDown() override {
+        yerelSunucu.durdur();
+        unsetenv("KAVLEN_UYGULAMA");
+    }
+    test::GeciciKlasor veri{"-veri"}, uygulama{"-uygulama"};
+    int port = 0;
+};
+
+}  // namespace
+
+TEST_F(YonlendiriciTest, YabanciAdVeKokenUygulamaCalismadanReddedilir) {
+    const std::string p = std::to_string(port);
+    const std::string bizim = "127.0.0.1:" + p;
+    struct Durum {
+        const char* neden;
+        std::string istek;
+        int durum;
+    };
+    const std::vector<Durum> tablo = {
+        {"page for a rebound name", istekMetni("GET", "/", "evil.example:" + p), 403},
+        {"static file for a rebound name", istekMetni("GET", "/statik.txt", "evil.example:" + p), 403},
+        {"rebound name without port", istekMetni("GET", "/statik.txt", "evil.example"), 403},
+        {"long s in localhost", istekMetni("GET", "/", "localho\xC5\xBFt:" + p), 403},
+        {"our name on another port", istekMetni("GET", "/", "127.0.0.1:1"), 403},
+        {"POST from another site", istekMetni("POST", "/betik", bizim, {"Origin: http://evil.example:" + p}, "x"), 403},
+        {"POST from another port", istekMetni("POST", "/betik", bizim, {"Origin: http://127.0.0.1:1"}, "x"), 403},
+        {"POST with Origin null", istekMetni("POST", "/betik", bizim, {"Origin: null"}, "x"), 403},
+        {"POST marked cross-site", istekMetni("POST", "/betik", bizim, {"Sec-Fetch-Site: cross-site"}, "x"), 403},
+        {"page on our address", istekMetni("GET", "/", bizim), 200},
+        {"page on localhost", istekMetni("GET", "/", "localhost:" + p), 200},
+        {"static file on localhost", istekMetni("GET", "/statik.txt", "LocalHost:" + p), 200},
+        {"static file on our address", istekMetni("GET", "/statik.txt", bizim), 200},
+        {"POST from our page", istekMetni("POST", "/betik", bizim, {"Origin: http://127.0.0.1:" + p}, "x"), 200},
+        {"POST from localhost", istekMetni("POST", "/betik", bizim, {"Origin: http://localhost:" + p}, "x"), 200},
+        {"a link from elsewhere only reads", istekMetni("GET", "/betik", bizim, {"Sec-Fetch-Site: cross-site"}), 200},
+    };
+    for (const auto& d : tablo) {
+        std::string y = hamIstek(port, d.istek);
+        ASSERT_TRUE(y.starts_with("HTTP/1.1 " + std::to_string(d.durum) + " ")) << d.neden << ":\n" << y.substr(0, 300);
+        if (d.durum == 403) {
+            EXPECT_TRUE(y.ends_with("\r\n\r\nYetkisiz istek.\n")) << d.neden;
+            EXPECT_NE(y.find("Content-Type: text/plain; charset=utf-8"), std::string::npos) << d.neden;
+            // Refused before the application ran: nothing of its own in the reply.
+            EXPECT_EQ(y.find("X-Deneme"), std::string::npos) << d.neden;
+            EXPECT_EQ(y.find("kavlen-test"), std::string::npos) << d.neden;
+        }
+    }
+    EXPECT_TRUE(hamIstek(port, istekMetni("GET", "/statik.txt", bizim)).ends_with("\r\n\r\nstatik içerik\n"));
+}
+
+TEST_F(YonlendiriciTest, YanitlarYalinPhpIleBaytBaytAyni) {
+    // The same application under a bare "php -S" with its own router.
+    const std::string yonlendirici = yolBirlestir({uygulama.yol(), "merox-router.php"});
+    const int p2 = bosPort();
+    SurecAyar a;
+    a.program = phpYolu();
+    a.argumanlar = {"-S", "127.0.0.1:" + std::to_string(p2), yonlendirici};
+    a.klasor = uygulama.yol();
+    auto yalin = surecBaslat(a);
+    ASSERT_TRUE(yalin);
+    struct Bitir {
+        std::shared_ptr<Surec> s;
+        ~Bitir() { s->sonlandir(); }
+    } bitir{*yalin};
+    ASSERT_TRUE(portHazirMi(p2, std::chrono::seconds(10)));
+
+    const std::vector<std::string> istekler = {
+        istekMetni("GET", "/betik?a=1", "127.0.0.1"),
+        istekMetni("POST", "/betik", "127.0.0.1", {"Content-Type: text/plain"}, "gövde ğ"),
+        istekMetni("GET", "/statik.txt", "127.0.0.1"),
+        istekMetni("HEAD", "/statik.txt", "127.0.0.1"),
+    };
+    for (const auto& i : istekler) {
+        std::string bizim = tarihsiz(hamIstek(port, i)), onun = tarihsiz(hamIstek(p2, i));
+        ASSERT_FALSE(onun.empty()) << i;
+        EXPECT_EQ(bizim, onun) << i;
+    }
+    // The application sees its own router as the script, as it would alone.
+    EXPECT_NE(hamIstek(port, istekler[0]).find("\r\n\r\n" + yonlendirici + "\nGET\n"), std::string::npos);
 }

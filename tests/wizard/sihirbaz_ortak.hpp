@@ -64,11 +64,11 @@ protected:
     void TearDown() override {
         if (sunucu) sunucu->kapat();
     }
-    void ac(const std::string& kip, SihirbazKaynaklari k = {}) {
+    void ac(const std::string& kip, SihirbazKaynaklari k = {}, SunucuSinirlari sinirlar = {}) {
         if (sunucu) sunucu->kapat();
         if (!k.cli) k = sahteKaynaklar(kayit, servis);
         s = std::make_shared<Sihirbaz>(kip, jetonOrnegi, std::move(k));
-        auto r = SihirbazSunucusu::ac(s);
+        auto r = SihirbazSunucusu::ac(s, sinirlar);
         ASSERT_TRUE(r) << r.error().metin;
         sunucu = std::move(*r);
     }

@@ -5,6 +5,9 @@
 #include <atomic>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/read.hpp>
+#include <boost/asio/read_until.hpp>
+#include <boost/asio/streambuf.hpp>
+#include <boost/asio/buffers_iterator.hpp>
 #include <boost/asio/write.hpp>
 #include <fstream>
 #include <future>
@@ -54,6 +57,16 @@ TEST_F(SihirbazTest, YetkisizIsteklerAyniRetYanitiniAlir) {
         {"page on another port", {"GET", "/", "127.0.0.1:1", {}, ""}},
         {"page without port", {"GET", "/", "127.0.0.1", {}, ""}},
         {"icon from a rebound name", {"GET", "/ikon.png", "kotu.example", {}, ""}},
+        // U+017F folds to "s" in a general comparison; Host names are compared as ASCII.
+        {"long s in localhost", {"GET", "/", "localho\xC5\xBFt:" + p, {}, ""}},
+        {"long s in the operation's host", {"POST", "/bilgi", "localho\xC5\xBFt:" + p, {{"X-Jeton", dogru}}, "{}"}},
+        {"POST from another site's page", {"POST", "/bilgi", "", {{"X-Jeton", dogru}, {"Origin", "http://kotu.example"}}, "{}"}},
+        {"POST with Origin of another port", {"POST", "/bilgi", "", {{"X-Jeton", dogru}, {"Origin", "http://127.0.0.1:1"}}, "{}"}},
+        {"POST with Origin over https", {"POST", "/bilgi", "", {{"X-Jeton", dogru}, {"Origin", "https://127.0.0.1:" + p}}, "{}"}},
+        {"POST with Origin null", {"POST", "/bilgi", "", {{"X-Jeton", dogru}, {"Origin", "null"}}, "{}"}},
+        {"POST marked cross-site", {"POST", "/bilgi", "", {{"X-Jeton", dogru}, {"Sec-Fetch-Site", "cross-site"}}, "{}"}},
+        {"page marked cross-site", {"GET", "/", "", {{"Sec-Fetch-Site", "Cross-Site"}}, ""}},
+        {"page with Origin of another site", {"GET", "/", "", {{"Origin", "http://kotu.example:" + p}}, ""}},
     };
     for (const auto& d : tablo) {
         HamYanit y = istekGonder(sunucu->port(), d.istek);
@@ -67,6 +80,25 @@ TEST_F(SihirbazTest, YetkisizIsteklerAyniRetYanitiniAlir) {
     }
     EXPECT_TRUE(kayit->hepsi().empty());
     EXPECT_FALSE(s->hazir.atesEdildi());
+}
+
+TEST_F(SihirbazTest, KendiKokenimizdenIstekKabulEdilir) {
+    const std::string p = std::to_string(sunucu->port());
+    const std::vector<std::vector<std::pair<std::string, std::string>>> tablo = {
+        {},
+        {{"Origin", "http://127.0.0.1:" + p}},
+        {{"Origin", "http://LOCALHOST:" + p}},
+        {{"Sec-Fetch-Site", "same-origin"}},
+        {{"Sec-Fetch-Site", "none"}, {"Origin", "http://localhost:" + p}},
+    };
+    for (const auto& basliklar : tablo) {
+        auto b = basliklar;
+        b.emplace_back("X-Jeton", jetonOrnegi);
+        HamYanit y = istekGonder(sunucu->port(), {"POST", "/bilgi", "", b, "{}"});
+        EXPECT_EQ(y.durum, 200) << (basliklar.empty() ? "none" : basliklar[0].second);
+        HamYanit sayfa = istekGonder(sunucu->port(), {"GET", "/", "", basliklar, ""});
+        EXPECT_EQ(sayfa.durum, 200) << (basliklar.empty() ? "none" : basliklar[0].second);
+    }
 }
 
 TEST_F(SihirbazTest, SayfaKipiYolaGoreVeYerTutucularDolu) {
@@ -230,4 +262,116 @@ TEST_F(SihirbazTest, BaslikOnSaniyedeGelmezseBaglantiKapanir) {
     const auto gecen = std::chrono::steady_clock::now() - t0;
     EXPECT_EQ(okuma.get(), asio::error::eof);
     EXPECT_GE(gecen, 9s);
+}
+
+namespace {
+
+namespace asio = boost::asio;
+
+// A raw connection to the wizard; what it sends is the test's own.
+struct HamBaglanti {
+    asio::io_context ioc;
+    asio::ip::tcp::socket soket{ioc};
+    explicit HamBaglanti(int port) {
+        soket.connect({asio::ip::address_v4::loopback(), static_cast<unsigned short>(port)});
+    }
+    void gonder(const std::string& s) { asio::write(soket, asio::buffer(s)); }
+    // Reads until the server closes; true when it did within `sure`. The bytes read go to `alinan`.
+    bool kapanisiBekle(std::chrono::milliseconds sure, std::string* alinan = nullptr) {
+        auto okuma = std::async(std::launch::async, [&] {
+            boost::system::error_code ec;
+            std::string b;
+            asio::read(soket, asio::dynamic_buffer(b), ec);
+            if (alinan) *alinan = b;
+            return ec;
+        });
+        if (okuma.wait_for(sure) != std::future_status::ready) {
+            boost::system::error_code e;
+            soket.shutdown(asio::ip::tcp::socket::shutdown_both, e);
+            okuma.wait();
+            return false;
+        }
+        auto ec = okuma.get();
+        return ec == asio::error::eof || ec == asio::error::connection_reset;
+    }
+};
+
+}  // namespace
+
+TEST_F(SihirbazTest, DuranIstemciHerAsamadaKesilir) {
+    SunucuSinirlari kisa;
+    kisa.baslik = 300ms;
+    kisa.govde = 300ms;
+    kisa.bosta = 300ms;
+    ac("kurulum", {}, kisa);
+    const std::string p = std::to_string(sunucu->port());
+    const std::string bilgi = "POST /bilgi HTTP/1.1\r\nHost: 127.0.0.1:" + p + "\r\nX-Jeton: " + jetonOrnegi +
+                              "\r\nContent-Length: 2\r\n\r\n{}";
+    struct Durum {
+        const char* neden;
+        std::string gonderilen;
+        bool yanitVar;
+    };
+    const std::vector<Durum> tablo = {
+        {"half a header", "GET / HTTP/1.1\r\nHost: 127.0.0.1:" + p + "\r\n", false},
+        {"a header promising a body that never comes",
+         "POST /bilgi HTTP/1.1\r\nHost: 127.0.0.1:" + p + "\r\nX-Jeton: " + jetonOrnegi +
+             "\r\nContent-Length: 100\r\n\r\n{\"a\":",
+         false},
+        {"the same without a token",
+         "POST /firma-kur HTTP/1.1\r\nHost: 127.0.0.1:" + p + "\r\nContent-Length: 100\r\n\r\n", false},
+        {"a kept-alive connection left idle after a reply", bilgi, true},
+    };
+    for (const auto& d : tablo) {
+        HamBaglanti b(sunucu->port());
+        b.gonder(d.gonderilen);
+        std::string alinan;
+        EXPECT_TRUE(b.kapanisiBekle(10s, &alinan)) << d.neden << ": still open";
+        EXPECT_EQ(alinan.starts_with("HTTP/1.1 200"), d.yanitVar) << d.neden;
+    }
+    // The server still answers afterwards.
+    EXPECT_EQ(islemGonder(sunucu->port(), jetonOrnegi, "bilgi").durum, 200);
+}
+
+TEST_F(SihirbazTest, SiniriAsanBaglantilarHemenReddedilirSayfaCalisir) {
+    SunucuSinirlari az;
+    az.enCokBaglanti = 4;
+    ac("kurulum", {}, az);
+    const std::string p = std::to_string(sunucu->port());
+    const std::string bilgi = "POST /bilgi HTTP/1.1\r\nHost: 127.0.0.1:" + p + "\r\nX-Jeton: " + jetonOrnegi +
+                              "\r\nContent-Length: 2\r\n\r\n{}";
+    // The page's own kept-alive connection, opened before the flood.
+    HamBaglanti sayfa(sunucu->port());
+    auto yanit = [&](HamBaglanti& b) {
+        b.gonder(bilgi);
+        asio::streambuf t;
+        boost::system::error_code ec;
+        asio::read_until(b.soket, t, "\r\n\r\n", ec);
+        std::string bas(asio::buffers_begin(t.data()), asio::buffers_end(t.data()));
+        // Take the rest of the body so the next reply starts clean.
+        auto uz = bas.find("Content-Length: ");
+        if (uz == std::string::npos) return bas;
+        std::size_t boy = std::stoul(bas.substr(uz + 16));
+        std::size_t basBoyu = bas.find("\r\n\r\n") + 4;
+        if (bas.size() < basBoyu + boy) asio::read(b.soket, t, asio::transfer_exactly(basBoyu + boy - bas.size()), ec);
+        t.consume(t.size());
+        return bas;
+    };
+    ASSERT_TRUE(yanit(sayfa).starts_with("HTTP/1.1 200"));
+
+    std::vector<std::unique_ptr<HamBaglanti>> sessiz;
+    for (int i = 0; i < 3; ++i) sessiz.push_back(std::make_unique<HamBaglanti>(sunucu->port()));
+    // Give the server the moment to take them in before the ones beyond the cap come.
+    ASSERT_TRUE(bekleKadar([&] { return islemGonder(sunucu->port(), jetonOrnegi, "bilgi").durum == 503; }, 10s));
+    for (int i = 0; i < 5; ++i) {
+        HamBaglanti fazla(sunucu->port());
+        std::string alinan;
+        EXPECT_TRUE(fazla.kapanisiBekle(5s, &alinan)) << "connection beyond the cap kept open";
+        EXPECT_TRUE(alinan.starts_with("HTTP/1.1 503")) << alinan;
+    }
+    EXPECT_TRUE(yanit(sayfa).starts_with("HTTP/1.1 200")) << "the page's connection stopped working";
+
+    // Once the silent ones are gone, new connections are served again.
+    sessiz.clear();
+    EXPECT_TRUE(bekleKadar([&] { return islemGonder(sunucu->port(), jetonOrnegi, "bilgi").durum == 200; }, 10s));
 }

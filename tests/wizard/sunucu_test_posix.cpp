@@ -1,0 +1,104 @@
+// The wizard's server under a flood of silent connections: what a connection costs, and a
+// descriptor limit that runs out.
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <netinet/in.h>
+#include <arpa/inet.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <thread>
+#include <string>
+#include <vector>
+
+#include "sihirbaz_ortak.hpp"
+
+using namespace kavlen;
+using namespace kavlen::test;
+using namespace std::chrono_literals;
+
+namespace {
+
+int acikTanimlayicilar() {
+    int n = 0;
+    for ([[maybe_unused]] auto& g : std::filesystem::directory_iterator("/proc/self/fd")) ++n;
+    return n;
+}
+
+int isParcaciklari() {
+    std::ifstream f("/proc/self/status");
+    std::string satir;
+    while (std::getline(f, satir))
+        if (satir.starts_with("Threads:")) return std::stoi(satir.substr(8));
+    return -1;
+}
+
+// A connection that sends nothing; -1 when no descriptor or connection could be had.
+int sessizBaglan(int port) {
+    int s = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (s < 0) return -1;
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(static_cast<uint16_t>(port));
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+        ::close(s);
+        return -1;
+    }
+    return s;
+}
+
+}  // namespace
+
+TEST_F(SihirbazTest, BaglantiBirTanimlayiciVeIsParcaciksizdir) {
+    ASSERT_EQ(islemGonder(sunucu->port(), jetonOrnegi, "bilgi").durum, 200);
+    const int fd0 = acikTanimlayicilar(), is0 = isParcaciklari();
+
+    constexpr int n = 60;
+    std::vector<int> soketler;
+    for (int i = 0; i < n; ++i) {
+        int s = sessizBaglan(sunucu->port());
+        ASSERT_GE(s, 0);
+        soketler.push_back(s);
+    }
+    // Our n ends and the server's n ends (the end of the request above may still have been
+    // open at the count): nothing more per connection once it has taken them all.
+    ASSERT_TRUE(bekleKadar([&] { return acikTanimlayicilar() >= fd0 + 2 * n - 1; }, 5s)) << acikTanimlayicilar() - fd0;
+    std::this_thread::sleep_for(200ms);
+    EXPECT_LE(acikTanimlayicilar(), fd0 + 2 * n + 2);
+    EXPECT_LE(isParcaciklari(), is0 + 1) << "a thread per connection";
+    for (int s : soketler) ::close(s);
+    // Ended connections give their descriptors back without another connection coming.
+    EXPECT_TRUE(bekleKadar([&] { return acikTanimlayicilar() <= fd0 + 2; }, 10s)) << acikTanimlayicilar() - fd0;
+}
+
+TEST_F(SihirbazTest, TanimlayicilarBitincePesEtmezSelSonraYanitVerir) {
+    ASSERT_EQ(islemGonder(sunucu->port(), jetonOrnegi, "bilgi").durum, 200);
+    rlimit eski{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &eski), 0);
+    struct Geri {
+        rlimit r;
+        ~Geri() { ::setrlimit(RLIMIT_NOFILE, &r); }
+    } geri{eski};
+    rlimit dar = eski;
+    dar.rlim_cur = static_cast<rlim_t>(acikTanimlayicilar() + 40);
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &dar), 0);
+
+    // Flood until our own descriptors run out; the server, in the same process, runs out too.
+    std::vector<int> sel;
+    for (int i = 0; i < 200; ++i) {
+        int s = sessizBaglan(sunucu->port());
+        if (s < 0) break;
+        sel.push_back(s);
+    }
+    ASSERT_GT(sel.size(), 5u);
+    std::this_thread::sleep_for(300ms);
+    for (int s : sel) ::close(s);
+    sel.clear();
+
+    // Still under the same limit: a legitimate request is answered again.
+    EXPECT_TRUE(bekleKadar([&] { return islemGonder(sunucu->port(), jetonOrnegi, "bilgi").durum == 200; }, 10s))
+        << "the server stopped answering after the flood";
+}
