@@ -32,8 +32,9 @@ SihirbazKaynaklari gercekKaynaklar() {
     k.bilesenHazirla = bilesenHazirla;
     k.phpYolu = phpYolu;
     k.donanimKimligi = donanimKimligi;
-    k.bilgisayarAdi = makineAdi;
-    k.isletimAdi = isletimAdi;
+    // The page asks "bilgi" often; what cannot change during a run is read once.
+    k.bilgisayarAdi = [ad = makineAdi()] { return ad; };
+    k.isletimAdi = [ad = isletimAdi()] { return ad; };
     k.servisAcik = servisAcik;
     k.cli = [](const std::string& komut, const json& girdi) { return yerelSunucu.cli(komut, girdi); };
     k.guncellemeDenetle = guncellemeDenetle;

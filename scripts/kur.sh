@@ -17,6 +17,7 @@ paketler=(
   imagemagick librsvg2-bin
   libarchive-tools unzip zip curl openssl
   nsis lintian osslsigncode dpkg-dev binutils
+  nginx wrk
 )
 
 eksik=()

@@ -194,16 +194,6 @@ std::chrono::system_clock::time_point ayinOnBesi(int yil, int ay) {
     return std::chrono::system_clock::from_time_t(std::mktime(&t));
 }
 
-void ortamKoy(const char* ad, const std::string& deger) {
-#ifdef _WIN32
-    std::u16string a = utf16(ad), d = utf16(deger);
-    _wputenv_s(reinterpret_cast<const wchar_t*>(a.c_str()), reinterpret_cast<const wchar_t*>(d.c_str()));
-#else
-    if (deger.empty()) unsetenv(ad);
-    else setenv(ad, deger.c_str(), 1);
-#endif
-}
-
 int satirSayisi(const std::string& metin, const std::string& parca) {
     int n = 0;
     for (auto& s : bol(metin, '\n'))
@@ -215,7 +205,7 @@ int satirSayisi(const std::string& metin, const std::string& parca) {
 
 TEST(Gunluk, OnIkiAydanEskiAylarSilinir) {
     VeriKlasoru v;
-    const std::string k = yolBirlestir({v.k.yol(), "gunluk"});
+    const std::string k = yolBirlestir({v.yol(), "gunluk"});
     struct Dosya {
         const char* ad;
         bool kalir;
@@ -235,8 +225,9 @@ TEST(Gunluk, OnIkiAydanEskiAylarSilinir) {
 
 TEST(Gunluk, BaslangictaEskiAylarSilinir) {
     test::GeciciKlasor k("-veri");
-    const std::string eskiVeri = veriKlasoru, eskiProgram = programKlasoru;
-    ortamKoy("KAVLEN_VERI", k.yol());
+    test::VeriKoru veriKoru(veriKlasoru);
+    const std::string eskiProgram = programKlasoru;
+    std::optional<test::OrtamKoru> ortam(std::in_place, "KAVLEN_VERI", k.yol());
     fs::create_directories(yol(yolBirlestir({k.yol(), "gunluk"})));
     auto simdi = std::chrono::system_clock::now();
     std::string eski = gunlukDosyasi(simdi - std::chrono::hours(24 * 400));
@@ -246,8 +237,7 @@ TEST(Gunluk, BaslangictaEskiAylarSilinir) {
     yaz(eski, "eski\n");
     yaz(bu, "bu\n");
     auto r = klasorleriHazirla();
-    ortamKoy("KAVLEN_VERI", "");
-    veriKlasoru = eskiVeri;
+    ortam.reset();
     programKlasoru = eskiProgram;
     ASSERT_TRUE(r) << r.error().metin;
     EXPECT_FALSE(fs::exists(yol(eski)));
@@ -289,7 +279,9 @@ TEST(Gunluk, AyniHataSerisiBirKezSayisiylaYazilir) {
 
 TEST(Durum, KapsamIcindeDosyaBirKezOkunur) {
     VeriKlasoru v;
-    ASSERT_TRUE(durumYaz(Durum{.Kiosk = true}));
+    Durum ilk;
+    ilk.Kiosk = true;
+    ASSERT_TRUE(durumYaz(ilk));
     {
         DurumOkumaKapsami kapsam;
         EXPECT_EQ(durumOku().Kiosk, true);

@@ -1,0 +1,16 @@
+# Benchmark of the loopback servers (Linux build only, not part of the tests): it starts the
+# built program with the stand-in browser.
+if(NOT WIN32 AND EXISTS ${CMAKE_SOURCE_DIR}/bench/sunucu_olcum.cpp)
+  add_executable(sunucu_olcum EXCLUDE_FROM_ALL ${CMAKE_SOURCE_DIR}/bench/sunucu_olcum.cpp)
+  target_link_libraries(sunucu_olcum PRIVATE kavlen_kok)
+  target_compile_definitions(sunucu_olcum PRIVATE
+    KAVLEN_KAYNAK_KLASORU="${CMAKE_SOURCE_DIR}"
+    KAVLEN_DERLEME_KLASORU="${CMAKE_BINARY_DIR}")
+  set_target_properties(sunucu_olcum PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
+  # The stand-in browser is one of the test doubles, defined later.
+  if(KAVLEN_TESTLER)
+    add_dependencies(sunucu_olcum kavlen_program tarayici_sahte)
+  else()
+    add_dependencies(sunucu_olcum kavlen_program)
+  endif()
+endif()
