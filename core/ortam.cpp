@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <shared_mutex>
 #include <sstream>
 
 #include "core/json.hpp"
@@ -22,7 +23,9 @@ std::string veriKlasoru;
 
 namespace {
 std::mutex gunlukKilidi;
-std::mutex durumKilidi;
+// Readers share it (the wizard's requests read the state file side by side); a write holds it
+// alone, so that on Windows the replacing rename never meets a reader's open file.
+std::shared_mutex durumKilidi;
 }  // namespace
 
 // ---- folders ---------------------------------------------------------------------------
@@ -325,7 +328,7 @@ Durum durumOku() {
     if (durumOnbellegi.derinlik > 0 && durumOnbellegi.d) return *durumOnbellegi.d;
     Durum d;
     {
-        std::lock_guard l(durumKilidi);
+        std::shared_lock l(durumKilidi);
         d = durumOkuKilitsiz();
     }
     onbellegeYaz(d);

@@ -1,6 +1,10 @@
 // The wiring of the program.
 #include "program/baglanti.hpp"
 
+#include <memory>
+#include <mutex>
+#include <utility>
+
 #include "bridge/yerlesik.hpp"
 #include "core/giris.hpp"
 #include "core/ortam.hpp"
@@ -30,7 +34,18 @@ SihirbazKaynaklari gercekKaynaklar() {
     SihirbazKaynaklari k;
     k.hazirlik = hazirlikGorunumu;
     k.bilesenHazirla = bilesenHazirla;
-    k.phpYolu = phpYolu;
+    // Looking for PHP walks several folders; a runtime once found is only checked to be there.
+    k.phpYolu = [bulunan = std::make_shared<std::pair<std::mutex, std::string>>()] {
+        std::string y;
+        {
+            std::lock_guard l(bulunan->first);
+            y = bulunan->second;
+        }
+        if (!y.empty() && dosyaVar(y)) return y;
+        y = phpYolu();
+        std::lock_guard l(bulunan->first);
+        return bulunan->second = y;
+    };
     k.donanimKimligi = donanimKimligi;
     // The page asks "bilgi" often; what cannot change during a run is read once.
     k.bilgisayarAdi = [ad = makineAdi()] { return ad; };

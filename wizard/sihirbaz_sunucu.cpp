@@ -1,16 +1,15 @@
-// The wizard's loopback HTTP server on Boost.Beast. A few threads share one I/O context, so a
-// connection costs its socket and nothing else; each connection keeps to its own strand. An
+// The wizard's loopback HTTP server on Boost.Beast. A fixed pool of I/O contexts, one thread
+// each, serves every connection, so a connection costs its socket and nothing else, and its
+// steps run on one thread without handing over between threads. An
 // operation that may take long (set-up, update, the service panel) runs on a thread of its
 // own and hands its reply back, so it holds up only its own connection. Every phase of a
 // connection has its time limit, and the number of connections open at once is bounded.
 #include <atomic>
 #include <boost/asio/bind_executor.hpp>
-#include <boost/asio/dispatch.hpp>
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/steady_timer.hpp>
-#include <boost/asio/strand.hpp>
 #include <boost/asio/write.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
@@ -56,11 +55,12 @@ struct SihirbazSunucusu::Ic {
     SunucuSinirlari sinir;
     GunlukSerisi kabulHatalari{std::chrono::minutes(1)};
 
-    asio::io_context ioc;
-    asio::executor_work_guard<asio::io_context::executor_type> is{ioc.get_executor()};
-    asio::strand<asio::io_context::executor_type> kabulSirasi{ioc.get_executor()};
-    tcp::acceptor kabul{kabulSirasi};
-    asio::steady_timer mola{kabulSirasi};
+    // The listener lives on the first context; connections go round the contexts.
+    std::vector<std::unique_ptr<asio::io_context>> baglamlar;
+    std::vector<asio::executor_work_guard<asio::io_context::executor_type>> isler;
+    std::unique_ptr<tcp::acceptor> kabulcu;
+    std::unique_ptr<asio::steady_timer> molaSaati;
+    std::size_t sira = 0;  // on the listener's thread only
     std::vector<std::thread> havuz;
     int port = 0;
     std::once_flag kapatildi;
@@ -89,7 +89,7 @@ public:
     std::list<std::weak_ptr<Oturum>>::iterator yer;
 
     void basla() {
-        asio::dispatch(akis_.get_executor(), [self = shared_from_this()] { self->oku(self->ic_->sinir.baslik); });
+        asio::post(akis_.get_executor(), [self = shared_from_this()] { self->oku(self->ic_->sinir.baslik); });
     }
 
     // From any thread.
@@ -229,20 +229,23 @@ private:
 }  // namespace
 
 void SihirbazSunucusu::Ic::bekle() {
-    kabul.async_accept(asio::make_strand(ioc), [this](beast::error_code ec, tcp::socket soket) {
-        kabulEdildi(ec, std::move(soket));
-    });
+    auto& hedef = *baglamlar[sira++ % baglamlar.size()];
+    try {
+        kabulcu->async_accept(hedef, [this](beast::error_code ec, tcp::socket soket) { kabulEdildi(ec, std::move(soket)); });
+    } catch (const std::exception&) {
+        kabulEdildi(beast::error_code(asio::error::no_memory), tcp::socket(hedef));
+    }
 }
 
 void SihirbazSunucusu::Ic::kabulEdildi(beast::error_code ec, tcp::socket soket) {
-    if (ec == asio::error::operation_aborted || !kabul.is_open()) return;
+    if (ec == asio::error::operation_aborted || !kabulcu->is_open()) return;
     if (ec) {
         // Out of descriptors, or any other failure: the waiting connection stays queued; try
         // again after a pause rather than spin or give up.
         kabulHatalari.yaz("sihirbaz sunucusu bağlantı kabul edemedi: %s", ec.message());
-        mola.expires_after(sinir.kabulBeklemesi);
-        mola.async_wait([this](beast::error_code e) {
-            if (e == asio::error::operation_aborted || !kabul.is_open()) return;
+        molaSaati->expires_after(sinir.kabulBeklemesi);
+        molaSaati->async_wait([this](beast::error_code e) {
+            if (e == asio::error::operation_aborted || !kabulcu->is_open()) return;
             bekle();
         });
         return;
@@ -287,10 +290,10 @@ void SihirbazSunucusu::Ic::isciBitti() {
 
 void SihirbazSunucusu::Ic::kapat() {
     std::call_once(kapatildi, [&] {
-        asio::post(kabulSirasi, [this] {
+        asio::post(*baglamlar[0], [this] {
             beast::error_code e;
-            kabul.close(e);
-            mola.cancel();
+            kabulcu->close(e);
+            molaSaati->cancel();
         });
         std::vector<std::shared_ptr<Oturum>> hepsi;
         {
@@ -306,8 +309,8 @@ void SihirbazSunucusu::Ic::kapat() {
             std::unique_lock l(m);
             cv.wait(l, [&] { return acik == 0 && isciler == 0; });
         }
-        is.reset();
-        ioc.stop();
+        for (auto& i : isler) i.reset();
+        for (auto& b : baglamlar) b->stop();
         for (auto& t : havuz)
             if (t.joinable()) t.join();
     });
@@ -317,25 +320,38 @@ Sonuc<std::unique_ptr<SihirbazSunucusu>> SihirbazSunucusu::ac(std::shared_ptr<Si
     auto ic = std::make_shared<Ic>();
     ic->s = std::move(s);
     ic->sinir = sinirlar;
+    const unsigned n = std::clamp(std::thread::hardware_concurrency(), enAzIs, enCokIs);
+    for (unsigned i = 0; i < n; ++i) {
+        ic->baglamlar.push_back(std::make_unique<asio::io_context>(1));
+        ic->isler.push_back(asio::make_work_guard(*ic->baglamlar.back()));
+        // A context makes its descriptors with its first socket: here, so that a connection
+        // accepted later, perhaps when none are left, never needs one beyond its own.
+        tcp::socket ilk(*ic->baglamlar.back());
+        beast::error_code e;
+        ilk.open(tcp::v4(), e);
+        if (e) return hata(e.message());
+    }
+    ic->kabulcu = std::make_unique<tcp::acceptor>(*ic->baglamlar[0]);
+    ic->molaSaati = std::make_unique<asio::steady_timer>(*ic->baglamlar[0]);
+    auto& kabul = *ic->kabulcu;
     beast::error_code ec;
     // No SO_REUSEADDR: on Windows it would let another program bind the same port.
     tcp::endpoint uc(asio::ip::address_v4::loopback(), 0);
-    ic->kabul.open(uc.protocol(), ec);
-    if (!ec) ic->kabul.bind(uc, ec);
-    if (!ec) ic->kabul.listen(asio::socket_base::max_listen_connections, ec);
+    kabul.open(uc.protocol(), ec);
+    if (!ec) kabul.bind(uc, ec);
+    if (!ec) kabul.listen(asio::socket_base::max_listen_connections, ec);
     tcp::endpoint yerel;
-    if (!ec) yerel = ic->kabul.local_endpoint(ec);
+    if (!ec) yerel = kabul.local_endpoint(ec);
     if (ec) return hata(ec.message());
     ic->port = yerel.port();
     ic->s->portAyarla(ic->port);
-    asio::post(ic->kabulSirasi, [p = ic.get()] { p->bekle(); });
-    unsigned n = std::clamp(std::thread::hardware_concurrency(), enAzIs, enCokIs);
+    asio::post(*ic->baglamlar[0], [p = ic.get()] { p->bekle(); });
     for (unsigned i = 0; i < n; ++i) {
         try {
-            ic->havuz.emplace_back([p = ic.get()] {
+            ic->havuz.emplace_back([b = ic->baglamlar[i].get()] {
                 for (;;) {
                     try {
-                        p->ioc.run();
+                        b->run();
                         return;
                     } catch (const std::exception& e) {
                         // One connection's failure must not end the serving thread.
@@ -344,8 +360,11 @@ Sonuc<std::unique_ptr<SihirbazSunucusu>> SihirbazSunucusu::ac(std::shared_ptr<Si
                 }
             });
         } catch (const std::system_error& e) {
-            if (ic->havuz.empty()) return hata(e.what());
-            break;
+            // Each context needs its thread: without all of them, nothing is served.
+            for (auto& i : ic->isler) i.reset();
+            for (auto& b : ic->baglamlar) b->stop();
+            for (auto& t : ic->havuz) t.join();
+            return hata(e.what());
         }
     }
     return std::unique_ptr<SihirbazSunucusu>(new SihirbazSunucusu(std::move(ic)));
