@@ -2,7 +2,6 @@
 // restart watcher that keeps the server alive while the window is open.
 #include <chrono>
 #include <functional>
-#include <optional>
 #include <system_error>
 #include <thread>
 
@@ -74,27 +73,31 @@ void yenidenBaslatmaIzleyicisi(const Sinyal& dur, const IzleyiciAyari& a) {
     GunlukSerisi seri(std::chrono::hours(24 * 366));
     auto sonBaslatma = saat::now() - a.enAzAralik;
     auto sonYoklama = saat::now();
-    std::optional<saat::time_point> ayakta;  // since when the last start has been serving
+    bool ayakta = false;  // the last start is serving, since ayaktaBas
+    auto ayaktaBas = saat::now();
     while (!dur.atesEdildi()) {
         // The exit of our process wakes the wait at once; a server that still runs but no
         // longer answers is found by the slower port check.
         bool bitti = yerelSunucu.bitisiBekle(izleyiciAdimi);
         if (dur.atesEdildi()) break;
         if (!bitti) {
-            if (ayakta && saat::now() - *ayakta >= a.sakinlik) {
+            if (ayakta && saat::now() - ayaktaBas >= a.sakinlik) {
                 seri.bitir();
-                ayakta.reset();
+                ayakta = false;
             }
             if (saat::now() - sonYoklama < a.yoklamaAraligi) continue;
             sonYoklama = saat::now();
             if (yerelSunucu.calisiyor()) continue;
         }
-        ayakta.reset();
+        ayakta = false;
         // A server that keeps dying is started again at most once per enAzAralik.
         if (dur.bekle(sonBaslatma + a.enAzAralik - saat::now())) break;
         seri.yaz("yerel sunucu yeniden başlatılıyor");
         sonBaslatma = saat::now();
-        if (yerelSunucu.baslat(true)) ayakta = saat::now();
+        if (yerelSunucu.baslat(true)) {
+            ayakta = true;
+            ayaktaBas = saat::now();
+        }
         sonYoklama = saat::now();
     }
     seri.bitir();
