@@ -37,6 +37,8 @@ bench: kur
 	cmake -S bench -B build/bench -DKAVLEN_DERLEME=$(CURDIR)/build/linux >/dev/null
 	cmake --build build/bench -j$(NPROC)
 	bash bench/calistir.sh build/bench/kavlen_bench
+	cmake --build build/linux -j$(NPROC) --target sunucu_olcum
+	bash bench/sunucu.sh build/linux
 	$(MAKE) --no-print-directory paket
 	bash bench/boyut.sh
 
