@@ -48,7 +48,7 @@ std::string yerelVeriTabani();
 std::string ortamDegiskeni(const char* ad);
 // true when this is the first instance of the product in this session.
 bool tekOrnekAl(const std::string& kod);
-// Modal message box, information icon, one OK button; also on standard error on POSIX.
+// Modal message box with the error icon and one OK button; also on standard error on POSIX.
 void mesajKutusuGoster(const std::string& baslik, const std::string& metin);
 // Creates a folder and its parents with owner-only rights where honoured.
 Sonuc<void> klasorOlustur(const std::string& yol);

@@ -95,9 +95,9 @@ void mesajKutusuGoster(const std::string& baslik, const std::string& metin) {
     if (ortamDegiskeni("DISPLAY").empty() && ortamDegiskeni("WAYLAND_DISPLAY").empty()) return;
     std::vector<std::string> arg;
     if (std::string z = yoldaBul("zenity"); !z.empty())
-        arg = {z, "--info", "--no-wrap", "--title=" + baslik, "--text=" + metin};
+        arg = {z, "--error", "--no-wrap", "--no-markup", "--title=" + baslik, "--text=" + metin};
     else if (std::string k = yoldaBul("kdialog"); !k.empty())
-        arg = {k, "--title", baslik, "--msgbox", metin};
+        arg = {k, "--title", baslik, "--error", metin};
     else return;
     std::vector<char*> argv;
     for (auto& a : arg) argv.push_back(a.data());

@@ -101,7 +101,8 @@ bool tekOrnekAl(const std::string& kod) {
 }
 
 void mesajKutusuGoster(const std::string& baslik, const std::string& metin) {
-    MessageBoxW(nullptr, genis(metin).c_str(), genis(baslik).c_str(), 0x40);
+    // Every box the program shows reports a failure.
+    MessageBoxW(nullptr, genis(metin).c_str(), genis(baslik).c_str(), MB_OK | MB_ICONERROR);
 }
 
 Sonuc<void> klasorOlustur(const std::string& y) {

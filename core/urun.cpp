@@ -5,16 +5,16 @@
 namespace kavlen {
 
 const std::map<std::string, Urun> urunler = {
-    {"tolvex", {"tolvex", "TOLVEX", "Market ve mağaza kasası", "yerel", "", "#e21e26", false, false, "", false, "TOLVEX"}},
+    {"tolvex", {"tolvex", "TOLVEX", "Market ve mağaza kasası", "yerel", "", "#e21e26", false, false, "", false, "TOLVEX", "TOLVEX'i"}},
     {"merox",
      {"merox", "MEROX Masaüstü", "Ön muhasebe, genel muhasebe ve ERP", "yerel", "", "#e21e26", false, false, "", false,
-      "MEROX"}},
+      "MEROX", "MEROX Masaüstü'nü"}},
     {"sarno",
      {"sarno", "SARNO Kasa", "Restoran, kafe ve mağaza satış noktası", "bulut", KAVLEN_AYAR_SARNO_ADRES, "#e21e26",
-      false, false, "giris", false, "SARNO"}},
+      false, false, "giris", false, "SARNO", "SARNO Kasa'yı"}},
     {"nuvami",
      {"nuvami", "NUVAMİ", "Kurumsal e-posta", "bulut", KAVLEN_AYAR_NUVAMI_ADRES, "#0a0f1c", false, false, "posta", true,
-      "NUVAMI"}},
+      "NUVAMI", "NUVAMİ'yi"}},
 };
 
 const std::string urunKodu = KAVLEN_AYAR_URUN;

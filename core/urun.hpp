@@ -19,6 +19,9 @@ struct Urun {
     std::string Baslangic;
     bool Tepside = false;
     std::string Klasor;
+    // The name with its accusative suffix ("... açın" texts): Turkish vowel harmony and the
+    // buffer letter depend on how the name is read aloud, so it is written out per product.
+    std::string Belirtme;
 };
 
 extern const std::map<std::string, Urun> urunler;

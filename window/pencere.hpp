@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/hata.hpp"
+#include "core/platform.hpp"
 
 namespace kavlen {
 
@@ -70,8 +71,12 @@ inline bool yerlesikYokMu(const YerlesikSonuc& s) { return !s && s.error().tur =
 YerlesikSonuc yerlesikCalistir(const PencereAyar& ayar);
 
 // ---- browser application mode ------------------------------------------------------------
+// What is missing, and what to install, on this platform.
 inline constexpr const char* tarayiciYokMetni =
-    "Pencere bileşeni bulunamadı. Microsoft Edge WebView2 çalışma zamanını kurup tekrar deneyin.";
+    windowsMu ? "Pencere bileşeni bulunamadı: ne Microsoft Edge WebView2 çalışma zamanı ne de Microsoft Edge "
+                "veya Google Chrome var. WebView2 çalışma zamanını ya da Microsoft Edge'i kurup tekrar deneyin."
+              : "Pencere açılamadı: Microsoft Edge, Google Chrome ya da Chromium bulunamadı. Birini kurup "
+                "(örneğin \"sudo apt install chromium\") tekrar deneyin.";
 // Full path of the first browser found; empty when none.
 std::string tarayiciBul();
 // The browser's arguments for an application window.

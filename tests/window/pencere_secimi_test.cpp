@@ -256,3 +256,18 @@ TEST(PencereBoyutu, GenislikYoksaOlaganBoyut) {
         EXPECT_EQ(b, d.beklenen) << d.genislik << "x" << d.yukseklik << " gave " << b.genislik << "x" << b.yukseklik;
     }
 }
+
+// The advice names what this platform lacks and how to get it, and nothing of the other one.
+TEST(EksikPencere, MetinBuPlatformunBilesenleriniAdlandirir) {
+    const std::string m = tarayiciYokMetni;
+    std::vector<std::string> olmali, olmamali;
+    if constexpr (windowsMu) {
+        olmali = {"WebView2", "Microsoft Edge", "Google Chrome", "kurup"};
+        olmamali = {"apt", "Chromium"};
+    } else {
+        olmali = {"Microsoft Edge", "Google Chrome", "Chromium", "apt install chromium"};
+        olmamali = {"WebView2"};
+    }
+    for (const auto& p : olmali) EXPECT_NE(m.find(p), std::string::npos) << p << " yok: " << m;
+    for (const auto& p : olmamali) EXPECT_EQ(m.find(p), std::string::npos) << p << " var: " << m;
+}
