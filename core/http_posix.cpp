@@ -1,5 +1,6 @@
 #include <curl/curl.h>
 
+#include <cerrno>
 #include <mutex>
 #include <string>
 
@@ -74,6 +75,29 @@ size_t govdeGeldi(char* p, size_t boy, size_t adet, void* kullanici) {
     return n;
 }
 
+// The cause in words a technician can act on; the transport's own text for the rest.
+std::string baglantiHatasi(CURL* c, CURLcode r, const char* ayrinti) {
+    std::string kendi = ayrinti[0] ? std::string(ayrinti) : std::string(curl_easy_strerror(r));
+    switch (r) {
+        case CURLE_COULDNT_RESOLVE_HOST:
+        case CURLE_COULDNT_RESOLVE_PROXY: return "sunucu adı çözülemedi";
+        case CURLE_COULDNT_CONNECT: {
+            long e = 0;
+            curl_easy_getinfo(c, CURLINFO_OS_ERRNO, &e);
+            return e == ECONNREFUSED ? "bağlantı kurulamadı (reddedildi)" : "bağlantı kurulamadı";
+        }
+        case CURLE_OPERATION_TIMEDOUT: return "zaman aşımı";
+        case CURLE_PEER_FAILED_VERIFICATION:
+        case CURLE_SSL_CACERT_BADFILE:
+        case CURLE_SSL_PINNEDPUBKEYNOTMATCH: return "sunucu sertifikası doğrulanamadı";
+        case CURLE_SSL_CONNECT_ERROR: return "güvenli bağlantı kurulamadı";
+        case CURLE_GOT_NOTHING:
+        case CURLE_RECV_ERROR:
+        case CURLE_SEND_ERROR: return "bağlantı koptu";
+        default: return kendi;
+    }
+}
+
 }  // namespace
 
 HttpIstemci::HttpIstemci(std::chrono::milliseconds toplamSure, int enCokYonlendirme)
@@ -128,11 +152,12 @@ Sonuc<HttpYanit> HttpIstemci::gonder(const HttpIstek& istek, const std::function
         } catch (...) {
         }
     }
+    std::string neden = r == CURLE_OK || a.durduruldu ? std::string() : baglantiHatasi(c, r, hataMetni);
     curl_slist_free_all(liste);
     curl_easy_cleanup(c);
     if (r != CURLE_OK) {
         if (a.durduruldu) return hata("aktarım durduruldu");
-        return hata(hataMetni[0] ? std::string(hataMetni) : std::string(curl_easy_strerror(r)));
+        return hata(neden);
     }
     return a.yanit;
 }

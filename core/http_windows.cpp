@@ -44,6 +44,11 @@ std::string winHttpHatasi(DWORD kod) {
         case ERROR_WINHTTP_INVALID_URL: return "geçersiz adres";
         case ERROR_WINHTTP_UNRECOGNIZED_SCHEME: return "desteklenmeyen adres şeması";
         case ERROR_WINHTTP_SECURE_FAILURE: return "güvenli bağlantı kurulamadı";
+        case ERROR_WINHTTP_SECURE_INVALID_CA:
+        case ERROR_WINHTTP_SECURE_CERT_CN_INVALID:
+        case ERROR_WINHTTP_SECURE_CERT_DATE_INVALID:
+        case ERROR_WINHTTP_SECURE_INVALID_CERT:
+        case ERROR_WINHTTP_SECURE_CERT_REVOKED: return "sunucu sertifikası doğrulanamadı";
         case ERROR_WINHTTP_INVALID_SERVER_RESPONSE: return "sunucu geçersiz yanıt verdi";
         default: break;
     }

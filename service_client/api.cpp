@@ -1,5 +1,6 @@
 #include "service_client/api.hpp"
 
+#include <atomic>
 #include <filesystem>
 #include <mutex>
 #include <regex>
@@ -17,18 +18,12 @@ namespace fs = std::filesystem;
 namespace kavlen {
 namespace {
 
-constexpr std::chrono::seconds apiSuresi{25};
+std::atomic<long long> apiSuresiMs{25000};
 constexpr std::size_t apiYanitSiniri = 4u << 20;  // 4 MiB
 constexpr std::size_t isletimAdiSiniri = 70;
 
-constexpr const char* ulasilamadi = "İnternete ya da KAVLEN sunucusuna ulaşılamadı.";
 constexpr const char* bakimda = "Sunucu bakımda; program çevrimdışı çalışmaya devam eder.";
 
-// One client for every request of the process; it keeps no state between requests.
-HttpIstemci& apiIstemcisi() {
-    static HttpIstemci* i = new HttpIstemci(std::chrono::duration_cast<std::chrono::milliseconds>(apiSuresi));
-    return *i;
-}
 
 }  // namespace
 
@@ -46,7 +41,8 @@ Sonuc<json> api(const std::string& apiYolu, const json& istek) {
     int durum = 0;
     bool kesildi = false;
     std::string govde;
-    auto r = apiIstemcisi().gonder(
+    HttpIstemci istemci{std::chrono::milliseconds(apiSuresiMs.load())};
+    auto r = istemci.gonder(
         h, [&](const HttpYanit& y) { durum = y.durum; },
         [&](const char* p, std::size_t n) {
             std::size_t yer = apiYanitSiniri - govde.size();
@@ -58,14 +54,20 @@ Sonuc<json> api(const std::string& apiYolu, const json& istek) {
             return true;
         });
     if (r) durum = r->durum;
-    else if (!kesildi || durum == 0) return hata(ulasilamadi);
+    else if (!kesildi || durum == 0)
+        return hata("İnternete ya da KAVLEN sunucusuna ulaşılamadı (" + h.adres + "): " + r.error().metin + ".");
 
     std::optional<json> j = jsonCoz(govde);
     if (j && !j->is_object()) j.reset();
     if (durum == 503 || (j && bayrakUye(*j, "bakim"))) return hata(bakimda);
     if (j) return *std::move(j);
-    return hata(bicimle("Sunucudan beklenmeyen yanıt (HTTP %d).", {durum}));
+    // A network that shows its own sign-in page answers in place of the service.
+    return hata(bicimle("Sunucudan beklenmeyen yanıt (HTTP %d): yanıt KAVLEN sunucusundan gelmiyor; ağ bir oturum "
+                        "açma sayfası ya da vekil sunucu gösteriyor olabilir (%s).",
+                        {durum, h.adres}));
 }
+
+void apiSuresiAyarla(std::chrono::milliseconds sure) { apiSuresiMs = sure.count(); }
 
 json cihazBilgisi() {
     return json{

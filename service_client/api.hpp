@@ -11,8 +11,11 @@ namespace kavlen {
 
 // Posts `istek` as JSON to the vendor service address followed by `apiYolu`. Any JSON object
 // in the reply is returned whatever the status (callers judge it by "ok"); maintenance, no
-// connection and replies without a JSON object are errors meant for the user.
+// connection and replies without a JSON object are errors meant for the user, naming the
+// cause and the address tried.
 Sonuc<json> api(const std::string& apiYolu, const json& istek);
+// The time limit of one request, 25 s; tests shorten it.
+void apiSuresiAyarla(std::chrono::milliseconds sure);
 
 // Device information sent with update requests; a fresh object per call.
 json cihazBilgisi();

@@ -68,15 +68,26 @@ Sonuc<void> dosyaKopyala(const std::string& kaynak, const std::string& hedef) {
     return {};
 }
 
+// Every attempt goes to the log with its outcome; the code itself never does.
 json servisGirisIslemi(const json& istek) {
     std::string kod = buyukHarf(kirp(metinUye(istek, "kod")));
+    if (kod.empty()) {
+        gunluk("SERVİS girişi denendi: kod boş, sunucuya sorulmadı");
+        return basarisiz("Günlük servis kodunu yazın.");
+    }
     auto y = api("/api/servis-dogrula", json{{"kod", kod}, {"donanim", donanimKimligi()}});
-    if (!y) return basarisiz(y.error().metin);
+    if (!y) {
+        gunluk("SERVİS girişi yapılamadı: %v", y.error());
+        return basarisiz(y.error().metin);
+    }
     if (bayrakUye(*y, "ok")) {
         servisKoduAyarla(kod);
         std::string bitis = rfc3339(std::chrono::system_clock::now() + servisOturumuSuresi);
         (void)durumGuncelle([&](Durum& d) { d.ServisBitis = bitis; });
         gunluk("SERVİS girişi açıldı");
+    } else {
+        std::string neden = metinUye(*y, "mesaj");
+        gunluk("SERVİS girişi reddedildi: %s", neden.empty() ? std::string("(sunucu neden bildirmedi)") : neden);
     }
     return *y;
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <boost/asio/ip/tcp.hpp>
 #include <chrono>
 #include <thread>
 
@@ -95,6 +96,12 @@ protected:
     std::string eski = sunucuAdresi;
 };
 
+std::string beklenmeyen(int durum) {
+    return "Sunucudan beklenmeyen yanıt (HTTP " + std::to_string(durum) +
+           "): yanıt KAVLEN sunucusundan gelmiyor; ağ bir oturum açma sayfası ya da vekil sunucu gösteriyor "
+           "olabilir (";
+}
+
 TEST_F(ApiTest, YanitKurallari) {
     const std::string html = "<html><body>Bad Gateway</body></html>";
     const std::string buyukNesne = R"({"ok":true,"dolgu":")" + std::string(5u << 20, 'd') + "\"}";
@@ -107,9 +114,9 @@ TEST_F(ApiTest, YanitKurallari) {
         {"200 JSON", TestYanit::metin(200, R"({"ok":true,"x":1})"), json{{"ok", true}, {"x", 1}}, ""},
         {"400 JSON", TestYanit::metin(400, R"({"ok":false,"mesaj":"Kod geçersiz"})"),
          json{{"ok", false}, {"mesaj", "Kod geçersiz"}}, ""},
-        {"200 HTML", TestYanit::metin(200, html), std::nullopt, "Sunucudan beklenmeyen yanıt (HTTP 200)."},
-        {"502 HTML", TestYanit::metin(502, html), std::nullopt, "Sunucudan beklenmeyen yanıt (HTTP 502)."},
-        {"200 dizi", TestYanit::metin(200, "[1,2]"), std::nullopt, "Sunucudan beklenmeyen yanıt (HTTP 200)."},
+        {"200 HTML", TestYanit::metin(200, html), std::nullopt, beklenmeyen(200)},
+        {"502 HTML", TestYanit::metin(502, html), std::nullopt, beklenmeyen(502)},
+        {"200 dizi", TestYanit::metin(200, "[1,2]"), std::nullopt, beklenmeyen(200)},
         {"503 JSON", TestYanit::metin(503, R"({"ok":true})"), std::nullopt,
          "Sunucu bakımda; program çevrimdışı çalışmaya devam eder."},
         {"503 HTML", TestYanit::metin(503, html), std::nullopt,
@@ -118,7 +125,7 @@ TEST_F(ApiTest, YanitKurallari) {
          "Sunucu bakımda; program çevrimdışı çalışmaya devam eder."},
         {"bakim metin", TestYanit::metin(200, R"({"ok":true,"bakim":"true"})"),
          json{{"ok", true}, {"bakim", "true"}}, ""},
-        {"4 MiB üstü", TestYanit::metin(200, buyukNesne), std::nullopt, "Sunucudan beklenmeyen yanıt (HTTP 200)."},
+        {"4 MiB üstü", TestYanit::metin(200, buyukNesne), std::nullopt, beklenmeyen(200)},
     };
     for (auto& d : vakalar) {
         TestSunucu s([&](const TestIstek&) { return d.yanit; });
@@ -129,7 +136,10 @@ TEST_F(ApiTest, YanitKurallari) {
             EXPECT_EQ(*r, *d.nesne) << d.ad;
         } else {
             ASSERT_FALSE(r.has_value()) << d.ad;
-            EXPECT_EQ(r.error().metin, d.hata) << d.ad;
+            // A reply that is not the service's names the address it came from.
+            std::string beklenen = d.hata;
+            if (beklenen.ends_with("(")) beklenen += sunucuAdresi + "/api/surum).";
+            EXPECT_EQ(r.error().metin, beklenen) << d.ad;
         }
     }
 }
@@ -154,16 +164,37 @@ TEST_F(ApiTest, IstekBasliklariVeGovde) {
     EXPECT_EQ(jsonCoz(gelen.govde), istek);
 }
 
-TEST_F(ApiTest, BaglantiYoksaUlasilamadi) {
-    int port;
+// No reply at all: the cause and the address tried, in words a technician can act on.
+TEST_F(ApiTest, UlasilamayincaNedenVeAdres) {
+    namespace ip = boost::asio::ip;
+    boost::asio::io_context io;
+    // Listens but never answers: the connection is taken into the backlog and left there.
+    ip::tcp::acceptor sessiz(io, ip::tcp::endpoint(ip::make_address("127.0.0.1"), 0));
+    int kapali;
     {
         TestSunucu s([](const TestIstek&) { return TestYanit::metin(200, "{}"); });
-        port = s.port();
+        kapali = s.port();
     }
-    sunucuAdresi = "http://127.0.0.1:" + std::to_string(port);
-    auto r = api("/api/surum", json::object());
-    ASSERT_FALSE(r.has_value());
-    EXPECT_EQ(r.error().metin, "İnternete ya da KAVLEN sunucusuna ulaşılamadı.");
+    apiSuresiAyarla(std::chrono::milliseconds(700));
+    struct Vaka {
+        const char* ad;
+        int port;
+        std::vector<std::string> neden;  // any one of them
+    } vakalar[] = {
+        {"reddedildi", kapali, {windowsMu ? "bağlantı kurulamadı" : "bağlantı kurulamadı (reddedildi)"}},
+        {"yanıt yok", sessiz.local_endpoint().port(), {"zaman aşımı"}},
+    };
+    for (const auto& v : vakalar) {
+        sunucuAdresi = "http://127.0.0.1:" + std::to_string(v.port);
+        auto t0 = std::chrono::steady_clock::now();
+        auto r = api("/api/surum", json::object());
+        ASSERT_FALSE(r.has_value()) << v.ad;
+        const std::string bas = "İnternete ya da KAVLEN sunucusuna ulaşılamadı (" + sunucuAdresi + "/api/surum): ";
+        EXPECT_TRUE(r.error().metin.starts_with(bas)) << v.ad << ": " << r.error().metin;
+        EXPECT_NE(r.error().metin.find(v.neden[0]), std::string::npos) << v.ad << ": " << r.error().metin;
+        EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(10)) << v.ad;
+    }
+    apiSuresiAyarla(std::chrono::seconds(25));
 }
 
 TEST(CihazBilgisi, BesMetin) {

@@ -1,5 +1,6 @@
 #include "servis_test.hpp"
 
+#include <boost/asio/ip/tcp.hpp>
 #include <filesystem>
 
 #include "core/metin.hpp"
@@ -35,7 +36,7 @@ TEST_F(ServisTest, GirisKoduKirpilipBuyukHarfleGider) {
     EXPECT_NE(programGunlugu().find("SERVİS girişi açıldı"), std::string::npos);
 }
 
-TEST_F(ServisTest, ReddedilenGirisHicbirSeyYazmaz) {
+TEST_F(ServisTest, ReddedilenGirisOturumAcmazGunlugeGecer) {
     const std::string bakim = "Sunucu bakımda; program çevrimdışı çalışmaya devam eder.";
     struct Vaka {
         const char* ad;
@@ -46,16 +47,70 @@ TEST_F(ServisTest, ReddedilenGirisHicbirSeyYazmaz) {
         {"400", jsonYanit(400, {{"ok", false}, {"mesaj", "Süresi geçmiş"}}), {{"ok", false}, {"mesaj", "Süresi geçmiş"}}},
         {"ok metin", jsonYanit(200, {{"ok", "true"}}), {{"ok", "true"}}},
         {"bakım", jsonYanit(503, {{"ok", true}}), {{"ok", false}, {"mesaj", bakim}}},
-        {"HTML", TestYanit::metin(200, "<html></html>"),
-         {{"ok", false}, {"mesaj", "Sunucudan beklenmeyen yanıt (HTTP 200)."}}},
     };
     for (auto& v : vakalar) {
         vendorYaniti = v.yanit;
-        EXPECT_EQ(servisGirisIslemi(json{{"kod", "x"}}), v.cevap) << v.ad;
+        EXPECT_EQ(servisGirisIslemi(json{{"kod", "gizli-kod-7"}}), v.cevap) << v.ad;
         EXPECT_EQ(servisKodu(), "") << v.ad;
         EXPECT_EQ(durumOku().ServisBitis, "") << v.ad;
     }
-    EXPECT_EQ(programGunlugu().find("SERVİS"), std::string::npos);
+    // Each attempt is in the log with its outcome, the code never.
+    const std::string g = programGunlugu();
+    for (const char* satir : {"SERVİS girişi reddedildi: Kod geçersiz\n", "SERVİS girişi reddedildi: Süresi geçmiş\n",
+                              "SERVİS girişi reddedildi: (sunucu neden bildirmedi)\n",
+                              "SERVİS girişi yapılamadı: Sunucu bakımda"})
+        EXPECT_NE(g.find(satir), std::string::npos) << satir << "\n" << g;
+    EXPECT_EQ(g.find("SERVİS girişi açıldı"), std::string::npos) << g;
+    EXPECT_EQ(buyukHarf(g).find("GIZLI-KOD-7"), std::string::npos) << g;
+}
+
+TEST_F(ServisTest, BosKodSunucuyaSorulmaz) {
+    for (const json& istek : {json{{"kod", "   "}}, json::object(), json{{"kod", 5}}}) {
+        EXPECT_EQ(servisGirisIslemi(istek), (json{{"ok", false}, {"mesaj", "Günlük servis kodunu yazın."}})) << istek;
+    }
+    EXPECT_TRUE(gelenler().empty());
+    EXPECT_NE(programGunlugu().find("SERVİS girişi denendi: kod boş, sunucuya sorulmadı"), std::string::npos);
+    EXPECT_FALSE(servisAcik());
+}
+
+// The technician offline, against loopback stand-ins: the cause and the address tried reach
+// the panel, and the log has each attempt without the code.
+TEST_F(ServisTest, CevrimdisiGirisNedenleri) {
+    namespace ip = boost::asio::ip;
+    boost::asio::io_context io;
+    ip::tcp::acceptor sessiz(io, ip::tcp::endpoint(ip::make_address("127.0.0.1"), 0));
+    int kapali;
+    {
+        test::TestSunucu s([](const TestIstek&) { return TestYanit::metin(200, "{}"); });
+        kapali = s.port();
+    }
+    test::TestSunucu portal([](const TestIstek&) {
+        auto y = TestYanit::metin(200, "<html><body>Misafir ağına hoş geldiniz</body></html>");
+        y.basliklar.emplace_back("Content-Type", "text/html");
+        return y;
+    });
+    apiSuresiAyarla(std::chrono::milliseconds(700));
+    struct Vaka {
+        const char* ad;
+        std::string adres;
+        std::string neden;
+    } vakalar[] = {
+        {"reddedildi", "http://127.0.0.1:" + std::to_string(kapali), "bağlantı kurulamadı"},
+        {"yanıt yok", "http://127.0.0.1:" + std::to_string(sessiz.local_endpoint().port()), "zaman aşımı"},
+        {"oturum sayfası", portal.adres(""), "Sunucudan beklenmeyen yanıt (HTTP 200): yanıt KAVLEN sunucusundan gelmiyor"},
+    };
+    for (const auto& v : vakalar) {
+        sunucuAdresi = v.adres;
+        json y = servisGirisIslemi(json{{"kod", "gizli-kod-7"}});
+        EXPECT_EQ(y["ok"], false) << v.ad;
+        const std::string m = metinUye(y, "mesaj");
+        EXPECT_NE(m.find(v.neden), std::string::npos) << v.ad << ": " << m;
+        EXPECT_NE(m.find(v.adres + "/api/servis-dogrula"), std::string::npos) << v.ad << ": " << m;
+        EXPECT_NE(programGunlugu().find("SERVİS girişi yapılamadı: " + m), std::string::npos) << v.ad;
+        EXPECT_FALSE(servisAcik()) << v.ad;
+    }
+    apiSuresiAyarla(std::chrono::seconds(25));
+    EXPECT_EQ(buyukHarf(programGunlugu()).find("GIZLI-KOD-7"), std::string::npos);
 }
 
 TEST_F(ServisTest, CikisOturumuKapatir) {
