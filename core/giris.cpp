@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "core/arkaplan.hpp"
+#include "core/kanca.hpp"
 #include "core/metin.hpp"
 #include "core/ortam.hpp"
 #include "core/platform.hpp"
@@ -76,6 +77,10 @@ void oneIzleyiciBaslat(std::chrono::milliseconds aralik) {
                 kapatIstegi.gonder(true);
             }
             if (!std::filesystem::remove(yol(dosya), e)) continue;
+            // A browser window cannot always be raised from here: the log shows that the
+            // second start reached this one.
+            gunluk(oneGetirKancasi.bagli() ? "ikinci açılış: pencere öne getiriliyor"
+                                           : "ikinci açılış: öne getirilecek pencere yok");
             oneGetirKancasi();
         }
     });

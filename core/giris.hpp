@@ -29,8 +29,9 @@ void ikinciOrnekIstegi();
 std::string kapatIstekDosyasi();
 void calisanOrnegiKapat();
 
-// Brings the embedded application window to the front through its UI-thread queue; the
-// program connects it to the window. Unset: nothing happens.
+// Brings the application window to the front; the program connects it to the window, and the
+// wizard puts its own in while it waits on a page another browser took over. Unset: nothing
+// happens.
 extern Kanca<void()> oneGetirKancasi;
 // Starts the bring-to-front watcher (first instance only); `aralik` is 700 ms in the program.
 // It also takes the close request of a service panel.

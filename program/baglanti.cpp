@@ -34,18 +34,7 @@ SihirbazKaynaklari gercekKaynaklar() {
     SihirbazKaynaklari k;
     k.hazirlik = hazirlikGorunumu;
     k.bilesenHazirla = bilesenHazirla;
-    // Looking for PHP walks several folders; a runtime once found is only checked to be there.
-    k.phpYolu = [bulunan = std::make_shared<std::pair<std::mutex, std::string>>()] {
-        std::string y;
-        {
-            std::lock_guard l(bulunan->first);
-            y = bulunan->second;
-        }
-        if (!y.empty() && dosyaVar(y)) return y;
-        y = phpYolu();
-        std::lock_guard l(bulunan->first);
-        return bulunan->second = y;
-    };
+    k.bilesenHazir = phpHazir;
     k.donanimKimligi = donanimKimligi;
     // The page asks "bilgi" often; what cannot change during a run is read once.
     k.bilgisayarAdi = [ad = makineAdi()] { return ad; };
@@ -65,11 +54,12 @@ SihirbazKaynaklari gercekKaynaklar() {
     return k;
 }
 
-bool sihirbazAc(const std::string& kip) {
+SihirbazSonu sihirbazAc(const std::string& kip) {
     auto jeton = yeniJeton();
     if (!jeton) {
+        gunluk("kurulum ekranı açılamadı: %v", jeton.error());
         mesajKutusu(etkinUrun().Ad, "Kurulum ekranı açılamadı: " + jeton.error().metin);
-        return false;
+        return SihirbazSonu::hata;
     }
     return sihirbazCalistir(kip, *jeton, gercekKaynaklar());
 }

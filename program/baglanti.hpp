@@ -14,8 +14,7 @@ void baglantilariKur();
 // The wizard's pieces over the real program parts.
 SihirbazKaynaklari gercekKaynaklar();
 
-// Opens the wizard in mode "kurulum" or "servis" and returns when it has closed:
-// true when the user chose to start the program.
-bool sihirbazAc(const std::string& kip);
+// Opens the wizard in mode "kurulum" or "servis" and returns how it ended, once it has closed.
+SihirbazSonu sihirbazAc(const std::string& kip);
 
 }  // namespace kavlen

@@ -1,6 +1,7 @@
 // The run of a hosted product; nuvami also takes mail links.
 #include "bridge/yerlesik.hpp"
 #include "core/giris.hpp"
+#include "core/ortam.hpp"
 #include "core/posta.hpp"
 #include "core/urun.hpp"
 #include "program/calisma.hpp"
@@ -8,7 +9,7 @@
 
 namespace kavlen {
 
-void bulutCalistir() {
+int bulutCalistir() {
     Urun u = etkinUrun();
     std::string adres = bulutBaslangicAdresi();
     if (u.Kod == "nuvami") {
@@ -21,7 +22,13 @@ void bulutCalistir() {
     ayar.Profil = "uygulama";
     ayar.TamEkr = u.TamEkran;
     ayar.Kiosk = kioskAcik();
-    if (auto r = uygulamaPenceresi(ayar); !r) mesajKutusu(u.Ad, r.error().metin);
+    if (auto r = uygulamaPenceresi(ayar); !r) {
+        gunluk("uygulama penceresi açılamadı: %v", r.error());
+        mesajKutusu(u.Ad, r.error().metin);
+        return 1;
+    }
+    gunluk("pencere kapatıldı");
+    return 0;
 }
 
 }  // namespace kavlen

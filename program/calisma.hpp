@@ -1,5 +1,6 @@
 // The start-up and the two runs of a product; each run returns when the application window
-// has closed.
+// has closed, with the exit code: 0 when the user closed it, 1 when the run failed (the user
+// has been told and the log says why).
 #pragma once
 #include <chrono>
 #include <string>
@@ -12,7 +13,7 @@ namespace kavlen {
 // The start-up sequence over the arguments after the program name; returns the exit code.
 int giris(std::vector<std::string> argumanlar);
 
-void yerelCalistir();
+int yerelCalistir();
 
 // The watcher that keeps the local server alive during a run: the end of our PHP process
 // wakes it, a server that stops answering is found by a port check every yoklamaAraligi, and
@@ -25,6 +26,6 @@ struct IzleyiciAyari {
     std::chrono::milliseconds sakinlik = std::chrono::seconds(10);
 };
 void yenidenBaslatmaIzleyicisi(const Sinyal& dur, const IzleyiciAyari& ayar = {});
-void bulutCalistir();
+int bulutCalistir();
 
 }  // namespace kavlen

@@ -5,19 +5,72 @@
 #include <vector>
 
 #include "core/giris.hpp"
+#include "core/metin.hpp"
 #include "core/ortam.hpp"
 #include "core/platform.hpp"
 #include "core/urun.hpp"
+#include "kavlen_ayar.hpp"
 #include "program/baglanti.hpp"
 #include "program/calisma.hpp"
 #include "service_client/api.hpp"
 
 namespace kavlen {
 
+namespace {
+
+constexpr const char* bilinenArgumanlar[] = {"--surum", "-v", "--servis", "--kiosk", "--pencere", "--yardim",
+                                             "--help",  "-h", "/?"};
+
+bool yardimIstendi() { return argumanVar("--help") || argumanVar("-h") || argumanVar("--yardim") || argumanVar("/?"); }
+
+std::string yardimMetni(const Urun& u) {
+    std::string program = KAVLEN_AYAR_PROGRAM_ADI;
+    if constexpr (windowsMu) program += ".exe";
+    std::string m = u.Ad + " " + masaustuSurum + "\n\n";
+    m += "Kullanım: " + program + " [seçenekler]\n\n";
+    m += "Seçenekler:\n"
+         "  --surum, -v        sürümü yazar ve çıkar\n"
+         "  --servis           teknik servis panelini açar (program açıkken de)\n"
+         "  --kiosk            bu açılışta tam ekran (kiosk) kipini açar\n"
+         "  --pencere          bu açılışta kiosk kipini kapatır (ikisi birden verilirse --kiosk geçerlidir)\n"
+         "  mailto:...         bir e-posta bağlantısını açar (NUVAMİ)\n"
+         "  --help, -h         bu yardımı yazar ve çıkar\n\n";
+    m += "Ortam değişkenleri:\n"
+         "  KAVLEN_PROGRAM      program klasörünün yerine geçer (app, php, bilesen, WebView2Loader.dll burada aranır)\n"
+         "  KAVLEN_VERI         veri klasörünün kendisinin yerine geçer (ürün klasörü eklenmez)\n"
+         "  KAVLEN_SUNUCU       KAVLEN servis adresinin yerine geçer (sondaki \"/\" atılır)\n"
+         "  KAVLEN_UYGULAMA     web uygulaması klasörünün yerine geçer (varsayılan: program klasöründeki app)\n"
+         "  LOCALAPPDATA        kullanıcı veri klasörünün tabanı\n"
+         "  KAVLEN_BULUT_ADRES  bulut ürünün açılış adresinin yerine geçer\n"
+         "  KAVLEN_TARAYICI     \"1\": yerleşik pencere yerine tarayıcının uygulama kipi kullanılır\n"
+         "  KAVLEN_PHP_SITESI   Windows için PHP indirme sitesinin şema ve sunucusu (https://ayna.ornek)\n"
+         "  KAVLEN_VCREDIST     x64 Visual C++ yeniden dağıtılabilir paketinin tam adresi\n"
+         "  XDG_DATA_HOME, HOME Linux: LOCALAPPDATA yoksa veri klasörünün tabanı\n"
+         "  XDG_RUNTIME_DIR     Linux: tek açılış kilit dosyasının klasörü\n";
+    return m;
+}
+
+// Arguments this program does not know; they are ignored.
+std::vector<std::string> bilinmeyenArgumanlar() {
+    std::vector<std::string> v;
+    for (const auto& a : argumanlar()) {
+        bool bilinen = basliyorHarfsiz(a, "mailto:");
+        for (const char* b : bilinenArgumanlar) bilinen = bilinen || esitHarfsiz(a, b);
+        if (!bilinen) v.push_back(a);
+    }
+    return v;
+}
+
+}  // namespace
+
 int giris(std::vector<std::string> a) {
     argumanlariAyarla(std::move(a));
     baglantilariKur();
     Urun u = etkinUrun();
+    if (yardimIstendi()) {
+        konsolaYaz(yardimMetni(u));
+        return 0;
+    }
     if (argumanVar("--surum") || argumanVar("-v")) {
         konsolaYaz(u.Ad + " " + masaustuSurum + "\n");
         return 0;
@@ -26,10 +79,10 @@ int giris(std::vector<std::string> a) {
         mesajKutusu(u.Ad, "Veri klasörü hazırlanamadı: " + r.error().metin);
         return 1;
     }
+    for (const auto& b : bilinmeyenArgumanlar()) gunluk("bilinmeyen argüman yok sayıldı: %s", b);
     if (argumanVar("--servis")) {
         gunluk("servis ekranı açıldı");
-        (void)sihirbazAc("servis");
-        return 0;
+        return sihirbazAc("servis") == SihirbazSonu::hata ? 1 : 0;
     }
     if (!tekOrnek()) {
         ikinciOrnekIstegi();
@@ -37,9 +90,9 @@ int giris(std::vector<std::string> a) {
     }
     oneIzleyiciBaslat();
     gunluk("%s %s başlatıldı (%s)", u.Ad, masaustuSurum, isletimAdi());
-    if (u.Kip == "bulut") bulutCalistir();
-    else yerelCalistir();
-    return 0;
+    int kod = u.Kip == "bulut" ? bulutCalistir() : yerelCalistir();
+    if (kod != 0) gunluk("program hatayla kapandı (çıkış kodu %d)", kod);
+    return kod;
 }
 
 }  // namespace kavlen

@@ -10,6 +10,7 @@
 #include "core/urun.hpp"
 #include "program/baglanti.hpp"
 #include "program/calisma.hpp"
+#include "server/hazirlik.hpp"
 #include "server/sunucu.hpp"
 #include "service_client/guncelle.hpp"
 #include "window/pencere.hpp"
@@ -66,50 +67,17 @@ std::thread izleyiciBaslat(const char* ad, std::function<void()> f) try {
 
 }  // namespace
 
-void yenidenBaslatmaIzleyicisi(const Sinyal& dur, const IzleyiciAyari& a) {
-    using saat = std::chrono::steady_clock;
-    // The streak ends when a started server has stayed up, not after a time without starts:
-    // a start that fails slowly must not open a new streak each time.
-    GunlukSerisi seri(std::chrono::hours(24 * 366));
-    auto sonBaslatma = saat::now() - a.enAzAralik;
-    auto sonYoklama = saat::now();
-    bool ayakta = false;  // the last start is serving, since ayaktaBas
-    auto ayaktaBas = saat::now();
-    while (!dur.atesEdildi()) {
-        // The exit of our process wakes the wait at once; a server that still runs but no
-        // longer answers is found by the slower port check.
-        bool bitti = yerelSunucu.bitisiBekle(izleyiciAdimi);
-        if (dur.atesEdildi()) break;
-        if (!bitti) {
-            if (ayakta && saat::now() - ayaktaBas >= a.sakinlik) {
-                seri.bitir();
-                ayakta = false;
-            }
-            if (saat::now() - sonYoklama < a.yoklamaAraligi) continue;
-            sonYoklama = saat::now();
-            if (yerelSunucu.calisiyor()) continue;
-        }
-        ayakta = false;
-        // A server that keeps dying is started again at most once per enAzAralik.
-        if (dur.bekle(sonBaslatma + a.enAzAralik - saat::now())) break;
-        seri.yaz("yerel sunucu yeniden başlatılıyor");
-        sonBaslatma = saat::now();
-        if (yerelSunucu.baslat(true)) {
-            ayakta = true;
-            ayaktaBas = saat::now();
-        }
-        sonYoklama = saat::now();
-    }
-    seri.bitir();
-}
-
-void yerelCalistir() {
+int yerelCalistir() {
     const Urun u = etkinUrun();
     guncellemeDenetiminiBaslat();
 
     bool kurulu = dosyaVar(yolBirlestir({veriKlasoru, "config.php"}));
-    if (phpYolu().empty() || !kurulu) {
-        if (!sihirbazAc("kurulum")) return;
+    if (!phpHazir() || !kurulu) {
+        switch (sihirbazAc("kurulum")) {
+            case SihirbazSonu::baslat: break;
+            case SihirbazSonu::kapatildi: return 0;  // the user closed the set-up
+            case SihirbazSonu::hata: return 1;
+        }
     }
 
     phpHataGunluguDondur();
@@ -117,17 +85,18 @@ void yerelCalistir() {
     if (!adres) {
         // A server that never became ready may still be running: end it with the run.
         yerelSunucu.durdur();
+        gunluk("program başlatılamadı: %v", adres.error());
         mesajKutusu(u.Ad, "Program başlatılamadı: " + adres.error().metin);
-        return;
+        return 1;
     }
-    gunluk("uygulama açıldı %s", *adres);
+    gunluk("uygulama sunucusu hazır %s", *adres);
 
     // A close request already waiting means an update is being installed: do not open
     // a window that nothing would close.
     if (kapatIstegi.dene()) {
         gunluk("kapatma isteği bekliyordu, pencere açılmadan çıkılıyor");
         yerelSunucu.durdur();
-        return;
+        return 0;
     }
 
     // The window still opens without either watcher; only what it does is lost.
@@ -141,8 +110,12 @@ void yerelCalistir() {
     ayar.TamEkr = u.TamEkran;
     ayar.Kiosk = kioskAcik();
     auto r = uygulamaPenceresi(ayar);
-    if (!r) mesajKutusu(u.Ad, r.error().metin);
-    gunluk("pencere kapatıldı");
+    if (r) {
+        gunluk("pencere kapatıldı");
+    } else {
+        gunluk("uygulama penceresi açılamadı: %v", r.error());
+        mesajKutusu(u.Ad, r.error().metin);
+    }
 
     // The watchers are joined before the stop, so a restart begun cannot leave a server
     // running after the run.
@@ -150,6 +123,7 @@ void yerelCalistir() {
     for (auto* t : {&yenidenBaslatici, &kapatici})
         if (t->joinable()) t->join();
     yerelSunucu.durdur();
+    return r ? 0 : 1;
 }
 
 }  // namespace kavlen

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <mutex>
 #include <system_error>
 #include <vector>
 
@@ -48,6 +49,13 @@ std::vector<std::string> gomuluPaketler() {
             v.push_back(yolMetni(i->path()));
     }
     return v;
+}
+
+// The way out without internet (or behind a closed network): a package placed by hand.
+std::string bilesenIpucu() {
+    std::string klasor = programKlasoru.empty() ? std::string("bilesen") : yolBirlestir({programKlasoru, "bilesen"});
+    return "\nİnternet yoksa php-8.3.x-nts-Win32-vs16-x64.zip paketini programın yanındaki bilesen klasörüne (" +
+           klasor + ") koyup \"Tekrar dene\"ye basın.";
 }
 
 // Removes the downloaded package when the run ends, whatever its outcome.
@@ -108,8 +116,80 @@ Sonuc<PhpSurumu> phpSurumBul() {
     return hata("Uygun PHP sürümü bulunamadı");
 }
 
+namespace {
+
+// One probe line: the version, and whether the SQLite driver of PDO that the application
+// stores its data with is loaded.
+constexpr const char* phpDenemesi = "echo PHP_VERSION, extension_loaded('pdo_sqlite') ? ' sqlite' : ' SQLITE-YOK';";
+
+struct DenemeSonucu {
+    bool calisti = false;  // started, ended in time with code 0
+    bool sqlite = false;
+    std::string cikti;     // the trimmed output, or why it did not start
+};
+
+DenemeSonucu phpDene(const std::string& php) {
+    SurecAyar ayar;
+    ayar.program = php;
+    ayar.argumanlar = {"-r", phpDenemesi};
+    ayar.gizli = true;
+    ayar.ciktiYakala = true;
+    ayar.hataYakala = true;
+    auto s = surecCalistir(ayar, denemeSuresi);
+    DenemeSonucu d;
+    if (!s) {
+        d.cikti = s.error().metin;
+        return d;
+    }
+    d.cikti = kirp(s->cikti);
+    d.calisti = !s->zamanAsimi && s->cikisKodu == 0;
+    d.sqlite = d.cikti.find("sqlite") != std::string::npos && d.cikti.find("YOK") == std::string::npos;
+    return d;
+}
+
+// Whether `php` is the system's (found on PATH) rather than one this program set up or ships.
+bool sistemPhpMi(const std::string& php) {
+    for (const std::string& k : {veriKlasoru, programKlasoru})
+        if (!k.empty() && php == yolBirlestir({k, "php", phpProgramAdi})) return false;
+    return true;
+}
+
+std::mutex sistemPhpKilidi;
+std::string denenmisSistemPhp;  // the system php that last passed; a failure is tried again each time
+
+// The system's PHP must bring the drivers the application needs; the distribution splits
+// them into packages of their own.
+Sonuc<void> sistemPhpDenetle(const std::string& php) {
+    {
+        std::lock_guard l(sistemPhpKilidi);
+        if (php == denenmisSistemPhp) return {};
+    }
+    DenemeSonucu d = phpDene(php);
+    if (!d.calisti)
+        return hata("Sistemdeki PHP (" + php + ") çalıştırılamadı: " + d.cikti +
+                    ". php-cli paketini yeniden kurup tekrar deneyin.");
+    if (!d.sqlite)
+        return hata("Sistemdeki PHP'de (" + php +
+                    ") SQLite sürücüsü (pdo_sqlite) yok. php-sqlite3 paketini kurun ve tekrar deneyin.");
+    std::lock_guard l(sistemPhpKilidi);
+    denenmisSistemPhp = php;
+    return {};
+}
+
+}  // namespace
+
+bool phpHazir() {
+    std::string php = phpYolu();
+    if (php.empty()) return false;
+    // A runtime set up here was tested before it was moved into place.
+    return !sistemPhpMi(php) || sistemPhpDenetle(php).has_value();
+}
+
 Sonuc<void> phpKur() {
-    if (!phpYolu().empty()) return {};
+    if (std::string php = phpYolu(); !php.empty()) {
+        if (!sistemPhpMi(php)) return {};
+        return sistemPhpDenetle(php);
+    }
     if (auto r = vcRuntimeDenetle(); !r) return r;
     const std::string hedef = yolBirlestir({veriKlasoru, "php"});
 
@@ -125,25 +205,33 @@ Sonuc<void> phpKur() {
         return hata("PHP bulunamadı. php-cli ve php-sqlite3 paketlerini kurup tekrar deneyin.");
     } else {
         auto surum = phpSurumBul();
-        if (!surum) return std::unexpected(surum.error());
+        if (!surum) return hata(surum.error().metin + bilesenIpucu());
         paket = yolBirlestir({veriKlasoru, "php-indirilen.zip"});
-        if (auto r = indir(surum->adres, paket, surum->sha256, "PHP indiriliyor", 5, 80); !r) return r;
+        if (auto r = indir(surum->adres, paket, surum->sha256, "PHP indiriliyor", 5, 80); !r)
+            return hata(r.error().metin + bilesenIpucu());
         silici.yolu = paket;
     }
 
+    // Unpacked and tested beside the target, and moved into place only when it runs: a
+    // runtime that fails its test must not count as ready on the next start.
     hazirlik.yaz("PHP açılıyor", 85);
     const std::string yeni = hedef + ".yeni";
     std::error_code ec;
     fs::remove_all(yol(yeni), ec);
     if (ec) return hata(hataMetni(ec, yeni));
+    struct YeniSilici {
+        const std::string& yolu;
+        bool birak = false;
+        ~YeniSilici() {
+            if (birak) return;
+            std::error_code e;
+            fs::remove_all(yol(yolu), e);
+        }
+    } yeniSilici{yeni};
     if (auto r = zipAc(paket, yeni); !r) return r;
     if (auto r = phpIniYaz(yeni); !r) return r;
-    fs::remove_all(yol(hedef), ec);
-    ec.clear();
-    fs::rename(yol(yeni), yol(hedef), ec);
-    if (ec) return hata(hataMetni(ec, yeni));
 
-    const std::string php = yolBirlestir({hedef, phpProgramAdi});
+    const std::string php = yolBirlestir({yeni, phpProgramAdi});
     if constexpr (!windowsMu) {
         // ZIP attributes are not applied, so the program gets its execute bits here.
         fs::permissions(yol(php), fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec,
@@ -151,18 +239,15 @@ Sonuc<void> phpKur() {
     }
 
     hazirlik.yaz("PHP denetleniyor", 95);
-    SurecAyar ayar;
-    ayar.program = php;
-    ayar.argumanlar = {"-r", "echo PHP_VERSION, extension_loaded('pdo_sqlite') ? ' sqlite' : ' SQLITE-YOK';"};
-    ayar.gizli = true;
-    ayar.ciktiYakala = true;
-    ayar.hataYakala = true;
-    auto s = surecCalistir(ayar, denemeSuresi);
-    std::string cikti = s ? kirp(s->cikti) : std::string();
-    if (!s || s->zamanAsimi || s->cikisKodu != 0 || cikti.find("sqlite") == std::string::npos ||
-        cikti.find("YOK") != std::string::npos)
-        return hata("PHP çalıştırılamadı: " + cikti);
-    gunluk("PHP hazır: %s", cikti);
+    DenemeSonucu d = phpDene(php);
+    if (!d.calisti || !d.sqlite) return hata("PHP çalıştırılamadı: " + d.cikti);
+
+    fs::remove_all(yol(hedef), ec);
+    ec.clear();
+    fs::rename(yol(yeni), yol(hedef), ec);
+    if (ec) return hata(hataMetni(ec, hedef));
+    yeniSilici.birak = true;
+    gunluk("PHP hazır: %s", d.cikti);
     return {};
 }
 

@@ -33,6 +33,9 @@ HazirlikGorunumu hazirlikGorunumu();
 
 // One preparation run; returns at once when a run is under way or has succeeded.
 void bilesenHazirla();
+// Whether a PHP the application can run on is there: one set up here or shipped (tested when
+// it was put in place), or the system's when it brings the SQLite driver.
+bool phpHazir();
 // Finds, or unpacks and configures, the PHP runtime; no error means it is ready.
 Sonuc<void> phpKur();
 

@@ -528,9 +528,11 @@ bool uiDa(std::function<void()> is) {
 }
 
 void oneGetirIstegi() {
-    uiDa([] {
-        if (auto p = etkinPencereAl()) p->one();
-    });
+    // A browser's application window belongs to the browser; nothing here can raise it.
+    if (!uiDa([] {
+            if (auto p = etkinPencereAl()) p->one();
+        }))
+        gunluk("öne getirilecek yerleşik pencere yok (tarayıcı penceresi öne getirilemiyor)");
 }
 
 void pencereKapat() {

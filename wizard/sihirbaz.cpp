@@ -2,6 +2,7 @@
 // and the rules of one wizard opening (close watcher, early window return, time limit).
 #include "wizard/sihirbaz.hpp"
 
+#include <atomic>
 #include <exception>
 #include <string_view>
 #include <system_error>
@@ -133,6 +134,17 @@ bool arkaPlandaCalistir(std::function<void()> is) {
 
 }  // namespace
 
+std::string sihirbazSayfasiMetni(const Urun& u, const std::string& kip, const std::string& jeton) {
+    return sayfaDoldur(sihirbazSayfasi, {{"JETON", jeton},
+                                         {"SURUM", masaustuSurum},
+                                         {"KIP", kip},
+                                         {"URUN", u.Ad},
+                                         {"URUN_BELIRTME", u.Belirtme},
+                                         {"ACIKLAMA", u.Aciklama},
+                                         {"RENK", u.Renk},
+                                         {"URUN_KOD", u.Kod}});
+}
+
 Sonuc<std::string> yeniJeton() {
     auto b = rastgeleBaytlar(jetonBaytlari);
     if (!b) return std::unexpected(b.error());
@@ -192,15 +204,8 @@ WebYanit Sihirbaz::ServeHTTP(const WebIstek& istek) {
             y.govde = sihirbazIkonu;
             return y;
         }
-        const Urun u = etkinUrun();
         const std::string gosterilen = basliyor(yol, "/servis") ? "servis" : kip;
-        y.govde = sayfaDoldur(sihirbazSayfasi, {{"JETON", jeton},
-                                                {"SURUM", masaustuSurum},
-                                                {"KIP", gosterilen},
-                                                {"URUN", u.Ad},
-                                                {"ACIKLAMA", u.Aciklama},
-                                                {"RENK", u.Renk},
-                                                {"URUN_KOD", u.Kod}});
+        y.govde = sihirbazSayfasiMetni(etkinUrun(), gosterilen, jeton);
         y.basliklar.emplace_back("Content-Type", "text/html; charset=utf-8");
         y.basliklar.emplace_back("Content-Security-Policy", std::string(icerikGuvenligi));
         return y;
@@ -226,6 +231,7 @@ WebYanit Sihirbaz::ServeHTTP(const WebIstek& istek) {
 
 json Sihirbaz::islem(const std::string& ad, const json& istek) {
     if (ad == "bilgi") return bilgi();
+    if (ad == "canli") return canliIsareti(istek);
     if (ad == "bilesen-hazirla") return bilesenHazirlaIslemi();
     if (ad == "firma-kur") return firmaKur(istek);
     if (ad == "baslat") return baslat();
@@ -259,11 +265,24 @@ json Sihirbaz::bilgi() {
         {"isletim", k_.isletimAdi ? k_.isletimAdi() : std::string()},
         {"kurulu", dosyaVar(configYolu())},
         {"sunucu", sunucuAdresi},
-        {"bilesen_hazir", k_.phpYolu && !k_.phpYolu().empty()},
+        {"bilesen_hazir", k_.bilesenHazir && k_.bilesenHazir()},
         {"hazirlik", {{"calisiyor", h.calisiyor}, {"adim", h.adim}, {"yuzde", h.yuzde}, {"hata", h.hata}}},
         {"servis", k_.servisAcik && k_.servisAcik()},
         {"kiosk", kioskAcik()},
     };
+}
+
+json Sihirbaz::canliIsareti(const json& istek) {
+    using T = SayfaCanliligi::Tur;
+    T tur = bayrakUye(istek, "kapandi") ? T::kapandi : bayrakUye(istek, "gizli") ? T::gizli : T::gorunur;
+    std::lock_guard l(canliKilidi_);
+    canli_ = {tur, std::chrono::steady_clock::now()};
+    return json{{"ok", true}};
+}
+
+SayfaCanliligi Sihirbaz::canlilik() const {
+    std::lock_guard l(canliKilidi_);
+    return canli_;
 }
 
 json Sihirbaz::bilesenHazirlaIslemi() {
@@ -328,8 +347,36 @@ json Sihirbaz::guncelleUygula() {
     return json{{"ok", true}, {"mesaj", "Güncelleme kuruluyor; program yeniden açılacak."}};
 }
 
-bool sihirbazCalistir(const std::string& kip, std::string jeton, SihirbazKaynaklari kaynaklar,
-                      SihirbazSureleri sureler) {
+namespace {
+
+// Whether the page has been silent for longer than its last sign allows, `bitis` being the
+// moment the window's process ended.
+bool sayfaSustu(const SayfaCanliligi& c, std::chrono::steady_clock::time_point bitis,
+                const SihirbazSureleri& s, std::chrono::steady_clock::time_point simdi) {
+    using T = SayfaCanliligi::Tur;
+    if (c.tur == T::yok || c.zaman < bitis) {
+        // Nothing since the process ended: a page that said goodbye is gone; any other has
+        // a moment to speak up from the browser that took it over.
+        auto sinir = c.tur == T::kapandi ? s.sessizKapanan : s.ilkSinyal;
+        return simdi - bitis > sinir;
+    }
+    auto sinir = c.tur == T::gizli ? s.sessizGizli : c.tur == T::kapandi ? s.sessizKapanan : s.sessizGorunur;
+    return simdi - c.zaman > sinir;
+}
+
+// Puts the previous bring-to-front function back when the wizard ends.
+struct OneGetirGeriAl {
+    std::function<void()> onceki;
+    ~OneGetirGeriAl() { oneGetirKancasi.ayarla(std::move(onceki)); }
+};
+
+constexpr auto canlilikAdimi = std::chrono::milliseconds(100);
+
+}  // namespace
+
+SihirbazSonu sihirbazCalistir(const std::string& kip, std::string jeton, SihirbazKaynaklari kaynaklar,
+                              SihirbazSureleri sureler) {
+    using saat = std::chrono::steady_clock;
     const Urun u = etkinUrun();
     auto mesaj = kaynaklar.mesaj ? kaynaklar.mesaj : mesajKutusu;
     auto pencere = kaynaklar.pencere;
@@ -338,8 +385,9 @@ bool sihirbazCalistir(const std::string& kip, std::string jeton, SihirbazKaynakl
 
     auto sunucu = SihirbazSunucusu::ac(s);
     if (!sunucu) {
+        gunluk("kurulum ekranı açılamadı: %v", sunucu.error());
         mesaj(u.Ad, "Kurulum ekranı açılamadı: " + sunucu.error().metin);
-        return false;
+        return SihirbazSonu::hata;
     }
     // From here on every way out closes the server with its connections (its destructor).
     std::unique_ptr<SihirbazSunucusu> sun = std::move(*sunucu);
@@ -354,12 +402,13 @@ bool sihirbazCalistir(const std::string& kip, std::string jeton, SihirbazKaynakl
         if (kapat) kapat();
     });
     if (!izleyici) {
+        gunluk("kurulum ekranı açılamadı: iş parçacığı başlatılamadı");
         mesaj(u.Ad, "Kurulum ekranı açılamadı: iş parçacığı başlatılamadı");
-        return false;
+        return SihirbazSonu::hata;
     }
 
     // A close request (an update was started) ends the opening as it ends the application
-    // window: the window closes and the wizard returns false, so the program ends.
+    // window: the window closes and the wizard ends as closed, so the program ends.
     auto bitti = std::make_shared<Sinyal>();
     auto kapatildi = std::make_shared<Sinyal>();
     struct Bitir {
@@ -385,10 +434,10 @@ bool sihirbazCalistir(const std::string& kip, std::string jeton, SihirbazKaynakl
     });
     if (!kapatmaIzleyicisi) {
         mesaj(u.Ad, "Kurulum ekranı açılamadı: iş parçacığı başlatılamadı");
-        return false;
+        return SihirbazSonu::hata;
     }
 
-    const auto acilis = std::chrono::steady_clock::now();
+    const auto acilis = saat::now();
     PencereAyar ayar;
     ayar.Adres = adres;
     ayar.Profil = "sihirbaz";
@@ -396,18 +445,36 @@ bool sihirbazCalistir(const std::string& kip, std::string jeton, SihirbazKaynakl
     ayar.Yukseklik = 760;
     Sonuc<void> r = pencere ? pencere(ayar) : hata("Pencere açılamadı.");
     if (!r) {
+        gunluk("kurulum penceresi açılamadı: %v", r.error());
         mesaj(u.Ad, r.error().metin);
-        return false;
+        return SihirbazSonu::hata;
     }
-    if (kapatildi->atesEdildi()) return false;
-    if (kapandi->atesEdildi()) return true;
-    if (std::chrono::steady_clock::now() - acilis > sureler.erkenDonus) return false;
-    // The window call came back at once (a browser handed the page to one already open):
-    // the wizard lives on until "baslat", a close request or the time limit.
-    const auto son = std::chrono::steady_clock::now() + sureler.enUzun;
-    while (!kapatildi->atesEdildi() && std::chrono::steady_clock::now() < son)
-        if (kapandi->bekle(kapatmaAdimi)) return true;
-    return false;
+    if (kapatildi->atesEdildi()) return SihirbazSonu::kapatildi;
+    if (kapandi->atesEdildi()) return SihirbazSonu::baslat;
+
+    // The window's process has ended. A browser that was already running may have taken the
+    // page over; the wizard waits while the page speaks, and a second start of the program
+    // opens the page again instead of doing nothing.
+    auto yenidenAc = std::make_shared<std::atomic<bool>>(false);
+    OneGetirGeriAl geriAl{oneGetirKancasi.ayarla([yenidenAc] { *yenidenAc = true; })};
+    auto bitis = saat::now();
+    while (!kapandi->bekle(canlilikAdimi)) {
+        if (kapatildi->atesEdildi()) return SihirbazSonu::kapatildi;
+        const auto simdi = saat::now();
+        if (simdi - acilis > sureler.enUzun) break;
+        if (yenidenAc->exchange(false)) {
+            gunluk("kurulum ekranı yeniden açılıyor");
+            if (auto y = pencere(ayar); !y) gunluk("kurulum penceresi açılamadı: %v", y.error());
+            if (kapandi->atesEdildi()) break;
+            bitis = saat::now();
+            continue;
+        }
+        if (sayfaSustu(s->canlilik(), bitis, sureler, simdi)) {
+            gunluk("kurulum ekranı kapandı");
+            break;
+        }
+    }
+    return kapandi->atesEdildi() ? SihirbazSonu::baslat : SihirbazSonu::kapatildi;
 }
 
 }  // namespace kavlen

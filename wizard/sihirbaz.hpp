@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -22,12 +23,16 @@ namespace kavlen {
 // An error only when that source fails; there is no weaker fallback.
 Sonuc<std::string> yeniJeton();
 
+struct Urun;
+// The wizard page for a product in mode "kurulum" or "servis", with the token filled in.
+std::string sihirbazSayfasiMetni(const Urun& u, const std::string& kip, const std::string& jeton);
+
 // Everything the wizard reaches outside itself. The program fills it (program/baglanti.cpp);
 // tests put their own pieces in to drive the server, the page and the window rules.
 struct SihirbazKaynaklari {
     std::function<HazirlikGorunumu()> hazirlik;
     std::function<void()> bilesenHazirla;  // one preparation run, on the caller's thread
-    std::function<std::string()> phpYolu;
+    std::function<bool()> bilesenHazir;     // a PHP that passed its checks is there
     std::function<std::string()> donanimKimligi;
     std::function<std::string()> bilgisayarAdi;
     std::function<std::string()> isletimAdi;
@@ -62,6 +67,13 @@ struct WebYanit {
     std::string govde;
 };
 
+// The page's last sign of life.
+struct SayfaCanliligi {
+    enum class Tur { yok, gorunur, gizli, kapandi };
+    Tur tur = Tur::yok;  // yok: the page has not spoken yet
+    std::chrono::steady_clock::time_point zaman;
+};
+
 // One wizard opening: the token, the mode and the start signal.
 class Sihirbaz {
 public:
@@ -78,6 +90,7 @@ public:
 
     WebYanit ServeHTTP(const WebIstek& istek);
     json islem(const std::string& islemAdi, const json& istekGovdesi);
+    SayfaCanliligi canlilik() const;
 
 private:
     json bilgi();
@@ -89,9 +102,12 @@ private:
     bool hostUygun(const std::string& host) const;
     // No Origin, or our own; not a Sec-Fetch-Site of "cross-site".
     bool kokenUygun(const WebIstek& istek) const;
+    json canliIsareti(const json& istek);
 
     SihirbazKaynaklari k_;
     int port_ = 0;
+    mutable std::mutex canliKilidi_;
+    SayfaCanliligi canli_;
 };
 
 // Bounds of the wizard's server; tests shorten them.
@@ -127,14 +143,27 @@ private:
     std::shared_ptr<Ic> ic_;
 };
 
-// Limits of one wizard opening.
+// Limits of one wizard opening. Once the window's process has ended, the page may still be
+// open in a browser that took it over; the wizard lives while that page keeps speaking.
 struct SihirbazSureleri {
-    std::chrono::milliseconds erkenDonus = std::chrono::seconds(8);  // a window call back this soon is not the user
+    // How long the page may stay silent after its last sign, by the kind of that sign. Browsers
+    // slow the timers of a hidden page down to about one a minute.
+    std::chrono::milliseconds sessizGorunur = std::chrono::seconds(6);
+    std::chrono::milliseconds sessizGizli = std::chrono::seconds(75);
+    std::chrono::milliseconds sessizKapanan = std::chrono::milliseconds(1500);  // a reload speaks again at once
+    // How long a page that has not spoken since the process ended has to do so.
+    std::chrono::milliseconds ilkSinyal = std::chrono::seconds(8);
     std::chrono::milliseconds enUzun = std::chrono::hours(3);
 };
 
+enum class SihirbazSonu {
+    baslat,     // the user chose to start the program
+    kapatildi,  // the window went away without that
+    hata,       // the wizard could not open (the user has been told)
+};
+
 // One wizard opening with its pieces given: the body of the wizard's life.
-bool sihirbazCalistir(const std::string& kip, std::string jeton, SihirbazKaynaklari kaynaklar,
-                      SihirbazSureleri sureler = {});
+SihirbazSonu sihirbazCalistir(const std::string& kip, std::string jeton, SihirbazKaynaklari kaynaklar,
+                              SihirbazSureleri sureler = {});
 
 }  // namespace kavlen

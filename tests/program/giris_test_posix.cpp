@@ -94,6 +94,35 @@ TEST(Giris, SurumAnahtari) {
     }
 }
 
+// The usage names every argument and environment variable a user may give, in Turkish, and
+// needs no data folder.
+TEST(Giris, YardimTurkceKullanimYazar) {
+    for (const char* a : {"--help", "-h", "--HELP"}) {
+        Cikti c = calistir({a}, {"KAVLEN_VERI=/proc/yok/veri"});
+        EXPECT_EQ(c.kod, 0) << a;
+        EXPECT_EQ(c.err, "") << a;
+        EXPECT_NE(c.out.find("Kullanım: " + std::string(KAVLEN_AYAR_PROGRAM_ADI)), std::string::npos) << c.out;
+        for (const char* p : {"--surum", "-v", "--servis", "--kiosk", "--pencere", "mailto:", "KAVLEN_PROGRAM",
+                              "KAVLEN_VERI", "KAVLEN_SUNUCU", "KAVLEN_UYGULAMA", "LOCALAPPDATA", "KAVLEN_BULUT_ADRES",
+                              "KAVLEN_TARAYICI", "KAVLEN_PHP_SITESI", "KAVLEN_VCREDIST", "XDG_DATA_HOME",
+                              "XDG_RUNTIME_DIR", "sürümü yazar"})
+            EXPECT_NE(c.out.find(p), std::string::npos) << a << ": " << p;
+    }
+}
+
+// An unknown argument does not stop the start; the log names it.
+TEST(Giris, BilinmeyenArgumanGunlugeYazilir) {
+    IlkOrnek ilk;
+    test::GeciciKlasor veri;
+    Cikti c = calistir({"--bilinmeyen", "--kiosk"}, {"KAVLEN_VERI=" + veri.yol(), ilk.ortam()});
+    EXPECT_EQ(c.kod, 0);
+    EXPECT_EQ(oku(veri.yol() + "/one.istek"), "1");  // went on to the hand-off as usual
+    std::string gunluk;
+    for (const auto& d : std::filesystem::directory_iterator(veri.yol() + "/gunluk")) gunluk += oku(d.path());
+    EXPECT_NE(gunluk.find("bilinmeyen argüman yok sayıldı: --bilinmeyen\n"), std::string::npos) << gunluk;
+    EXPECT_EQ(gunluk.find("--kiosk"), std::string::npos) << gunluk;
+}
+
 TEST(Giris, VeriKlasoruHazirlanamazsaKod1VeMesaj) {
     IlkOrnek ilk;  // the failure comes before the single-instance check
     Cikti c = calistir({"--surum=1"}, {"KAVLEN_VERI=/proc/yok/veri", ilk.ortam()});

@@ -156,7 +156,7 @@ TEST_F(UctanSihirbaz, IlkAcilisKurarVeUygulamayiAcar) {
     EXPECT_EQ(s[5], "acildi " + uygulama);
     EXPECT_EQ(s[6], "uygulama 200");
     EXPECT_TRUE(dosyaVar(veri_ + "/config.php"));
-    EXPECT_NE(gunlukler().find("uygulama açıldı " + uygulama), std::string::npos) << gunlukler();
+    EXPECT_NE(gunlukler().find("uygulama sunucusu hazır " + uygulama), std::string::npos) << gunlukler();
 
     // The user closes the application window: the program ends.
     ASSERT_TRUE(dosyaYaz(bitir(), "1"));

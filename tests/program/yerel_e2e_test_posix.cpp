@@ -63,8 +63,11 @@ std::vector<std::string> argumanlar(const std::string& kayit) {
 }
 
 // The built program with its data folder, the reference application and the browser.
+// `ek` replaces or adds environment entries; without `tarayici` no browser is on PATH.
 std::shared_ptr<Surec> programiBaslat(const std::string& veri, const std::string& klasor,
-                                      const std::string& sunucu = "http://127.0.0.1:9") {
+                                      const std::string& sunucu = "http://127.0.0.1:9",
+                                      std::vector<std::pair<std::string, std::string>> ek = {},
+                                      bool tarayici = true) {
     SurecAyar s;
     s.program = derleme + "/" + KAVLEN_AYAR_PROGRAM_ADI;
     s.ortamEk = {{"KAVLEN_VERI", veri},
@@ -75,10 +78,21 @@ std::shared_ptr<Surec> programiBaslat(const std::string& veri, const std::string
                  {"PATH", klasor + "/bin"},
                  {"KAVLEN_SAHTE_KAYIT", klasor + "/tarayici.txt"},
                  {"KAVLEN_SAHTE_BITIR", klasor + "/bitir"}};
-    // These tests follow the browser mode; the embedded window has tests of its own.
+    for (auto& [ad, deger] : ek) {
+        auto o = std::find_if(s.ortamEk.begin(), s.ortamEk.end(), [&](const auto& e) { return e.first == ad; });
+        if (o != s.ortamEk.end()) o->second = deger;
+        else s.ortamEk.emplace_back(ad, deger);
+    }
+    // These tests follow the browser mode; the embedded window has tests of its own. No dialog
+    // either: a message goes to standard error, which is kept with the output.
     s.ortamSil = {"DISPLAY", "WAYLAND_DISPLAY"};
+    s.ciktiYakala = s.hataYakala = true;
     fs::create_directories(klasor + "/bin");
-    fs::copy_file(derleme + "/sahte/tarayici_sahte", klasor + "/bin/chromium", fs::copy_options::overwrite_existing);
+    if (tarayici)
+        fs::copy_file(derleme + "/sahte/tarayici_sahte", klasor + "/bin/chromium", fs::copy_options::overwrite_existing);
+    else
+        fs::remove(klasor + "/bin/chromium");
+    fs::remove(klasor + "/bin/php");
     for (const auto& d : bol(ortamDegiskeni("PATH"), ':'))
         if (!d.empty() && fs::exists(d + "/php")) {
             fs::create_symlink(d + "/php", klasor + "/bin/php");
@@ -124,7 +138,7 @@ TEST(YerelCalisma, KurulmamisUrunOnceSihirbaziAcar) {
     auto a = argumanlar(kayit);
     EXPECT_NE(std::find(a.begin(), a.end(), "--user-data-dir=" + v.dosya("pencere-sihirbaz")), a.end());
     EXPECT_FALSE(portHazirMi(port, std::chrono::milliseconds(200))) << "no server before the wizard";
-    EXPECT_EQ(v.gunlukMetni().find("uygulama açıldı"), std::string::npos);
+    EXPECT_EQ(v.gunlukMetni().find("uygulama sunucusu hazır"), std::string::npos);
 }
 
 TEST(YerelCalisma, SunucuPencereYenidenBaslatmaVeKapanis) {
@@ -152,7 +166,7 @@ TEST(YerelCalisma, SunucuPencereYenidenBaslatmaVeKapanis) {
     if (::geteuid() == 0) beklenen.push_back("--no-sandbox");
     EXPECT_EQ(argumanlar(kayit), beklenen);
     EXPECT_TRUE(portHazirMi(port, std::chrono::seconds(2)));
-    EXPECT_NE(v.gunlukMetni().find("uygulama açıldı " + adres), std::string::npos);
+    EXPECT_NE(v.gunlukMetni().find("uygulama sunucusu hazır " + adres), std::string::npos);
 
     // Killed from outside: listening again on the same port within about two seconds.
     auto ilk = phpSurecleri(port);
@@ -217,4 +231,81 @@ TEST(YerelCalisma, GuncellemeDenetimiYirmiSaniyeSonraBirKez) {
     ASSERT_TRUE(p->bekle(std::chrono::seconds(15)).has_value());
     std::lock_guard l(m);
     EXPECT_EQ(istekler, std::vector<std::string>{"/api/surum"});
+}
+
+// The set-up window closed by the user three seconds after it opened (the page never spoke):
+// the program ends within seconds, releases the single instance, and the next start opens
+// the wizard again.
+TEST(YerelCalisma, KisaSureAcikKalanSihirbazKapanincaProgramBiter) {
+    if (etkinUrun().Kip == "bulut") GTEST_SKIP() << "a hosted product has no local run";
+    kavlen::test::VeriKlasoru v;
+    kavlen::test::GeciciKlasor k("-e2e");
+    const std::string kayit = k.yol() + "/tarayici.txt";
+    const std::string bitir = k.yol() + "/bitir";
+    for (int tur = 0; tur < 2; ++tur) {
+        fs::remove(kayit);
+        fs::remove(bitir);
+        auto p = programiBaslat(v.yol(), k.yol());
+        ASSERT_TRUE(p);
+        struct Bitir {
+            std::shared_ptr<Surec> p;
+            ~Bitir() { p->sonlandir(); }
+        } bitirici{p};
+        ASSERT_TRUE(bekle([&] { return dosyaVar(kayit); })) << v.gunlukMetni();
+        auto a = argumanlar(kayit);
+        EXPECT_NE(std::find(a.begin(), a.end(), "--user-data-dir=" + v.dosya("pencere-sihirbaz")), a.end()) << tur;
+        std::this_thread::sleep_for(std::chrono::seconds(3));
+        kavlen::test::dosyaKoy(bitir, "0");
+        const auto kapandi = std::chrono::steady_clock::now();
+        auto kod = p->bekle(std::chrono::seconds(20));
+        ASSERT_TRUE(kod.has_value()) << "the program did not end\n" << v.gunlukMetni();
+        EXPECT_LT(std::chrono::steady_clock::now() - kapandi, std::chrono::seconds(12));
+        EXPECT_EQ(*kod, 0) << p->cikti();
+        EXPECT_FALSE(dosyaVar(v.dosya("one.istek"))) << "started as a second instance";
+    }
+    EXPECT_NE(v.gunlukMetni().find("kurulum ekranı kapandı"), std::string::npos) << v.gunlukMetni();
+}
+
+// A failed run ends with a non-zero code, tells the user and logs why; none of them logs
+// that the application opened.
+TEST(YerelCalisma, BasarisizCalismaSifirdanFarkliKodlaBiter) {
+    if (etkinUrun().Kip == "bulut") GTEST_SKIP() << "a hosted product has no local run";
+    const std::string uygulama = std::string(KAVLEN_KAYNAK_KLASORU) + "/examples/app";
+    struct Vaka {
+        const char* ad;
+        bool kurulu;
+        bool tarayici;
+        const char* tarayiciKodu;  // the browser's own exit code, when it runs
+        std::vector<std::pair<std::string, std::string>> ek;
+        std::string gunlukte, ciktida;
+    } vakalar[] = {
+        {"tarayıcı yok", false, false, nullptr, {}, "kurulum penceresi açılamadı: ", tarayiciYokMetni},
+        {"pencere hatayla kapanır", true, true, "3", {}, "uygulama penceresi açılamadı: ",
+         "Tarayıcı penceresi beklenmedik biçimde kapandı (çıkış kodu 3)"},
+        {"uygulama klasörü yok", true, true, nullptr, {{"KAVLEN_UYGULAMA", "/kavlen-yok/app"}},
+         "program başlatılamadı: ", "Program başlatılamadı: "},
+    };
+    for (const auto& d : vakalar) {
+        kavlen::test::VeriKlasoru v;
+        kavlen::test::GeciciKlasor k("-e2e");
+        if (d.kurulu) ASSERT_GT(kuruluUrunHazirla(v, uygulama), 0) << d.ad;
+        auto p = programiBaslat(v.yol(), k.yol(), "http://127.0.0.1:9", d.ek, d.tarayici);
+        ASSERT_TRUE(p) << d.ad;
+        struct Bitir {
+            std::shared_ptr<Surec> p;
+            ~Bitir() { p->sonlandir(); }
+        } bitirici{p};
+        if (d.tarayiciKodu) {
+            ASSERT_TRUE(bekle([&] { return dosyaVar(k.yol() + "/tarayici.txt"); })) << d.ad << "\n" << v.gunlukMetni();
+            kavlen::test::dosyaKoy(k.yol() + "/bitir", d.tarayiciKodu);
+        }
+        auto kod = p->bekle(std::chrono::seconds(30));
+        ASSERT_TRUE(kod.has_value()) << d.ad << ": the program did not end";
+        EXPECT_EQ(*kod, 1) << d.ad;
+        const std::string g = v.gunlukMetni();
+        EXPECT_NE(g.find(d.gunlukte), std::string::npos) << d.ad << "\n" << g;
+        EXPECT_NE(g.find("program hatayla kapandı (çıkış kodu 1)"), std::string::npos) << d.ad << "\n" << g;
+        EXPECT_EQ(g.find("uygulama açıldı"), std::string::npos) << d.ad;
+        EXPECT_NE(p->cikti().find(d.ciktida), std::string::npos) << d.ad << "\n" << p->cikti();
+    }
 }

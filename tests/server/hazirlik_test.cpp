@@ -84,8 +84,10 @@ TEST_F(HazirlikTest, DenemeCalistirmasiKurali) {
         }
         ASSERT_FALSE(r) << v.cikti;
         EXPECT_EQ(r.error().metin, v.hata);
-        // The runtime stays installed after a failed test run.
-        EXPECT_TRUE(fs::exists(yol(veriPhp(phpProgramAdi))));
+        // A runtime that fails its test run is not left behind to count as ready.
+        EXPECT_FALSE(fs::exists(yol(veriPhp()))) << v.cikti;
+        EXPECT_FALSE(fs::exists(yol(veri.yol() + "/php.yeni"))) << v.cikti;
+        EXPECT_FALSE(phpHazir()) << v.cikti;
     }
 }
 
@@ -99,11 +101,37 @@ TEST_F(HazirlikTest, BasarisizCalismaHataVeGunlukBirakir) {
     EXPECT_EQ(g.adim, "PHP denetleniyor");
     EXPECT_NE(logMetni().find("bileşen hazırlığı başarısız: PHP çalıştırılamadı: 8.3.1 SQLITE-YOK\n"),
               std::string::npos);
-    // A failed run may be started again; with php.exe now present it succeeds at once.
+    EXPECT_FALSE(fs::exists(yol(veriPhp())));
+    // The next start finds no runtime and offers the components step again: a new run
+    // unpacks and tests once more, and fails the same way while the fault lasts.
+    EXPECT_FALSE(phpHazir());
+    raporlar.clear();
+    bilesenHazirla();
+    EXPECT_EQ(hazirlikGorunumu().hata, "PHP çalıştırılamadı: 8.3.1 SQLITE-YOK");
+    EXPECT_EQ(raporlar.size(), 3u);
+    EXPECT_FALSE(fs::exists(yol(veriPhp())));
+    // With the fault gone the run puts the runtime in place.
+    ortamAyarla("KAVLEN_SAHTE_PHP_CIKTI", "");
     bilesenHazirla();
     g = hazirlikGorunumu();
     EXPECT_EQ(g.hata, "");
     EXPECT_EQ(g.adim, "Bileşenler hazır");
+    EXPECT_TRUE(fs::exists(yol(veriPhp(phpProgramAdi))));
+    EXPECT_TRUE(phpHazir());
+}
+
+// A package whose php does not start at all (a broken or foreign executable).
+TEST_F(HazirlikTest, CalismayanPhpYerineKonmaz) {
+    std::vector<ZipGirdisi> g = {{.ad = phpProgramAdi, .veri = "bu bir program değil"},
+                                 {.ad = "ext/php_pdo_sqlite.dll", .veri = "dll"}};
+    dosyaKoy(program.yol() + "/bilesen/php-8.3.1-nts-Win32-vs16-x64.zip", test::zipYap(g));
+    bilesenHazirla();
+    auto h = hazirlikGorunumu();
+    EXPECT_FALSE(h.calisiyor);
+    EXPECT_TRUE(basliyor(h.hata, "PHP çalıştırılamadı: ")) << h.hata;
+    EXPECT_FALSE(fs::exists(yol(veriPhp())));
+    EXPECT_FALSE(fs::exists(yol(veri.yol() + "/php.yeni")));
+    EXPECT_FALSE(phpHazir());
 }
 
 TEST_F(HazirlikTest, CalisirkenGelenIstekYokSayilir) {

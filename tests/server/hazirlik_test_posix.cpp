@@ -12,5 +12,49 @@ TEST_F(HazirlikTest, PaketYoksaIndirmez) {
     EXPECT_FALSE(fs::exists(yol(veriPhp())));
 }
 
+// The system's php is only taken with the SQLite driver the application stores its data
+// with; the stand-in is the real php started without its configuration, so without PDO.
+TEST_F(HazirlikTest, SistemPhpSqliteSurucusuOlmadanKabulEdilmez) {
+    const std::string gercek = "/usr/bin/php";
+    if (!fs::exists(gercek)) GTEST_SKIP() << "php-cli is needed (scripts/kur.sh)";
+    GeciciKlasor bin{"-bin"};
+    const std::string php = bin.yol() + "/php";
+    dosyaKoy(php, "#!/bin/sh\nexec " + gercek + " -n \"$@\"\n");
+    fs::permissions(yol(php), fs::perms::owner_all);
+    ortamAyarla("PATH", bin.yol());
+    ASSERT_EQ(phpYolu(), php);
+
+    EXPECT_FALSE(phpHazir());
+    bilesenHazirla();
+    auto g = hazirlikGorunumu();
+    EXPECT_FALSE(g.calisiyor);
+    EXPECT_NE(g.hata.find("pdo_sqlite"), std::string::npos) << g.hata;
+    EXPECT_NE(g.hata.find("php-sqlite3 paketini kurun"), std::string::npos) << g.hata;
+    EXPECT_NE(g.hata.find(php), std::string::npos) << g.hata;
+    EXPECT_FALSE(fs::exists(yol(veriPhp())));
+
+    // The package installed, the same php passes ("Tekrar dene").
+    dosyaKoy(php, "#!/bin/sh\nexec " + gercek + " \"$@\"\n");
+    fs::permissions(yol(php), fs::perms::owner_all);
+    EXPECT_TRUE(phpHazir());
+    bilesenHazirla();
+    g = hazirlikGorunumu();
+    EXPECT_EQ(g.hata, "");
+    EXPECT_EQ(g.adim, "Bileşenler hazır");
+}
+
+// A system php that does not run at all says so, with the path it tried.
+TEST_F(HazirlikTest, CalismayanSistemPhp) {
+    GeciciKlasor bin{"-bin"};
+    const std::string php = bin.yol() + "/php";
+    dosyaKoy(php, "#!/bin/sh\necho bozuk >&2\nexit 3\n");
+    fs::permissions(yol(php), fs::perms::owner_all);
+    ortamAyarla("PATH", bin.yol());
+    auto r = phpKur();
+    ASSERT_FALSE(r);
+    EXPECT_TRUE(basliyor(r.error().metin, "Sistemdeki PHP (" + php + ") çalıştırılamadı: bozuk")) << r.error().metin;
+    EXPECT_FALSE(phpHazir());
+}
+
 }  // namespace
 }  // namespace kavlen

@@ -6,6 +6,7 @@
 #include <regex>
 #include <thread>
 
+#include "core/giris.hpp"
 #include "core/urun.hpp"
 #include "sihirbaz_ortak.hpp"
 
@@ -81,7 +82,7 @@ TEST_F(AcilisTest, BaslatPencereyiKapatirVeSonucDoguru) {
         EXPECT_TRUE(p->kapatildi.bekle(10s));
         return {};
     });
-    EXPECT_TRUE(sihirbazCalistir("kurulum", jetonOrnegi, k));
+    EXPECT_EQ(sihirbazCalistir("kurulum", jetonOrnegi, k), SihirbazSonu::baslat);
     ASSERT_EQ(p->acilan.size(), 1u);
     const PencereAyar& a = p->acilan[0];
     EXPECT_NE(adresPortu(a.Adres), 0) << a.Adres;
@@ -106,8 +107,8 @@ TEST_F(AcilisTest, ServisKipiServisAdresindeAcilir) {
         return {};
     });
     SihirbazSureleri s;
-    s.erkenDonus = 0ms;  // the window's return counts as the user's
-    EXPECT_FALSE(sihirbazCalistir("servis", jetonOrnegi, k, s));
+    s.ilkSinyal = 0ms;  // the window's return counts as the user's
+    EXPECT_EQ(sihirbazCalistir("servis", jetonOrnegi, k, s), SihirbazSonu::kapatildi);
     EXPECT_EQ(p_->acilan.size(), 1u);
 }
 
@@ -124,7 +125,7 @@ TEST_F(AcilisTest, ErkenDonenPencereBaslatiBekler) {
         return baslatGonder(a);
     });
     auto t0 = std::chrono::steady_clock::now();
-    EXPECT_TRUE(sihirbazCalistir("kurulum", jetonOrnegi, k));
+    EXPECT_EQ(sihirbazCalistir("kurulum", jetonOrnegi, k), SihirbazSonu::baslat);
     EXPECT_GE(std::chrono::steady_clock::now() - t0, 300ms);
     EXPECT_EQ(baslatan.get(), (json{{"ok", true}}));
 }
@@ -134,7 +135,7 @@ TEST_F(AcilisTest, ErkenDonenPencereSuresiDolunca) {
     SihirbazSureleri s;
     s.enUzun = 400ms;
     auto t0 = std::chrono::steady_clock::now();
-    EXPECT_FALSE(sihirbazCalistir("kurulum", jetonOrnegi, k, s));
+    EXPECT_EQ(sihirbazCalistir("kurulum", jetonOrnegi, k, s), SihirbazSonu::kapatildi);
     EXPECT_GE(std::chrono::steady_clock::now() - t0, 400ms);
     EXPECT_EQ(p_->kapatma, 0);
 }
@@ -145,9 +146,9 @@ TEST_F(AcilisTest, KullaniciKapatirsaYanlisVeBeklemez) {
         return {};
     });
     SihirbazSureleri s;
-    s.erkenDonus = 150ms;
+    s.ilkSinyal = 150ms;
     auto t0 = std::chrono::steady_clock::now();
-    EXPECT_FALSE(sihirbazCalistir("kurulum", jetonOrnegi, k, s));
+    EXPECT_EQ(sihirbazCalistir("kurulum", jetonOrnegi, k, s), SihirbazSonu::kapatildi);
     EXPECT_LT(std::chrono::steady_clock::now() - t0, 3s);
 }
 
@@ -162,14 +163,13 @@ TEST_F(AcilisTest, SureDolduktanSonraBaslatPencereyiKapatmaz) {
     });
     SihirbazSureleri s;
     s.enUzun = 200ms;
-    s.erkenDonus = 100ms;
-    EXPECT_FALSE(sihirbazCalistir("kurulum", jetonOrnegi, k, s));
+    EXPECT_EQ(sihirbazCalistir("kurulum", jetonOrnegi, k, s), SihirbazSonu::kapatildi);
     EXPECT_EQ(p_->kapatma, 0);
 }
 
 TEST_F(AcilisTest, PencereAcilamazsaMesajVeYanlis) {
     auto k = kaynaklar([](const PencereAyar&) -> Sonuc<void> { return hata("Pencere bileşeni bulunamadı."); });
-    EXPECT_FALSE(sihirbazCalistir("kurulum", jetonOrnegi, k));
+    EXPECT_EQ(sihirbazCalistir("kurulum", jetonOrnegi, k), SihirbazSonu::hata);
     ASSERT_EQ(p_->mesajlar.size(), 1u);
     EXPECT_EQ(p_->mesajlar[0], std::make_pair(etkinUrun().Ad, std::string("Pencere bileşeni bulunamadı.")));
 }
@@ -187,7 +187,7 @@ TEST_F(AcilisTest, KapatmaIstegiPencereyiKapatirVeYanlis) {
         return {};
     });
     auto t0 = std::chrono::steady_clock::now();
-    EXPECT_FALSE(sihirbazCalistir("kurulum", jetonOrnegi, k));
+    EXPECT_EQ(sihirbazCalistir("kurulum", jetonOrnegi, k), SihirbazSonu::kapatildi);
     EXPECT_LT(std::chrono::steady_clock::now() - t0, 3s);
     EXPECT_GE(p_->kapatma, 1);
     EXPECT_FALSE(kapatIstegi.dene()) << "the request was left for a run that will not come";
@@ -199,7 +199,7 @@ TEST_F(AcilisTest, KapatmaIstegiPencereyiKapatirVeYanlis) {
         kapatIstegi.gonder(true);
     });
     t0 = std::chrono::steady_clock::now();
-    EXPECT_FALSE(sihirbazCalistir("kurulum", jetonOrnegi, k2));
+    EXPECT_EQ(sihirbazCalistir("kurulum", jetonOrnegi, k2), SihirbazSonu::kapatildi);
     EXPECT_LT(std::chrono::steady_clock::now() - t0, 3s);
 }
 
@@ -213,8 +213,115 @@ TEST_F(AcilisTest, BaslattiktanSonrakiKapatmaIstegiKaybolmaz) {
         EXPECT_TRUE(p->kapatildi.bekle(10s));
         return {};
     });
-    EXPECT_TRUE(sihirbazCalistir("kurulum", jetonOrnegi, k));
+    EXPECT_EQ(sihirbazCalistir("kurulum", jetonOrnegi, k), SihirbazSonu::baslat);
     kapatIstegi.gonder(true);
     std::this_thread::sleep_for(300ms);  // the wizard's watcher winds down meanwhile
     EXPECT_TRUE(kapatIstegi.al(1s));
+}
+
+namespace {
+
+// Sends the page's sign of life the way the page script does.
+void canliGonder(int port, const json& govde) { (void)islemGonder(port, jetonOrnegi, "canli", jsonYaz(govde)); }
+
+SihirbazSureleri kisaSureler() {
+    SihirbazSureleri s;
+    s.sessizGorunur = 600ms;
+    s.sessizGizli = 2s;
+    s.sessizKapanan = 150ms;
+    s.ilkSinyal = 800ms;
+    return s;
+}
+
+}  // namespace
+
+// A window closed by the user a few seconds after it opened: no sign of the page after the
+// process ends, so the wizard ends soon after, whatever the time the window was open.
+TEST_F(AcilisTest, KisaAcikKalanPencereKapaninca) {
+    struct Vaka {
+        const char* ad;
+        std::chrono::milliseconds acik;
+        bool vedaEder;  // the page says goodbye as it goes
+        std::chrono::milliseconds enCok;
+    } vakalar[] = {
+        {"sessiz", 300ms, false, 2500ms},
+        {"veda", 300ms, true, 1200ms},
+        {"uzun", 1500ms, true, 2500ms},
+    };
+    for (const auto& v : vakalar) {
+        auto k = kaynaklar([v](const PencereAyar& a) -> Sonuc<void> {
+            const int port = adresPortu(a.Adres);
+            canliGonder(port, {{"gizli", false}});
+            std::this_thread::sleep_for(v.acik);
+            if (v.vedaEder) canliGonder(port, {{"kapandi", true}});
+            return {};
+        });
+        auto t0 = std::chrono::steady_clock::now();
+        EXPECT_EQ(sihirbazCalistir("kurulum", jetonOrnegi, k, kisaSureler()), SihirbazSonu::kapatildi) << v.ad;
+        EXPECT_LT(std::chrono::steady_clock::now() - t0, v.acik + v.enCok) << v.ad;
+    }
+}
+
+// A browser that was already running took the page over: the window call is back at once,
+// and the wizard lives while the page speaks, then ends when it stops.
+TEST_F(AcilisTest, DevredilenSayfaKonustukcaYasar) {
+    auto port = std::make_shared<std::promise<int>>();
+    auto k = kaynaklar([port](const PencereAyar& a) -> Sonuc<void> {
+        port->set_value(adresPortu(a.Adres));
+        return {};
+    });
+    auto f = port->get_future();
+    std::atomic<bool> konus{true};
+    auto sayfa = std::async(std::launch::async, [&] {
+        int p = f.get();
+        // Hidden for a while: slower signs than the visible limit allows are enough.
+        for (int i = 0; i < 3; ++i) {
+            canliGonder(p, {{"gizli", true}});
+            std::this_thread::sleep_for(900ms);
+        }
+        for (int i = 0; i < 6 && konus; ++i) {
+            canliGonder(p, {{"gizli", false}});
+            std::this_thread::sleep_for(200ms);
+        }
+        return p;
+    });
+    auto t0 = std::chrono::steady_clock::now();
+    EXPECT_EQ(sihirbazCalistir("kurulum", jetonOrnegi, k, kisaSureler()), SihirbazSonu::kapatildi);
+    auto gecen = std::chrono::steady_clock::now() - t0;
+    int p = sayfa.get();
+    EXPECT_GE(gecen, 3500ms);  // 2.7 s hidden and 1.2 s visible, and then some silence
+    EXPECT_LT(gecen, 6s);
+    // The server went with the wizard.
+    EXPECT_EQ(istekGonder(p, {}).durum, 0);
+}
+
+// A second start of the program while the wizard waits on a handed-over page opens the page
+// again; once the wizard has ended, the previous bring-to-front function is back.
+TEST_F(AcilisTest, IkinciAcilisSayfayiYenidenAcar) {
+    std::atomic<int> oncekiCagri{0};
+    auto onceki = oneGetirKancasi.ayarla([&] { ++oncekiCagri; });
+    auto acilis = std::make_shared<std::atomic<int>>(0);
+    auto k = kaynaklar([acilis](const PencereAyar& a) -> Sonuc<void> {
+        const int port = adresPortu(a.Adres);
+        if (++*acilis == 1) {
+            std::thread([port] {
+                canliGonder(port, {{"gizli", false}});
+                std::this_thread::sleep_for(200ms);
+                // The user starts the program again.
+                oneGetirKancasi();
+            }).detach();
+        } else {
+            // The page opened again, and the user starts the program from it.
+            std::thread([a] { (void)baslatGonder(a.Adres); }).detach();
+        }
+        return {};
+    });
+    EXPECT_EQ(sihirbazCalistir("kurulum", jetonOrnegi, k, kisaSureler()), SihirbazSonu::baslat);
+    EXPECT_EQ(acilis->load(), 2);
+    ASSERT_EQ(p_->acilan.size(), 2u);
+    EXPECT_EQ(p_->acilan[1].Adres, p_->acilan[0].Adres);
+    auto geri = oneGetirKancasi.ayarla(onceki);
+    ASSERT_TRUE(geri);
+    geri();
+    EXPECT_EQ(oncekiCagri, 1);
 }

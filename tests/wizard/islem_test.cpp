@@ -72,7 +72,7 @@ TEST_F(SihirbazTest, BilgiYaniti) {
     d.Kiosk = !etkinUrun().Kiosk;
     ASSERT_TRUE(durumYaz(d));
     auto k = sahteKaynaklar(kayit, servis);
-    k.phpYolu = [] { return std::string(); };
+    k.bilesenHazir = [] { return false; };
     k.bilgisayarAdi = [] { return std::string(); };
     ac("kurulum", k);
     y = islem("bilgi");

@@ -40,7 +40,7 @@ inline SihirbazKaynaklari sahteKaynaklar(std::shared_ptr<Kayit> k, std::shared_p
     SihirbazKaynaklari s;
     s.hazirlik = [] { return HazirlikGorunumu{true, "PHP indiriliyor", 42, ""}; };
     s.bilesenHazirla = [k] { k->ekle("bilesenHazirla", {}); };
-    s.phpYolu = [] { return std::string("/usr/bin/php"); };
+    s.bilesenHazir = [] { return true; };
     s.donanimKimligi = [] { return std::string("WIN-0123456789abcdef0123456789abcdef0123456789abcdef0123456789ab"); };
     s.bilgisayarAdi = [] { return std::string("kasa-1"); };
     s.isletimAdi = [] { return std::string("Deneme OS 1"); };

@@ -132,6 +132,22 @@ TEST_F(SihirbazTest, SayfaKipiYolaGoreVeYerTutucularDolu) {
     }
 }
 
+// The ready step's button carries the product's name with its own accusative suffix.
+TEST(SihirbazSayfasi, AcmaDugmesiHerUrundeDogruEkle) {
+    const std::pair<const char*, const char*> tablo[] = {
+        {"tolvex", "TOLVEX'i aç"},
+        {"merox", "MEROX Masaüstü'nü aç"},
+        {"sarno", "SARNO Kasa'yı aç"},
+        {"nuvami", "NUVAMİ'yi aç"},
+    };
+    ASSERT_EQ(std::size(tablo), urunler.size());
+    for (const auto& [kod, dugme] : tablo) {
+        std::string sayfa = sihirbazSayfasiMetni(urunler.at(kod), "kurulum", jetonOrnegi);
+        EXPECT_NE(sayfa.find(std::string("data-is=\"baslat\">") + dugme + "</button>"), std::string::npos) << kod;
+        EXPECT_EQ(sayfa.find("{{"), std::string::npos) << kod;
+    }
+}
+
 TEST_F(SihirbazTest, IkonDosyasiAynenGonderilir) {
     std::ifstream f(std::string(KAVLEN_KAYNAK_KLASORU) + "/resources/ikon-512.png", std::ios::binary);
     ASSERT_TRUE(f) << "resources/ikon-512.png missing";

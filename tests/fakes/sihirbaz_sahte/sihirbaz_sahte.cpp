@@ -104,7 +104,7 @@ int main(int argc, char** argv) {
         yaz("ISLEM bilesenHazirla");
         hazirla();
     };
-    k.phpYolu = [] { return phpVar ? std::string("/usr/bin/php") : std::string(); };
+    k.bilesenHazir = [] { return phpVar.load(); };
     k.donanimKimligi = [] { return std::string("LNX-00112233445566778899aabbccddeeff00112233445566778899aabbcc"); };
     k.bilgisayarAdi = [cihaz] { return cihaz; };
     k.isletimAdi = [] { return std::string("Debian GNU/Linux 12 (bookworm) x64"); };
