@@ -3,10 +3,15 @@ NPROC := $(shell nproc)
 YAPILANDIR_LINUX := cmake --preset linux >/dev/null
 YAPILANDIR_WINDOWS := cmake --preset windows >/dev/null
 
-.PHONY: kur linux windows paket run test test-linux test-windows test-js bench clean
+.PHONY: kur kur-calisma linux windows paket run test test-linux test-windows test-js bench clean
 
+# Everything the builds and the tests need.
 kur:
 	bash scripts/kur.sh
+
+# Only what building and starting the Linux program needs.
+kur-calisma:
+	bash scripts/kur.sh --calisma
 
 linux: kur
 	$(YAPILANDIR_LINUX)
@@ -20,7 +25,10 @@ windows: kur
 paket: windows linux
 	bash packaging/paket.sh --windows build/windows --linux build/linux --cikti build/paket
 
-run: linux
+# Builds the program alone (no test programs) and starts it.
+run: kur-calisma
+	$(YAPILANDIR_LINUX)
+	cmake --build build/linux -j$(NPROC) --target kavlen_program
 	./build/linux/merox
 
 test: kur

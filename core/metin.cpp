@@ -1,4 +1,7 @@
 #include "core/metin.hpp"
+#include "core/platform.hpp"
+
+#include <cerrno>
 
 #include <array>
 #include <cstdint>
@@ -228,6 +231,29 @@ std::string onaltilik(const unsigned char* v, std::size_t n) {
     std::string o(n * 2, '0');
     for (std::size_t i = 0; i < n; ++i) { o[2 * i] = h[v[i] >> 4]; o[2 * i + 1] = h[v[i] & 15]; }
     return o;
+}
+
+const char* errnoTurkce(int kod) {
+    switch (kod) {
+        case ENOENT: return "dosya ya da klasör yok";
+        case EACCES:
+        case EPERM: return "erişim izni yok";
+        case ENOTDIR: return "yolun bir parçası klasör değil";
+        case EISDIR: return "bu bir klasör";
+        case ENOSPC: return "diskte yer kalmadı";
+#ifdef EDQUOT
+        case EDQUOT: return "disk kotası doldu";
+#endif
+        case EROFS: return "disk salt okunur";
+        case EBUSY:
+        case ETXTBSY: return "dosya kullanımda";
+        case EEXIST: return "zaten var";
+        case ENAMETOOLONG: return "yol çok uzun";
+        case EIO: return "disk okunamadı ya da yazılamadı (giriş/çıkış hatası)";
+        case EMFILE:
+        case ENFILE: return "çok fazla açık dosya";
+        default: return nullptr;
+    }
 }
 
 }  // namespace kavlen

@@ -1,6 +1,7 @@
 #include "core/ortam.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -8,6 +9,7 @@
 #include <shared_mutex>
 #include <sstream>
 
+#include "core/arkaplan.hpp"
 #include "core/json.hpp"
 #include "core/metin.hpp"
 #include "core/platform.hpp"
@@ -136,6 +138,48 @@ std::string bicimle(std::string_view b, const std::vector<GunlukDeger>& d) {
     return o;
 }
 
+// ---- write failures --------------------------------------------------------------------
+
+namespace {
+
+void yazmaHatasiGoster(const std::string& metin) {
+    // A program without a console has nowhere else to print it.
+    if constexpr (windowsMu) std::fprintf(stderr, "%s: %s\n", etkinUrun().Ad.c_str(), metin.c_str());
+    // Not on the caller's thread: a failed write may come from the window's.
+    (void)arkaPlandaCalistir("yazma hatası iletisi", [metin] { mesajKutusuGoster(etkinUrun().Ad, metin); });
+}
+
+// Once each; a flag rather than call_once, since telling may itself log.
+std::atomic<bool> durumHatasiSoylendi{false}, gunlukHatasiSoylendi{false};
+
+constexpr const char* yazmaOnerisi =
+    " Diskte yer açın ya da veri klasörünün yazılabilir olduğunu denetleyin; program çalışmaya devam ediyor.";
+
+void durumYazilamadi(const Hata& h) {
+    if (durumHatasiSoylendi.exchange(true)) return;
+    kayitHatasiBildirici("Program ayarları kaydedilemedi (" + h.metin + ")." + yazmaOnerisi);
+}
+
+// The append reports no cause: a small write beside the log finds it.
+void gunlukYazilamadi(const std::string& dosya) {
+    if (gunlukHatasiSoylendi.exchange(true)) return;
+    std::string neden = dosya;
+    const std::string deneme = dosya + ".deneme";
+    if (auto r = dosyaYaz(deneme, "\n"); !r) neden = r.error().metin;
+    std::error_code ec;
+    fs::remove(yol(deneme), ec);
+    kayitHatasiBildirici("Program günlüğü yazılamadı (" + neden + ")." + yazmaOnerisi);
+}
+
+}  // namespace
+
+Kanca<void(const std::string&)> kayitHatasiBildirici{yazmaHatasiGoster};
+
+void kayitHatalariniUnut() {
+    durumHatasiSoylendi = false;
+    gunlukHatasiSoylendi = false;
+}
+
 std::string gunlukDosyasi(std::chrono::system_clock::time_point t) {
     std::tm tm = yerelZaman(t);
     char ad[32];
@@ -154,8 +198,12 @@ void gunlukYaz(std::string_view mesaj, std::chrono::system_clock::time_point sim
     std::string satir = on;
     satir += mesaj;
     satir += '\n';
-    std::lock_guard l(gunlukKilidi);
-    dosyayaEkle(gunlukDosyasi(simdi), satir);
+    bool yazildi;
+    {
+        std::lock_guard l(gunlukKilidi);
+        yazildi = dosyayaEkle(gunlukDosyasi(simdi), satir);
+    }
+    if (!yazildi) gunlukYazilamadi(gunlukDosyasi(simdi));
 }
 
 std::string sonGunluk(const std::string& klasor) {
@@ -302,8 +350,15 @@ Durum durumOkuKilitsiz() {
 Sonuc<void> durumYazKilitsiz(const Durum& d) {
     std::string hedef = durumDosyasi();
     std::string gecici = hedef + ".tmp";
-    if (auto r = dosyaYaz(gecici, durumMetni(d)); !r) return r;
-    return yenidenAdlandir(gecici, hedef);
+    auto r = dosyaYaz(gecici, durumMetni(d));
+    if (r) r = yenidenAdlandir(gecici, hedef);
+    if (!r) {
+        // A half-written or empty temporary file is of no use to anyone.
+        std::error_code ec;
+        if (!fs::is_directory(yol(gecici), ec)) fs::remove(yol(gecici), ec);
+        durumYazilamadi(r.error());
+    }
+    return r;
 }
 
 struct DurumOnbellegi {

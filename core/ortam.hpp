@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/hata.hpp"
+#include "core/kanca.hpp"
 
 namespace kavlen {
 
@@ -56,6 +57,11 @@ template <class... A>
 void gunluk(std::string_view bicim, A&&... degerler) {
     gunlukYaz(bicimle(bicim, {GunlukDeger(std::forward<A>(degerler))...}));
 }
+// Told once per process when the state file cannot be written, and once when the log cannot:
+// the text names the cause. By default a message box (also on standard error on POSIX).
+extern Kanca<void(const std::string& metin)> kayitHatasiBildirici;
+// Forgets that they were told (tests).
+void kayitHatalariniUnut();
 // Path of the month file for a point in time (for tests and readers).
 std::string gunlukDosyasi(std::chrono::system_clock::time_point t);
 std::string sonGunluk(const std::string& klasor);

@@ -22,8 +22,11 @@ inline constexpr bool windowsMu = false;
 inline constexpr char yolListesiAyraci = ':';
 #endif
 
-// The C library's text for an errno value; safe on any thread.
+// The text for an errno value, safe on any thread: Turkish for the errors people meet (missing,
+// no permission, not a folder, disk full, read-only, in use), the C library's for the rest.
 std::string errnoMetni(int kod);
+// The Turkish text of those common errno values; null for any other.
+const char* errnoTurkce(int kod);
 // The text of a standard library error code: errno values, and on Windows the system's own codes.
 std::string hataKoduMetni(const std::error_code& ec);
 

@@ -30,6 +30,7 @@ namespace {
 }  // namespace
 
 std::string errnoMetni(int kod) {
+    if (const char* t = errnoTurkce(kod)) return t;
     char b[256] = {0};
     return strerrorSonucu(strerror_r(kod, b, sizeof b), b, kod);
 }

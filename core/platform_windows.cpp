@@ -19,7 +19,34 @@ std::wstring genis(std::string_view s) {
 
 std::string dar(std::wstring_view s) { return utf8(std::u16string(s.begin(), s.end())); }
 
+namespace {
+
+// The system's own text is in the language of the installed Windows; these are the errors
+// people meet.
+const char* win32Turkce(unsigned long kod) {
+    switch (kod) {
+        case ERROR_FILE_NOT_FOUND:
+        case ERROR_PATH_NOT_FOUND: return "dosya ya da klasör yok";
+        case ERROR_ACCESS_DENIED: return "erişim izni yok";
+        case ERROR_SHARING_VIOLATION:
+        case ERROR_LOCK_VIOLATION:
+        case ERROR_BUSY: return "dosya kullanımda (başka bir program açık tutuyor)";
+        case ERROR_DISK_FULL:
+        case ERROR_HANDLE_DISK_FULL: return "diskte yer kalmadı";
+        case ERROR_WRITE_PROTECT: return "disk salt okunur";
+        case ERROR_DIRECTORY: return "klasör adı geçersiz";
+        case ERROR_ALREADY_EXISTS:
+        case ERROR_FILE_EXISTS: return "zaten var";
+        case ERROR_BAD_EXE_FORMAT: return "bu bilgisayarda çalışmayan ya da bozuk bir program dosyası";
+        case ERROR_FILENAME_EXCED_RANGE: return "yol çok uzun";
+        default: return nullptr;
+    }
+}
+
+}  // namespace
+
 std::string sistemHatasi(unsigned long kod) {
+    if (const char* t = win32Turkce(kod)) return t;
     wchar_t* b = nullptr;
     DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
                              nullptr, kod, 0, reinterpret_cast<wchar_t*>(&b), 0, nullptr);
@@ -29,6 +56,7 @@ std::string sistemHatasi(unsigned long kod) {
 }
 
 std::string errnoMetni(int kod) {
+    if (const char* t = errnoTurkce(kod)) return t;
     char b[256] = {0};
     if (strerror_s(b, sizeof b, kod) != 0) return "hata " + std::to_string(kod);
     return b;

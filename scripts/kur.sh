@@ -1,8 +1,20 @@
 #!/usr/bin/env bash
 # Installs the Debian and npm packages the build and the tests need. Idempotent:
 # nothing is fetched when everything is already present.
+#   --calisma  only what building and starting the Linux program needs (make run)
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+calisma=0
+[ "${1:-}" = "--calisma" ] && calisma=1
+
+# The Linux program: its build and what it runs with (php with SQLite, a browser).
+calisma_paketleri=(
+  cmake make g++ pkg-config
+  nlohmann-json3-dev libboost-dev zlib1g-dev libcurl4-openssl-dev libssl-dev
+  php-cli php-sqlite3
+  chromium
+)
 
 paketler=(
   cmake make g++ pkg-config
@@ -20,9 +32,11 @@ paketler=(
   nginx wrk
 )
 
+[ $calisma -eq 1 ] && paketler=("${calisma_paketleri[@]}")
+
 eksik=()
 # node and npm usually come with the image; Debian's npm conflicts with that build.
-command -v npm >/dev/null 2>&1 || paketler+=(nodejs npm)
+[ $calisma -eq 1 ] || command -v npm >/dev/null 2>&1 || paketler+=(nodejs npm)
 for p in "${paketler[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || eksik+=("$p")
 done
@@ -36,6 +50,6 @@ if [ ${#eksik[@]} -gt 0 ]; then
 fi
 
 # Page tests drive Debian's chromium through playwright-core.
-if [ -f tests/js/package.json ] && [ ! -d tests/js/node_modules/playwright-core ]; then
+if [ $calisma -eq 0 ] && [ -f tests/js/package.json ] && [ ! -d tests/js/node_modules/playwright-core ]; then
   (cd tests/js && npm install --no-audit --no-fund --silent)
 fi

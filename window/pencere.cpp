@@ -9,6 +9,7 @@
 
 #include "bridge/yerlesik.hpp"
 #include "core/giris.hpp"
+#include "core/json.hpp"
 #include "core/metin.hpp"
 #include "core/ortam.hpp"
 #include "core/platform.hpp"
@@ -126,9 +127,32 @@ std::vector<std::string> tarayiciArgumanlari(const std::string& adres, const std
     return a;
 }
 
+std::string profilTercihleri() {
+    return jsonYaz(json{
+        {"translate", {{"enabled", false}}},
+        {"credentials_enable_service", false},
+        {"credentials_enable_autosignin", false},
+        {"profile", {{"password_manager_enabled", false}}},
+        {"autofill", {{"profile_enabled", false}, {"credit_card_enabled", false}}},
+        {"browser", {{"check_default_browser", false}}},
+    });
+}
+
+void profilHazirla(const std::string& profil) {
+    // The browser owns the file after its first start; only a new profile gets it.
+    const std::string klasor = yolBirlestir({veriKlasoru, "pencere-" + profil, "Default"});
+    const std::string dosya = yolBirlestir({klasor, "Preferences"});
+    if (dosyaVar(dosya)) return;
+    auto r = klasorOlustur(klasor);
+    if (r) r = dosyaYaz(dosya, profilTercihleri());
+    if (!r) gunluk("pencere profili hazırlanamadı: %v", r.error());
+}
+
 Sonuc<std::shared_ptr<Surec>> pencereAc(const std::string& adres, const std::string& profil, bool tamEkran) {
     std::string program = tarayiciBul();
     if (program.empty()) return hata(tarayiciYokMetni);
+    // Translation offers and "save password?" bubbles are the browser's, over our pages.
+    profilHazirla(profil);
     SurecAyar s;
     s.program = program;
     s.argumanlar = tarayiciArgumanlari(adres, profil, tamEkran);

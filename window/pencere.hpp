@@ -81,6 +81,9 @@ inline constexpr const char* tarayiciYokMetni =
 std::string tarayiciBul();
 // The browser's arguments for an application window.
 std::vector<std::string> tarayiciArgumanlari(const std::string& adres, const std::string& profil, bool tamEkran);
+// The preferences a new window profile starts with: no translation, no password manager, no
+// form autofill.
+std::string profilTercihleri();
 // Starts the browser without waiting.
 Sonuc<std::shared_ptr<Surec>> pencereAc(const std::string& adres, const std::string& profil, bool tamEkran);
 // Opens the browser window and returns when the browser has ended.

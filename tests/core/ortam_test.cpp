@@ -4,6 +4,7 @@
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 #include <thread>
 
@@ -30,6 +31,31 @@ void yaz(const std::string& y, const std::string& icerik) {
 }
 
 using VeriKlasoru = test::VeriKlasoru;
+
+// Records what the user would be told about failed writes, and forgets at the end that it was told.
+class YazmaHatalari {
+public:
+    YazmaHatalari() {
+        kayitHatalariniUnut();
+        onceki_ = kayitHatasiBildirici.ayarla([this](const std::string& m) {
+            std::lock_guard l(m_);
+            metinler_.push_back(m);
+        });
+    }
+    ~YazmaHatalari() {
+        kayitHatasiBildirici.ayarla(onceki_);
+        kayitHatalariniUnut();
+    }
+    std::vector<std::string> hepsi() {
+        std::lock_guard l(m_);
+        return metinler_;
+    }
+
+private:
+    std::mutex m_;
+    std::vector<std::string> metinler_;
+    std::function<void(const std::string&)> onceki_;
+};
 
 }  // namespace
 
@@ -84,6 +110,7 @@ TEST(Durum, YazOkuVeKioskYanlisKorunur) {
 
 TEST(Durum, YazmaHatasiDosyayaDokunmaz) {
     VeriKlasoru v;
+    YazmaHatalari h;
     Durum d;
     d.Port = 1;
     ASSERT_TRUE(durumYaz(d));
@@ -92,6 +119,27 @@ TEST(Durum, YazmaHatasiDosyayaDokunmaz) {
     d.Port = 2;
     EXPECT_FALSE(durumYaz(d));
     EXPECT_EQ(durumOku().Port, 1);
+    ASSERT_EQ(h.hepsi().size(), 1u);
+    EXPECT_TRUE(h.hepsi()[0].starts_with("Program ayarları kaydedilemedi (")) << h.hepsi()[0];
+}
+
+// The temporary file of a write that failed at the replace step does not stay behind, and
+// the user hears of it once however often it fails.
+TEST(Durum, DegistirilemeyenDosyaGeciciBirakmazVeBirKezSoylenir) {
+    VeriKlasoru v;
+    YazmaHatalari h;
+    // A folder with something in it where the state file should go cannot be replaced.
+    fs::create_directories(yol(durumDosyasi() + "/icinde"));
+    for (int i = 1; i <= 3; ++i) {
+        Durum d;
+        d.Port = i;
+        EXPECT_FALSE(durumYaz(d));
+        EXPECT_FALSE(durumGuncelle([](Durum& x) { x.Port += 1; }));
+        EXPECT_FALSE(fs::exists(yol(durumDosyasi() + ".tmp"))) << i;
+    }
+    ASSERT_EQ(h.hepsi().size(), 1u);
+    EXPECT_NE(h.hepsi()[0].find(durumDosyasi()), std::string::npos) << h.hepsi()[0];
+    EXPECT_NE(h.hepsi()[0].find("Diskte yer açın"), std::string::npos) << h.hepsi()[0];
 }
 
 TEST(Durum, EszamanliGuncellemelerKaybolmaz) {
@@ -138,11 +186,18 @@ TEST(Gunluk, BicimFiilleri) {
     EXPECT_EQ(bicimle("%d. kez, %v, 100%%", {2, Hata{"bozuk"}}), "2. kez, bozuk, 100%");
 }
 
-TEST(Gunluk, KlasorYokkenSessizceDuser) {
+// A log that cannot be written does not stop the program; the user hears of it once, with the
+// cause.
+TEST(Gunluk, YazilamayincaDuserVeBirKezSoylenir) {
     test::GeciciKlasor k;
     test::VeriKoru yok(yolBirlestir({k.yol(), "yok"}));
+    YazmaHatalari h;
     gunluk("kaybolur %d", 1);
+    gunluk("kaybolur %d", 2);
     EXPECT_FALSE(dosyaVar(veriKlasoru));
+    ASSERT_EQ(h.hepsi().size(), 1u);
+    EXPECT_TRUE(h.hepsi()[0].starts_with("Program günlüğü yazılamadı (")) << h.hepsi()[0];
+    EXPECT_NE(h.hepsi()[0].find("dosya ya da klasör yok"), std::string::npos) << h.hepsi()[0];
 }
 
 TEST(Gunluk, KuyrukVeSonGunluk) {

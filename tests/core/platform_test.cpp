@@ -44,6 +44,35 @@ TEST(Platform, ErrnoMetniIpliklerArasindaKarismaz) {
     EXPECT_EQ(hataKoduMetni(std::make_error_code(std::errc::no_such_file_or_directory)), errnoMetni(ENOENT));
 }
 
+// The errors people meet read in Turkish inside a Turkish message, from the errno value and
+// from the file system's own error codes; others keep the system's text.
+TEST(Platform, SikHatalarTurkce) {
+    const std::pair<int, const char*> tablo[] = {
+        {ENOENT, "dosya ya da klasör yok"}, {EACCES, "erişim izni yok"},  {EPERM, "erişim izni yok"},
+        {ENOTDIR, "yolun bir parçası klasör değil"}, {ENOSPC, "diskte yer kalmadı"}, {EROFS, "disk salt okunur"},
+        {EBUSY, "dosya kullanımda"},
+    };
+    for (const auto& [kod, metin] : tablo) EXPECT_EQ(errnoMetni(kod), metin) << kod;
+    EXPECT_EQ(errnoTurkce(EINVAL), nullptr);
+    EXPECT_FALSE(errnoMetni(EINVAL).empty());
+
+    test::GeciciKlasor k;
+    const std::string dosya = k.yol() + "/dosya";
+    { std::ofstream(yol(dosya)) << "x"; }
+    std::error_code ec;
+    fs::create_directory(yol(k.yol() + "/yok/alt"), ec);
+    ASSERT_TRUE(ec);
+    EXPECT_EQ(hataKoduMetni(ec), "dosya ya da klasör yok") << ec.message();
+    // A folder asked for where a file stands.
+    auto r = klasorOlustur(dosya + "/alt");
+    ASSERT_FALSE(r);
+    EXPECT_TRUE(r.error().metin.starts_with("mkdir ")) << r.error().metin;
+    const std::string m = r.error().metin;
+    EXPECT_TRUE(m.ends_with("yolun bir parçası klasör değil") || m.ends_with("klasör adı geçersiz") ||
+                m.ends_with("dosya ya da klasör yok") || m.ends_with("zaten var"))
+        << m;
+}
+
 TEST(Platform, DosyaAcUtf8YoluVeHatasi) {
     test::GeciciKlasor k("-açık-ğüşİ");
     const std::string y = yolBirlestir({k.yol(), "çıktı-Ω.bin"});

@@ -111,7 +111,7 @@ TEST_F(HazirlikTest, BasarisizCalismaHataVeGunlukBirakir) {
     EXPECT_EQ(raporlar.size(), 3u);
     EXPECT_FALSE(fs::exists(yol(veriPhp())));
     // With the fault gone the run puts the runtime in place.
-    ortamAyarla("KAVLEN_SAHTE_PHP_CIKTI", "");
+    test::ortamKoy("KAVLEN_SAHTE_PHP_CIKTI", "");
     bilesenHazirla();
     g = hazirlikGorunumu();
     EXPECT_EQ(g.hata, "");

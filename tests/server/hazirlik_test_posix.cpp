@@ -21,7 +21,7 @@ TEST_F(HazirlikTest, SistemPhpSqliteSurucusuOlmadanKabulEdilmez) {
     const std::string php = bin.yol() + "/php";
     dosyaKoy(php, "#!/bin/sh\nexec " + gercek + " -n \"$@\"\n");
     fs::permissions(yol(php), fs::perms::owner_all);
-    ortamAyarla("PATH", bin.yol());
+    test::ortamKoy("PATH", bin.yol());
     ASSERT_EQ(phpYolu(), php);
 
     EXPECT_FALSE(phpHazir());
@@ -49,7 +49,7 @@ TEST_F(HazirlikTest, CalismayanSistemPhp) {
     const std::string php = bin.yol() + "/php";
     dosyaKoy(php, "#!/bin/sh\necho bozuk >&2\nexit 3\n");
     fs::permissions(yol(php), fs::perms::owner_all);
-    ortamAyarla("PATH", bin.yol());
+    test::ortamKoy("PATH", bin.yol());
     auto r = phpKur();
     ASSERT_FALSE(r);
     EXPECT_TRUE(basliyor(r.error().metin, "Sistemdeki PHP (" + php + ") çalıştırılamadı: bozuk")) << r.error().metin;

@@ -1,5 +1,7 @@
 // Browser application mode on POSIX with the stand-in browser found on PATH.
 #include <gtest/gtest.h>
+
+#include "core/json.hpp"
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -116,6 +118,32 @@ TEST_F(Tarayici, ArgumanlarOrtamVeCikisKodlari) {
         EXPECT_EQ(r.has_value(), d.kod == 0) << (r ? "" : r.error().metin);
     }
     kavlen::test::ortamKoy("KAVLEN_DENEME_DEGISKENI", nullptr);
+}
+
+// A new profile has its preferences before the browser first starts; an existing one is the
+// browser's own and stays as it is.
+TEST_F(Tarayici, YeniProfilTercihleriIlkAcilistanOnce) {
+    koy("chromium");
+    const std::string tercih = yolBirlestir({veriKlasoru, "pencere-sihirbaz", "Default", "Preferences"});
+    const std::string eski = yolBirlestir({veriKlasoru, "pencere-uygulama", "Default", "Preferences"});
+    fs::create_directories(fs::path(eski).parent_path());
+    kavlen::test::dosyaKoy(eski, "{\"tarayicinin\":1}");
+    for (const char* profil : {"sihirbaz", "uygulama"}) {
+        fs::remove(kayit_);
+        fs::remove(bitir_);
+        auto is = std::async(std::launch::async,
+                             [&] { return tarayiciPenceresi(kavlen::test::pencereAyari("http://127.0.0.1:5/", profil)); });
+        ASSERT_FALSE(argumanlar().empty()) << profil;
+        bitir(0);
+        ASSERT_EQ(is.wait_for(beklemeSiniri), std::future_status::ready);
+    }
+    auto j = jsonCoz(kavlen::test::dosyaIcerigi(tercih));
+    ASSERT_TRUE(j && j->is_object()) << kavlen::test::dosyaIcerigi(tercih);
+    EXPECT_EQ((*j)["translate"]["enabled"], false);
+    EXPECT_EQ((*j)["credentials_enable_service"], false);
+    EXPECT_EQ((*j)["profile"]["password_manager_enabled"], false);
+    EXPECT_EQ((*j)["autofill"]["profile_enabled"], false);
+    EXPECT_EQ(kavlen::test::dosyaIcerigi(eski), "{\"tarayicinin\":1}");
 }
 
 TEST_F(Tarayici, KapatilanTarayiciOlaganBitis) {
