@@ -249,7 +249,7 @@ const char* errnoTurkce(int kod) {
         case ETXTBSY: return "dosya kullanımda";
         case EEXIST: return "zaten var";
         case ENAMETOOLONG: return "yol çok uzun";
-        case EIO: return "disk okunamadı ya da yazılamadı (giriş/çıkış hatası)";
+        case EIO: return "giriş/çıkış hatası";
         case EMFILE:
         case ENFILE: return "çok fazla açık dosya";
         default: return nullptr;

@@ -51,12 +51,6 @@ std::vector<std::string> gomuluPaketler() {
     return v;
 }
 
-// The way out without internet (or behind a closed network): a package placed by hand.
-std::string bilesenIpucu() {
-    std::string klasor = programKlasoru.empty() ? std::string("bilesen") : yolBirlestir({programKlasoru, "bilesen"});
-    return "\nİnternet yoksa php-8.3.x-nts-Win32-vs16-x64.zip paketini programın yanındaki bilesen klasörüne (" +
-           klasor + ") koyup \"Tekrar dene\"ye basın.";
-}
 
 // Removes the downloaded package when the run ends, whatever its outcome.
 struct PaketSilici {
@@ -69,6 +63,13 @@ struct PaketSilici {
 };
 
 }  // namespace
+
+// The way out without internet (or behind a closed network): a package placed by hand.
+std::string bilesenIpucu() {
+    std::string klasor = programKlasoru.empty() ? std::string("bilesen") : yolBirlestir({programKlasoru, "bilesen"});
+    return "\nİnternet yoksa php-8.3.x-nts-Win32-vs16-x64.zip paketini programın yanındaki bilesen klasörüne (" +
+           klasor + ") koyup \"Tekrar dene\"ye basın.";
+}
 
 void Hazirlik::yaz(const std::string& a, int y) {
     std::lock_guard<std::mutex> l(kilit);

@@ -36,6 +36,8 @@ void bilesenHazirla();
 // Whether a PHP the application can run on is there: one set up here or shipped (tested when
 // it was put in place), or the system's when it brings the SQLite driver.
 bool phpHazir();
+// What a failed download adds: the way out with a package placed by hand beside the program.
+std::string bilesenIpucu();
 // Finds, or unpacks and configures, the PHP runtime; no error means it is ready.
 Sonuc<void> phpKur();
 

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
@@ -16,6 +18,7 @@
 
 #include "bridge/seri.hpp"
 #include "bridge/yerlesik.hpp"
+#include "core/platform.hpp"
 #include "core/json.hpp"
 #include "core/metin.hpp"
 #include "core/ortam.hpp"
@@ -153,7 +156,7 @@ TEST_F(PtyPort, YalnizcaListelenenAdAcilir) {
     std::filesystem::remove(agac.dev() + "/ttyUSB0");  // listed, but the node is gone
     p = seriAc("ttyUSB0", 9600, 8, 1, "none");
     ASSERT_FALSE(p);
-    EXPECT_EQ(p.error().metin, "No such file or directory");
+    EXPECT_EQ(p.error().metin, errnoMetni(ENOENT));
 }
 
 TEST_F(PtyPort, HatAyarlariKarsiTaraftanGorulur) {
@@ -254,7 +257,7 @@ TEST_F(PtyPort, KarsiTarafKapanincaOkumaHataVerir) {
     pty.kapat();
     auto r = portOku(**p, 1);
     ASSERT_FALSE(r);
-    EXPECT_EQ(r.error().metin, "Input/output error");
+    EXPECT_EQ(r.error().metin, errnoMetni(EIO));
     EXPECT_TRUE((*p)->Close());
 }
 
@@ -339,7 +342,7 @@ TEST_F(SayfaIleBaglanti, AygitKopuncaTekKopmaVeGunlukSatiri) {
             }
         }
     }
-    EXPECT_NE(gunlukMetni().find("seri port koptu: Input/output error"), std::string::npos) << gunlukMetni();
+    EXPECT_NE(gunlukMetni().find("seri port koptu: " + errnoMetni(EIO)), std::string::npos) << gunlukMetni();
 }
 
 }  // namespace

@@ -4,11 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include <chrono>
 #include <future>
 
 #include "bridge/aygit_posix.hpp"
 #include "bridge/seri.hpp"
+#include "core/platform.hpp"
 #include "seri_test_agac.hpp"
 
 using namespace kavlen;
@@ -102,7 +105,7 @@ TEST(HidLinux, TerazilerSiraylaAdlanirVeCikarilincaYenidenNumaralanir) {
     // USB-TERAZI-2 pointed at a scale that is gone: its old entry opens and fails there.
     auto p = hidTeraziAc("USB-TERAZI-2");
     ASSERT_FALSE(p);
-    EXPECT_EQ(p.error().metin, "No such file or directory");
+    EXPECT_EQ(p.error().metin, errnoMetni(ENOENT));
 
     p = hidTeraziAc("USB-TERAZI-9");
     ASSERT_FALSE(p);
@@ -127,7 +130,7 @@ TEST(HidLinux, AcilincaBulunanYeniTerazi) {
     r = oku(**p);
     while (r && *r == "ST,GS,+    0.050kg\r\n") r = oku(**p);
     ASSERT_FALSE(r);
-    EXPECT_EQ(r.error().metin, "Input/output error");
+    EXPECT_EQ(r.error().metin, errnoMetni(EIO));
     EXPECT_TRUE((*p)->Close());
 }
 

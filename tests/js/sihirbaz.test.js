@@ -5,6 +5,7 @@ import { spawn } from "node:child_process";
 import { existsSync, mkdirSync, mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import path from "node:path";
+import net from "node:net";
 import { createInterface } from "node:readline";
 import { after, before, describe, test } from "node:test";
 
@@ -28,12 +29,14 @@ async function sihirbaz(argumanlar = []) {
   const veri = mkdtempSync(path.join(tmpdir(), "kavlen-sihirbaz-js-"));
   const p = spawn(sahteProgram, ["--veri", veri, ...argumanlar], { stdio: ["pipe", "pipe", "inherit"] });
   const islemler = [];
+  const canli = [];
   let hazir = false;
   const adres = await new Promise((coz, reddet) => {
     const zaman = setTimeout(() => reddet(new Error("sihirbaz adresi gelmedi")), 10000);
     createInterface({ input: p.stdout }).on("line", (s) => {
       if (s.startsWith("ADRES ")) { clearTimeout(zaman); coz(s.slice(6)); }
       else if (s.startsWith("ISLEM ")) islemler.push(s.slice(6));
+      else if (s.startsWith("CANLI ")) canli.push(s.slice(6));
       else if (s === "HAZIR") hazir = true;
     });
     p.on("exit", () => reddet(new Error("sihirbaz erken bitti")));
@@ -42,6 +45,7 @@ async function sihirbaz(argumanlar = []) {
   return {
     adres,
     islemler,
+    canli,
     hazirMi: () => hazir,
     async kapat() {
       p.stdin.end();
@@ -103,7 +107,11 @@ describe("kurulum", () => {
     const { context, page, istekler } = await sayfaAc(s.adres);
     try {
       await page.locator("#hzTekrar").waitFor({ state: "visible", timeout: 8000 });
-      assert.deepEqual(await mesajKutusu(page), { metin: "PHP indirilemedi: bağlantı yok", sinif: "mesaj hata" });
+      const m = await mesajKutusu(page);
+      assert.equal(m.sinif, "mesaj hata");
+      assert.ok(m.metin.startsWith("PHP indirme sunucusuna ulaşılamadı."), m.metin);
+      // The way out without internet: a package in the bilesen folder beside the program.
+      assert.match(m.metin, /bilesen klasörüne .*"Tekrar dene"ye basın\./s);
       await ekran(page, "bilesenler-hata");
       const bilgiOnce = istekler.filter((i) => i.ad === "bilgi").length;
       await new Promise((r) => setTimeout(r, 1200));
@@ -223,6 +231,28 @@ describe("kurulum", () => {
   });
 });
 
+describe("canlılık", () => {
+  test("açık sayfa düzenli olarak canlılık bildirir, kapanırken veda eder", async () => {
+    const s = await sihirbaz(["--php", "var"]);
+    const { context, page, istekler } = await sayfaAc(s.adres);
+    try {
+      await bekle(() => s.canli.includes("gorunur"), 8000);
+      // Signs keep coming while the page is open (one every 2 s).
+      const ilk = istekler.filter((i) => i.ad === "canli").length;
+      await bekle(() => istekler.filter((i) => i.ad === "canli").length >= ilk + 2, 12000);
+      assert.deepEqual(JSON.parse(istekler.filter((i) => i.ad === "canli").at(-1).govde), { gizli: false });
+      // Leaving the page (as closing the window does) sends the goodbye; a sign already on
+      // its way may still land after it.
+      const kapanmadan = s.canli.length;
+      await page.goto("about:blank");
+      await bekle(() => s.canli.slice(kapanmadan).includes("kapandi"), 10000);
+    } finally {
+      await context.close();
+      await s.kapat();
+    }
+  });
+});
+
 describe("servis", () => {
   test("giriş, panel, günlük varsayılanları ve çıkış", async () => {
     // Opened in setup mode: the /servis path alone brings the service page.
@@ -230,7 +260,8 @@ describe("servis", () => {
     const { context, page } = await sayfaAc(s.adres, "servis");
     try {
       await bekle(async () => (await gorunenBolum(page))[0] === "servis");
-      assert.deepEqual(await adimSiniflari(page), [[false, false], [false, false], [false, false]]);
+      // PHP is there, the company is not set up yet.
+      assert.deepEqual(await adimSiniflari(page), [[true, false], [false, false], [false, false]]);
       assert.equal(await page.locator("#servisGiris").isVisible(), true);
       assert.equal(await page.locator("#servisIslem").isVisible(), false);
       assert.equal(await odak(page), "svkod");
@@ -269,6 +300,41 @@ describe("servis", () => {
     } finally {
       await context.close();
       await s.kapat();
+    }
+  });
+
+  test("çevrimdışı giriş: boş kod sorulmaz, bekleme görünür, neden ve adres yazılır", async () => {
+    // Takes the connection and never answers, as a network that swallows requests.
+    const sessiz = net.createServer(() => {});
+    await new Promise((r) => sessiz.listen(0, "127.0.0.1", r));
+    const servisAdresi = `http://127.0.0.1:${sessiz.address().port}`;
+    const s = await sihirbaz(["--kip", "servis", "--php", "var", "--servis-sunucu", servisAdresi, "--api-suresi", "2500"]);
+    const { context, page, istekler } = await sayfaAc(s.adres);
+    try {
+      await bekle(async () => (await gorunenBolum(page))[0] === "servis");
+      await page.press("#svkod", "Enter");
+      await bekle(async () => (await mesajKutusu(page)).metin === "Günlük servis kodunu yazın.");
+      assert.equal((await mesajKutusu(page)).sinif, "mesaj hata");
+      assert.equal(istekler.filter((i) => i.ad === "servis-giris").length, 0);
+
+      await page.fill("#svkod", "abcde-12345");
+      await page.click("button[data-is=servis]");
+      await bekle(async () => (await mesajKutusu(page)).sinif === "mesaj bekle");
+      assert.ok((await mesajKutusu(page)).metin.startsWith("KAVLEN sunucusuna bağlanılıyor"));
+      assert.equal(await page.locator("button[data-is=servis]").isDisabled(), true);
+      await ekran(page, "servis-bekliyor");
+
+      await bekle(async () => (await mesajKutusu(page)).sinif === "mesaj hata", 10000);
+      const m = (await mesajKutusu(page)).metin;
+      assert.ok(m.startsWith(`İnternete ya da KAVLEN sunucusuna ulaşılamadı (${servisAdresi}/api/servis-dogrula): `), m);
+      assert.ok(m.includes("zaman aşımı"), m);
+      assert.equal(await page.locator("button[data-is=servis]").isEnabled(), true);
+      assert.equal(await page.locator("#servisIslem").isVisible(), false);
+      await ekran(page, "servis-cevrimdisi");
+    } finally {
+      await context.close();
+      await s.kapat();
+      sessiz.close();
     }
   });
 

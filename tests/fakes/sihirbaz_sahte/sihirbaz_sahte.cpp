@@ -2,7 +2,10 @@
 //   --kip kurulum|servis     mode the wizard is opened in
 //   --veri DIR               data folder (config.php is looked for there)
 //   --php var|yok            whether the PHP runtime is present at start
-//   --hazirlik iyi|hata-once  preparation succeeds, or fails once and then succeeds
+//   --hazirlik iyi|hata-once  preparation succeeds, or fails once (no internet) and then succeeds
+//   --servis-sunucu URL      the login goes to the real operation against this vendor address
+//   --api-suresi MS          time limit of that request
+// The page's signs of life are printed as "CANLI gorunur|gizli|kapandi" as they come.
 //   --cihaz TEXT             the computer name reported by "bilgi"
 //   --servis-acik            a service login is open from the start
 // A login succeeds with the code "ABCDE-12345". "kur" writes config.php. Each operation is
@@ -18,6 +21,9 @@
 #include "core/metin.hpp"
 #include "core/ortam.hpp"
 #include "core/platform.hpp"
+#include "core/urun.hpp"
+#include "service_client/api.hpp"
+#include "wizard/servis.hpp"
 #include "wizard/sihirbaz.hpp"
 
 using namespace kavlen;
@@ -33,6 +39,7 @@ int calisma = 0;
 std::atomic<bool> phpVar{false};
 std::atomic<bool> girisAcik{false};
 std::string hazirlikTuru = "iyi";
+std::string servisSunucusu;
 std::mutex yazKilidi;
 
 void yaz(const std::string& s) {
@@ -60,7 +67,7 @@ void hazirla() {
     if (hazirlikTuru == "hata-once" && bu == 1) {
         std::lock_guard l(hazirlikKilidi);
         durum.calisiyor = false;
-        durum.hata = "PHP indirilemedi: bağlantı yok";
+        durum.hata = "PHP indirme sunucusuna ulaşılamadı. İnternet bağlantısını denetleyin." + bilesenIpucu();
         return;
     }
     adim("php.ini yazılıyor", 80);
@@ -89,6 +96,8 @@ int main(int argc, char** argv) {
         else if (a == "--hazirlik") hazirlikTuru = deger();
         else if (a == "--cihaz") cihaz = deger();
         else if (a == "--servis-acik") girisAcik = true;
+        else if (a == "--servis-sunucu") servisSunucusu = deger();
+        else if (a == "--api-suresi") apiSuresiAyarla(std::chrono::milliseconds(std::stoi(deger())));
     }
     if (veriKlasoru.empty()) {
         std::cerr << "--veri gerekli\n";
@@ -139,6 +148,11 @@ int main(int argc, char** argv) {
         std::cerr << jeton.error().metin << "\n";
         return 1;
     }
+    if (!servisSunucusu.empty()) {
+        sunucuAdresi = servisSunucusu;
+        (void)klasorOlustur(yolBirlestir({veriKlasoru, "gunluk"}));
+        k.servisIslemleri["servis-giris"] = [](const json& i) { return kaydet("servis-giris", servisGirisIslemi(i)); };
+    }
     auto s = std::make_shared<Sihirbaz>(kip, *jeton, k);
     auto sunucu = SihirbazSunucusu::ac(s);
     if (!sunucu) {
@@ -148,6 +162,17 @@ int main(int argc, char** argv) {
     std::thread([s] {
         s->hazir.bekle();
         yaz("HAZIR");
+    }).detach();
+    std::thread([s] {
+        const char* adlar[] = {"yok", "gorunur", "gizli", "kapandi"};
+        auto son = s->canlilik().zaman;
+        for (;;) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            auto c = s->canlilik();
+            if (c.zaman == son) continue;
+            son = c.zaman;
+            yaz(std::string("CANLI ") + adlar[static_cast<int>(c.tur)]);
+        }
     }).detach();
     yaz("ADRES http://" + (*sunucu)->adres() + "/");
     std::string satir;
