@@ -50,6 +50,7 @@ SihirbazKaynaklari gercekKaynaklar() {
     };
     k.pencere = uygulamaPenceresi;
     k.pencereKapat = pencereKapat;
+    k.pencereTarayicidaydi = sonPencereTarayicidaydi;
     k.mesaj = mesajKutusu;
     return k;
 }

@@ -1,6 +1,7 @@
 // Window choice and crash fallback, and the portable part of the browser application mode.
 #include "window/pencere.hpp"
 
+#include <atomic>
 #include <cctype>
 #include <filesystem>
 #include <fstream>
@@ -98,7 +99,14 @@ Sonuc<void> pencereSec(const PencereAyar& ayar, const PencereYollari& yollar) {
     }
 }
 
+namespace {
+std::atomic<bool> sonPencereTarayici{false};
+}  // namespace
+
+bool sonPencereTarayicidaydi() { return sonPencereTarayici.load(); }
+
 Sonuc<void> uygulamaPenceresi(const PencereAyar& ayar) {
+    sonPencereTarayici = false;
     // Without an embedded window in this build there is nothing to try or to mark.
     if (!yerlesikDestekli()) return tarayiciPenceresi(ayar);
     return pencereSec(ayar, {yerlesikCalistir, tarayiciPenceresi});
@@ -165,6 +173,7 @@ Sonuc<std::shared_ptr<Surec>> pencereAc(const std::string& adres, const std::str
 }
 
 Sonuc<void> tarayiciPenceresi(const PencereAyar& ayar) {
+    sonPencereTarayici = true;
     auto p = pencereAc(ayar.Adres, ayar.Profil, tamEkranTercihi(ayar));
     if (!p) return std::unexpected(p.error());
     {

@@ -37,6 +37,9 @@ PencereBoyutu pencereBoyutu(const PencereAyar& ayar);
 
 // Shows the window and returns when it has closed (main thread).
 Sonuc<void> uygulamaPenceresi(const PencereAyar& ayar);
+// Whether the last window was the browser's (which may have handed the page to a browser that
+// was already running) rather than the embedded one.
+bool sonPencereTarayicidaydi();
 // Closes whichever window is open (embedded or browser); safe from any thread.
 void pencereKapat();
 // Queues a function for the window thread; false when no embedded window exists.

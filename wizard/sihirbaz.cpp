@@ -381,6 +381,7 @@ SihirbazSonu sihirbazCalistir(const std::string& kip, std::string jeton, Sihirba
     auto mesaj = kaynaklar.mesaj ? kaynaklar.mesaj : mesajKutusu;
     auto pencere = kaynaklar.pencere;
     auto kapat = kaynaklar.pencereKapat;
+    auto tarayicidaydi = kaynaklar.pencereTarayicidaydi;
     auto s = std::make_shared<Sihirbaz>(kip, std::move(jeton), std::move(kaynaklar));
 
     auto sunucu = SihirbazSunucusu::ac(s);
@@ -451,6 +452,8 @@ SihirbazSonu sihirbazCalistir(const std::string& kip, std::string jeton, Sihirba
     }
     if (kapatildi->atesEdildi()) return SihirbazSonu::kapatildi;
     if (kapandi->atesEdildi()) return SihirbazSonu::baslat;
+    // The embedded window hands nothing on: closed is closed.
+    if (tarayicidaydi && !tarayicidaydi()) return SihirbazSonu::kapatildi;
 
     // The window's process has ended. A browser that was already running may have taken the
     // page over; the wizard waits while the page speaks, and a second start of the program

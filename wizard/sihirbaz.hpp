@@ -45,6 +45,8 @@ struct SihirbazKaynaklari {
     // The window and the message box of the opening.
     std::function<Sonuc<void>(const PencereAyar&)> pencere;
     std::function<void()> pencereKapat;
+    // Whether the window that just closed was the browser's; unset counts as yes.
+    std::function<bool()> pencereTarayicidaydi;
     std::function<void(const std::string& baslik, const std::string& metin)> mesaj;
 };
 

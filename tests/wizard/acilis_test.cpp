@@ -262,6 +262,19 @@ TEST_F(AcilisTest, KisaAcikKalanPencereKapaninca) {
     }
 }
 
+// The embedded window hands nothing on: once it is closed the wizard ends at once, though
+// the page spoke just before.
+TEST_F(AcilisTest, GomuluPencereKapanincaHemenBiter) {
+    auto k = kaynaklar([](const PencereAyar& a) -> Sonuc<void> {
+        canliGonder(adresPortu(a.Adres), {{"gizli", false}});
+        return {};
+    });
+    k.pencereTarayicidaydi = [] { return false; };
+    auto t0 = std::chrono::steady_clock::now();
+    EXPECT_EQ(sihirbazCalistir("kurulum", jetonOrnegi, k), SihirbazSonu::kapatildi);
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, 2s);
+}
+
 // A browser that was already running took the page over: the window call is back at once,
 // and the wizard lives while the page speaks, then ends when it stops.
 TEST_F(AcilisTest, DevredilenSayfaKonustukcaYasar) {
