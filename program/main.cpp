@@ -9,7 +9,6 @@
 #include "core/ortam.hpp"
 #include "core/platform.hpp"
 #include "core/urun.hpp"
-#include "kavlen_ayar.hpp"
 #include "program/baglanti.hpp"
 #include "program/calisma.hpp"
 #include "service_client/api.hpp"
@@ -24,8 +23,8 @@ constexpr const char* bilinenArgumanlar[] = {"--surum", "-v", "--servis", "--kio
 bool yardimIstendi() { return argumanVar("--help") || argumanVar("-h") || argumanVar("--yardim") || argumanVar("/?"); }
 
 std::string yardimMetni(const Urun& u) {
-    std::string program = KAVLEN_AYAR_PROGRAM_ADI;
-    if constexpr (windowsMu) program += ".exe";
+    // The executable's name as the build gives it.
+    const std::string program = windowsMu ? u.Klasor + ".exe" : u.Kod;
     std::string m = u.Ad + " " + masaustuSurum + "\n\n";
     m += "Kullanım: " + program + " [seçenekler]\n\n";
     m += "Seçenekler:\n"

@@ -8,12 +8,14 @@ cd "$(dirname "$0")/.."
 calisma=0
 [ "${1:-}" = "--calisma" ] && calisma=1
 
-# The Linux program: its build and what it runs with (php with SQLite, a browser).
+# The Linux program: its build and what it runs with (php with SQLite, a browser, the libraries
+# of the embedded window and the tray).
 calisma_paketleri=(
   cmake make g++ pkg-config
   nlohmann-json3-dev libboost-dev zlib1g-dev libcurl4-openssl-dev libssl-dev
   php-cli php-sqlite3
   chromium
+  libwebkit2gtk-4.1-dev libayatana-appindicator3-dev
 )
 
 paketler=(
