@@ -67,6 +67,43 @@ std::thread izleyiciBaslat(const char* ad, std::function<void()> f) try {
 
 }  // namespace
 
+void yenidenBaslatmaIzleyicisi(const Sinyal& dur, const IzleyiciAyari& a) {
+    using saat = std::chrono::steady_clock;
+    // The streak ends when a started server has stayed up, not after a time without starts:
+    // a start that fails slowly must not open a new streak each time.
+    GunlukSerisi seri(std::chrono::hours(24 * 366));
+    auto sonBaslatma = saat::now() - a.enAzAralik;
+    auto sonYoklama = saat::now();
+    bool ayakta = false;  // the last start is serving, since ayaktaBas
+    auto ayaktaBas = saat::now();
+    while (!dur.atesEdildi()) {
+        // The exit of our process wakes the wait at once; a server that still runs but no
+        // longer answers is found by the slower port check.
+        bool bitti = yerelSunucu.bitisiBekle(izleyiciAdimi);
+        if (dur.atesEdildi()) break;
+        if (!bitti) {
+            if (ayakta && saat::now() - ayaktaBas >= a.sakinlik) {
+                seri.bitir();
+                ayakta = false;
+            }
+            if (saat::now() - sonYoklama < a.yoklamaAraligi) continue;
+            sonYoklama = saat::now();
+            if (yerelSunucu.calisiyor()) continue;
+        }
+        ayakta = false;
+        // A server that keeps dying is started again at most once per enAzAralik.
+        if (dur.bekle(sonBaslatma + a.enAzAralik - saat::now())) break;
+        seri.yaz("yerel sunucu yeniden başlatılıyor");
+        sonBaslatma = saat::now();
+        if (yerelSunucu.baslat(true)) {
+            ayakta = true;
+            ayaktaBas = saat::now();
+        }
+        sonYoklama = saat::now();
+    }
+    seri.bitir();
+}
+
 int yerelCalistir() {
     const Urun u = etkinUrun();
     guncellemeDenetiminiBaslat();
