@@ -1,6 +1,8 @@
 #include "bridge/yerlesik.hpp"
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <limits>
 #include <map>
 #include <mutex>
@@ -257,6 +259,70 @@ std::optional<json> mesajCoz(const std::string& metin) {
     return ic;
 }
 
+// ---- the page's requests by name ---------------------------------------------------------
+
+// One request: the message, its number and the window's two actions (either may be empty).
+struct SayfaCagrisi {
+    const json& m;
+    const json& n;
+    const std::function<void()>& tamEkranAc;
+    const std::function<void()>& kapatAc;
+};
+
+// A handler returns the reply, or nothing when the request gets none (or answered itself).
+struct SayfaIstegi {
+    std::string_view ad;
+    std::optional<Cevap> (*isle)(const SayfaCagrisi& c);
+};
+
+const SayfaIstegi sayfaIstekleri[] = {
+    {"dis",
+     [](const SayfaCagrisi& c) -> std::optional<Cevap> {
+         std::string url = metinUye(c.m, "url");
+         if (basliyor(url, "http://") || basliyor(url, "https://") || basliyor(url, "mailto:")) disAcKancasi(url);
+         return json(true);
+     }},
+    {"surum",
+     [](const SayfaCagrisi&) -> std::optional<Cevap> {
+         Urun u = etkinUrun();
+         return json{{"urun", u.Kod}, {"ad", u.Ad}, {"surum", masaustuSurum}};
+     }},
+    {"seri.liste", [](const SayfaCagrisi&) -> std::optional<Cevap> { return seriListe(); }},
+    {"seri.ac", [](const SayfaCagrisi& c) { return seriAcIstegi(c.m, c.n); }},
+    {"seri.yaz", [](const SayfaCagrisi& c) -> std::optional<Cevap> { return seriYaz(c.m); }},
+    {"seri.kapat", [](const SayfaCagrisi& c) -> std::optional<Cevap> { return seriKapat(c.m); }},
+    {"bildirim",
+     [](const SayfaCagrisi& c) -> std::optional<Cevap> {
+         bildirimKancasi(metinUye(c.m, "baslik"), metinUye(c.m, "govde"));
+         return json(true);
+     }},
+    {"okunmamis",
+     [](const SayfaCagrisi& c) -> std::optional<Cevap> {
+         okunmamisKancasi(intUye(c.m, "n", 0));
+         return std::nullopt;
+     }},
+    {"ayar.oku", [](const SayfaCagrisi&) -> std::optional<Cevap> { return ayarOku(); }},
+    {"ayar.yaz",
+     [](const SayfaCagrisi& c) -> std::optional<Cevap> {
+         if (auto v = c.m.find("tamEkranBaslat"); v != c.m.end() && v->is_boolean()) {
+             bool b = v->get<bool>();
+             tamEkranKaydet(b);
+             gunluk("ayar: tam ekranda başlat = %v", b);
+         }
+         return json(true);
+     }},
+    {"pencere.kapat",
+     [](const SayfaCagrisi& c) -> std::optional<Cevap> {
+         if (c.kapatAc) c.kapatAc();
+         return std::nullopt;
+     }},
+    {"pencere.tamekran",
+     [](const SayfaCagrisi& c) -> std::optional<Cevap> {
+         if (c.tamEkranAc) c.tamEkranAc();
+         return json(true);
+     }},
+};
+
 }  // namespace
 
 // ---- public ----------------------------------------------------------------------------
@@ -280,48 +346,14 @@ void sayfaIletisi(const std::string& mesajMetni, std::function<void()> tamEkranA
         if (!m) return;
         auto ti = m->find("t");
         if (ti == m->end() || !ti->is_string()) return;
-        const std::string t = ti->get<std::string>();
+        const std::string& t = ti->get_ref<const std::string&>();
         json n = 0;
         if (auto ni = m->find("n"); ni != m->end() && ni->is_number()) n = *ni;
 
-        std::optional<Cevap> cevap;
-        if (t == "dis") {
-            std::string url = metinUye(*m, "url");
-            if (basliyor(url, "http://") || basliyor(url, "https://") || basliyor(url, "mailto:"))
-                disAcKancasi(url);
-            cevap = json(true);
-        } else if (t == "surum") {
-            Urun u = etkinUrun();
-            cevap = json{{"urun", u.Kod}, {"ad", u.Ad}, {"surum", masaustuSurum}};
-        } else if (t == "seri.liste") {
-            cevap = seriListe();
-        } else if (t == "seri.ac") {
-            cevap = seriAcIstegi(*m, n);
-        } else if (t == "seri.yaz") {
-            cevap = seriYaz(*m);
-        } else if (t == "seri.kapat") {
-            cevap = seriKapat(*m);
-        } else if (t == "bildirim") {
-            bildirimKancasi(metinUye(*m, "baslik"), metinUye(*m, "govde"));
-            cevap = json(true);
-        } else if (t == "okunmamis") {
-            okunmamisKancasi(intUye(*m, "n", 0));
-        } else if (t == "ayar.oku") {
-            cevap = ayarOku();
-        } else if (t == "ayar.yaz") {
-            if (auto v = m->find("tamEkranBaslat"); v != m->end() && v->is_boolean()) {
-                bool b = v->get<bool>();
-                tamEkranKaydet(b);
-                gunluk("ayar: tam ekranda başlat = %v", b);
-            }
-            cevap = json(true);
-        } else if (t == "pencere.kapat") {
-            if (kapatAc) kapatAc();
-        } else if (t == "pencere.tamekran") {
-            if (tamEkranAc) tamEkranAc();
-            cevap = json(true);
-        }
-        if (cevap) cevapla(n, *cevap);
+        auto i = std::find_if(std::begin(sayfaIstekleri), std::end(sayfaIstekleri),
+                              [&](const SayfaIstegi& x) { return x.ad == t; });
+        if (i == std::end(sayfaIstekleri)) return;
+        if (auto cevap = i->isle({*m, n, tamEkranAc, kapatAc})) cevapla(n, *cevap);
     } catch (const std::exception& e) {
         gunluk("sayfa iletisi işlenemedi: %s", e.what());
     }

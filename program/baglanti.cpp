@@ -43,11 +43,7 @@ SihirbazKaynaklari gercekKaynaklar() {
     k.cli = [](const std::string& komut, const json& girdi) { return yerelSunucu.cli(komut, girdi); };
     k.guncellemeDenetle = guncellemeDenetle;
     k.guncellemeUygula = guncellemeUygula;
-    k.servisIslemleri = {
-        {"servis-giris", servisGirisIslemi}, {"servis-cikis", servisCikisIslemi}, {"yedek", yedekIslemi},
-        {"kiosk", kioskIslemi},              {"gunlukler", gunluklerIslemi},      {"vt-denetle", vtDenetleIslemi},
-        {"veri-aktar", veriAktarIslemi},
-    };
+    k.servisIslemleri = servisIslemleri();
     k.pencere = uygulamaPenceresi;
     k.pencereKapat = pencereKapat;
     k.pencereTarayicidaydi = sonPencereTarayicidaydi;

@@ -22,9 +22,6 @@ constexpr std::chrono::hours servisOturumuSuresi{4};
 constexpr int gunlukSatirlari = 120;
 constexpr std::size_t kopyaParcasi = 1u << 16;
 
-bool girisYok() { return !servisAcik(); }
-json girisGerekli() { return basarisiz("Bu işlem için servis girişi gerekli."); }
-
 // Local time as 20250301-133000, for backup names.
 std::string damga() {
     std::tm t = yerelZaman(std::chrono::system_clock::now());
@@ -99,8 +96,19 @@ json servisCikisIslemi(const json&) {
     return json{{"ok", true}, {"mesaj", "Servis oturumu kapatıldı."}};
 }
 
+std::vector<SihirbazIslemi> servisIslemleri() {
+    return {
+        {"servis-giris", false, servisGirisIslemi},
+        {"servis-cikis", false, servisCikisIslemi},
+        {"yedek", false, yedekIslemi},
+        {"kiosk", true, kioskIslemi},
+        {"gunlukler", true, gunluklerIslemi},
+        {"vt-denetle", true, vtDenetleIslemi},
+        {"veri-aktar", true, veriAktarIslemi},
+    };
+}
+
 json kioskIslemi(const json& istek) {
-    if (girisYok()) return girisGerekli();
     bool acik = bayrakUye(istek, "acik");
     (void)durumGuncelle([&](Durum& d) { d.Kiosk = acik; });
     return json{{"ok", true}, {"mesaj", acik ? "Tam ekran (kiosk) açıldı." : "Tam ekran kapatıldı."}};
@@ -116,12 +124,10 @@ json yedekIslemi(const json&) {
 }
 
 json vtDenetleIslemi(const json&) {
-    if (girisYok()) return girisGerekli();
     return yerelSunucu.cli("vt-denetle", json::object());
 }
 
 json veriAktarIslemi(const json& istek) {
-    if (girisYok()) return girisGerekli();
     std::string kaynak = kirp(metinUye(istek, "yol"));
     while (!kaynak.empty() && kaynak.front() == '"') kaynak.erase(kaynak.begin());
     while (!kaynak.empty() && kaynak.back() == '"') kaynak.pop_back();
@@ -159,7 +165,6 @@ json veriAktarIslemi(const json& istek) {
 }
 
 json gunluklerIslemi(const json&) {
-    if (girisYok()) return girisGerekli();
     std::string logs = uygulamaGunlukleri();
     return json{
         {"ok", true},

@@ -1,12 +1,18 @@
-// The wizard's service operations behind the technician's login. Each takes the decoded
-// request object and returns the reply object ({"ok": ..., "mesaj": ...}).
+// The wizard's service operations of the technician's panel. Each takes the decoded request
+// object and returns the reply object ({"ok": ..., "mesaj": ...}); the login gate is the
+// dispatcher's (Sihirbaz::islem), after the table below.
 #pragma once
 #include <string>
+#include <vector>
 
 #include "core/hata.hpp"
 #include "core/json.hpp"
+#include "wizard/islem.hpp"
 
 namespace kavlen {
+
+// The operations of the panel by name, and which of them need an open service login.
+std::vector<SihirbazIslemi> servisIslemleri();
 
 json servisGirisIslemi(const json& istek);
 json servisCikisIslemi(const json& istek);

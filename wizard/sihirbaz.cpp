@@ -2,6 +2,7 @@
 // and the rules of one wizard opening (close watcher, early window return, time limit).
 #include "wizard/sihirbaz.hpp"
 
+#include <algorithm>
 #include <atomic>
 #include <exception>
 #include <string_view>
@@ -152,7 +153,18 @@ Sonuc<std::string> yeniJeton() {
 }
 
 Sihirbaz::Sihirbaz(std::string kip_, std::string jeton_, SihirbazKaynaklari kaynaklar)
-    : jeton(std::move(jeton_)), kip(std::move(kip_)), k_(std::move(kaynaklar)) {}
+    : jeton(std::move(jeton_)), kip(std::move(kip_)), k_(std::move(kaynaklar)) {
+    islemler_ = {
+        {"bilgi", false, [this](const json&) { return bilgi(); }},
+        {"canli", false, [this](const json& istek) { return canliIsareti(istek); }},
+        {"bilesen-hazirla", false, [this](const json&) { return bilesenHazirlaIslemi(); }},
+        {"firma-kur", false, [this](const json& istek) { return firmaKur(istek); }},
+        {"baslat", false, [this](const json&) { return baslat(); }},
+        {"guncelle-denetle", false, [this](const json&) { return guncelleDenetle(); }},
+        {"guncelle-uygula", false, [this](const json&) { return guncelleUygula(); }},
+    };
+    islemler_.insert(islemler_.end(), k_.servisIslemleri.begin(), k_.servisIslemleri.end());
+}
 
 bool Sihirbaz::hostUygun(const std::string& host) const {
     if (port_ <= 0) return false;
@@ -230,25 +242,13 @@ WebYanit Sihirbaz::ServeHTTP(const WebIstek& istek) {
 }
 
 json Sihirbaz::islem(const std::string& ad, const json& istek) {
-    if (ad == "bilgi") return bilgi();
-    if (ad == "canli") return canliIsareti(istek);
-    if (ad == "bilesen-hazirla") return bilesenHazirlaIslemi();
-    if (ad == "firma-kur") return firmaKur(istek);
-    if (ad == "baslat") return baslat();
-    if (ad == "guncelle-denetle") return guncelleDenetle();
-    if (ad == "guncelle-uygula") return guncelleUygula();
-
-    // The technician's operations; the last four only behind an open service login.
-    static const std::map<std::string, bool, std::less<>> servis = {
-        {"servis-giris", false}, {"servis-cikis", false}, {"yedek", false},    {"kiosk", true},
-        {"gunlukler", true},     {"vt-denetle", true},    {"veri-aktar", true},
-    };
-    auto s = servis.find(ad);
-    if (s == servis.end()) return basarisiz("Bilinmeyen işlem.");
-    if (s->second && !(k_.servisAcik && k_.servisAcik())) return basarisiz("Bu işlem için servis girişi gerekli.");
-    auto f = k_.servisIslemleri.find(ad);
-    if (f == k_.servisIslemleri.end() || !f->second) return basarisiz("Bu işlem bu sürümde yok.");
-    return f->second(istek);
+    auto i = std::find_if(islemler_.begin(), islemler_.end(), [&](const SihirbazIslemi& x) { return x.ad == ad; });
+    if (i == islemler_.end()) return basarisiz("Bilinmeyen işlem.");
+    // The one service-login gate of every operation.
+    if (i->servisGerekli && !(k_.servisAcik && k_.servisAcik()))
+        return basarisiz("Bu işlem için servis girişi gerekli.");
+    if (!i->isle) return basarisiz("Bu işlem bu sürümde yok.");
+    return i->isle(istek);
 }
 
 json Sihirbaz::bilgi() {

@@ -16,6 +16,7 @@
 #include "server/hazirlik.hpp"
 #include "service_client/guncelle.hpp"
 #include "window/pencere.hpp"
+#include "wizard/islem.hpp"
 
 namespace kavlen {
 
@@ -40,8 +41,9 @@ struct SihirbazKaynaklari {
     std::function<json(const std::string& komut, const json& girdi)> cli;
     std::function<Sonuc<GuncellemeBilgisi>()> guncellemeDenetle;
     std::function<Sonuc<void>()> guncellemeUygula;
-    // The operations of the technician's panel by name; the login gate is the dispatcher's.
-    std::map<std::string, std::function<json(const json&)>> servisIslemleri;
+    // The operations of the technician's panel (servisIslemleri() in the program); the login
+    // gate is the dispatcher's.
+    std::vector<SihirbazIslemi> servisIslemleri;
     // The window and the message box of the opening.
     std::function<Sonuc<void>(const PencereAyar&)> pencere;
     std::function<void()> pencereKapat;
@@ -80,6 +82,9 @@ struct SayfaCanliligi {
 class Sihirbaz {
 public:
     Sihirbaz(std::string kip, std::string jeton, SihirbazKaynaklari kaynaklar);
+    // Its operation table points at the object itself.
+    Sihirbaz(const Sihirbaz&) = delete;
+    Sihirbaz& operator=(const Sihirbaz&) = delete;
 
     const std::string jeton;
     const std::string kip;
@@ -107,6 +112,8 @@ private:
     json canliIsareti(const json& istek);
 
     SihirbazKaynaklari k_;
+    // The wizard's own operations, then the panel's; the first of a name wins.
+    std::vector<SihirbazIslemi> islemler_;
     int port_ = 0;
     mutable std::mutex canliKilidi_;
     SayfaCanliligi canli_;

@@ -9,6 +9,7 @@
 #include "core/zaman.hpp"
 #include "service_client/api.hpp"
 #include "service_client/guncelle.hpp"
+#include "wizard/sihirbaz.hpp"
 
 namespace fs = std::filesystem;
 
@@ -128,13 +129,18 @@ TEST_F(ServisTest, GirisGerektirenIslemlerOturumsuzYapilmaz) {
     yaz(veritabani(), "SQLite format 3\0eski", 20);
     yaz(yolBirlestir({veri.yol(), "eski.sqlite"}), "SQLite format 3\0yeni", 20);
     const json gerekli = {{"ok", false}, {"mesaj", "Bu işlem için servis girişi gerekli."}};
+    // The panel's operations behind the wizard's gate, wired as the program wires them.
+    SihirbazKaynaklari k;
+    k.servisAcik = servisAcik;
+    k.servisIslemleri = servisIslemleri();
+    Sihirbaz s("servis", "AbCdEfGhIjKlMnOpQrStUv-_", std::move(k));
     for (const std::string& bitis :
          {std::string(), rfc3339(std::chrono::system_clock::now() - std::chrono::minutes(1))}) {
         ASSERT_TRUE(durumGuncelle([&](Durum& d) { d.ServisBitis = bitis; }).has_value());
-        EXPECT_EQ(kioskIslemi(json{{"acik", true}}), gerekli);
-        EXPECT_EQ(gunluklerIslemi(json::object()), gerekli);
-        EXPECT_EQ(vtDenetleIslemi(json::object()), gerekli);
-        EXPECT_EQ(veriAktarIslemi(json{{"yol", yolBirlestir({veri.yol(), "eski.sqlite"})}}), gerekli);
+        EXPECT_EQ(s.islem("kiosk", json{{"acik", true}}), gerekli);
+        EXPECT_EQ(s.islem("gunlukler", json::object()), gerekli);
+        EXPECT_EQ(s.islem("vt-denetle", json::object()), gerekli);
+        EXPECT_EQ(s.islem("veri-aktar", json{{"yol", yolBirlestir({veri.yol(), "eski.sqlite"})}}), gerekli);
     }
     EXPECT_FALSE(durumOku().Kiosk.has_value());
     EXPECT_EQ(dosyaOku(veritabani()), std::string("SQLite format 3\0eski", 20));

@@ -44,8 +44,7 @@ TEST_F(ServisPhpTest, YedekVeDenetim) {
     EXPECT_EQ(y["mesaj"], "Yedek alındı: " + yedek);
     EXPECT_EQ(dosyaOku(yedek).substr(0, 15), "SQLite format 3");
 
-    // Without a login the check is refused; with one, the script's reply comes back unchanged.
-    EXPECT_EQ(vtDenetleIslemi(json::object())["ok"], false);
+    // The script's reply comes back unchanged (the login gate is the dispatcher's: ServisTest).
     girisAc();
     EXPECT_EQ(vtDenetleIslemi(json::object()), (json{{"ok", true}, {"mesaj", "Veritabanı sağlam."}}));
     yaz(veritabani(), std::string("SQLite format 3\0", 16) + std::string(5000, 'x'));

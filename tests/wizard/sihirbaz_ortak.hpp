@@ -12,6 +12,7 @@
 #include "core/platform.hpp"
 #include "istemci.hpp"
 #include "test_ortak.hpp"
+#include "wizard/servis.hpp"
 #include "wizard/sihirbaz.hpp"
 
 namespace kavlen::test {
@@ -49,11 +50,14 @@ inline SihirbazKaynaklari sahteKaynaklar(std::shared_ptr<Kayit> k, std::shared_p
         k->ekle("cli:" + komut, g);
         return json{{"ok", true}, {"mesaj", "kuruldu"}, {"fazla", 7}};
     };
-    for (const char* ad : {"servis-giris", "servis-cikis", "yedek", "kiosk", "gunlukler", "vt-denetle", "veri-aktar"})
-        s.servisIslemleri[ad] = [k, ad = std::string(ad)](const json& g) {
+    // The program's table of panel operations, each replaced by a recorder.
+    for (SihirbazIslemi i : servisIslemleri()) {
+        i.isle = [k, ad = i.ad](const json& g) {
             k->ekle(ad, g);
             return json{{"ok", true}, {"islem", ad}, {"istek", g}};
         };
+        s.servisIslemleri.push_back(std::move(i));
+    }
     return s;
 }
 

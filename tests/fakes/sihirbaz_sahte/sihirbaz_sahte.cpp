@@ -13,7 +13,9 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <iostream>
+#include <map>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -126,22 +128,30 @@ int main(int argc, char** argv) {
     };
     k.guncellemeDenetle = []() -> Sonuc<GuncellemeBilgisi> { return GuncellemeBilgisi{}; };
     k.guncellemeUygula = []() -> Sonuc<void> { return hata("Program güncel."); };
-    k.servisIslemleri["servis-giris"] = [](const json& g) {
+    std::map<std::string, std::function<json(const json&)>> sahte;
+    sahte["servis-giris"] = [](const json& g) {
         if (buyukHarf(kirp(metinUye(g, "kod"))) != "ABCDE-12345")
             return kaydet("servis-giris", {{"ok", false}, {"mesaj", "Servis kodu geçersiz."}});
         girisAcik = true;
         return kaydet("servis-giris", {{"ok", true}, {"mesaj", "Servis girişi açıldı."}});
     };
-    k.servisIslemleri["servis-cikis"] = [](const json&) {
+    sahte["servis-cikis"] = [](const json&) {
         girisAcik = false;
         return kaydet("servis-cikis", {{"ok", true}, {"mesaj", "Servis oturumu kapatıldı."}});
     };
-    k.servisIslemleri["gunlukler"] = [](const json&) {
+    sahte["gunlukler"] = [](const json&) {
         return kaydet("gunlukler", {{"ok", true}, {"program", ""}, {"php", ""}, {"uygulama", ""}});
     };
-    k.servisIslemleri["kiosk"] = [](const json& g) {
+    sahte["kiosk"] = [](const json& g) {
         return kaydet("kiosk", {{"ok", true}, {"mesaj", bayrakUye(g, "acik") ? "Tam ekran (kiosk) açıldı." : "Tam ekran kapatıldı."}});
     };
+    // The program's table with the gate as it is; operations without a stand-in answer that
+    // they are not in this build.
+    for (SihirbazIslemi i : servisIslemleri()) {
+        auto f = sahte.find(i.ad);
+        i.isle = f == sahte.end() ? nullptr : f->second;
+        k.servisIslemleri.push_back(std::move(i));
+    }
 
     auto jeton = yeniJeton();
     if (!jeton) {
@@ -151,7 +161,9 @@ int main(int argc, char** argv) {
     if (!servisSunucusu.empty()) {
         sunucuAdresi = servisSunucusu;
         (void)klasorOlustur(yolBirlestir({veriKlasoru, "gunluk"}));
-        k.servisIslemleri["servis-giris"] = [](const json& i) { return kaydet("servis-giris", servisGirisIslemi(i)); };
+        for (SihirbazIslemi& i : k.servisIslemleri)
+            if (i.ad == "servis-giris")
+                i.isle = [](const json& g) { return kaydet("servis-giris", servisGirisIslemi(g)); };
     }
     auto s = std::make_shared<Sihirbaz>(kip, *jeton, k);
     auto sunucu = SihirbazSunucusu::ac(s);
