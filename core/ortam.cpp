@@ -6,7 +6,6 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
-#include <shared_mutex>
 #include <sstream>
 
 #include "core/arkaplan.hpp"
@@ -27,7 +26,8 @@ namespace {
 std::mutex gunlukKilidi;
 // Readers share it (the wizard's requests read the state file side by side); a write holds it
 // alone, so that on Windows the replacing rename never meets a reader's open file.
-std::shared_mutex durumKilidi;
+// A plain mutex: the reader-writer lock of the Windows thread library hangs under concurrent use.
+std::mutex durumKilidi;
 }  // namespace
 
 // ---- folders ---------------------------------------------------------------------------
@@ -361,29 +361,33 @@ Sonuc<void> durumYazKilitsiz(const Durum& d) {
     return r;
 }
 
-struct DurumOnbellegi {
-    int derinlik = 0;
-    std::optional<Durum> d;
-};
-thread_local DurumOnbellegi durumOnbellegi;
+// Only trivially destructible thread-locals: the static Windows runtime crashes at thread exit
+// on thread-locals with destructors, so the cache itself lives on the heap for the scope.
+thread_local int durumKapsamDerinligi = 0;
+thread_local std::optional<Durum>* durumOnbellegi = nullptr;
 
 void onbellegeYaz(const Durum& d) {
-    if (durumOnbellegi.derinlik > 0) durumOnbellegi.d = d;
+    if (durumOnbellegi) *durumOnbellegi = d;
 }
 
 }  // namespace
 
-DurumOkumaKapsami::DurumOkumaKapsami() { ++durumOnbellegi.derinlik; }
+DurumOkumaKapsami::DurumOkumaKapsami() {
+    if (durumKapsamDerinligi++ == 0) durumOnbellegi = new std::optional<Durum>();
+}
 
 DurumOkumaKapsami::~DurumOkumaKapsami() {
-    if (--durumOnbellegi.derinlik == 0) durumOnbellegi.d.reset();
+    if (--durumKapsamDerinligi == 0) {
+        delete durumOnbellegi;
+        durumOnbellegi = nullptr;
+    }
 }
 
 Durum durumOku() {
-    if (durumOnbellegi.derinlik > 0 && durumOnbellegi.d) return *durumOnbellegi.d;
+    if (durumOnbellegi && *durumOnbellegi) return **durumOnbellegi;
     Durum d;
     {
-        std::shared_lock l(durumKilidi);
+        std::lock_guard l(durumKilidi);
         d = durumOkuKilitsiz();
     }
     onbellegeYaz(d);
@@ -405,7 +409,7 @@ Sonuc<void> durumGuncelle(const std::function<void(Durum&)>& degisiklik) {
     degisiklik(d);
     auto r = durumYazKilitsiz(d);
     if (r) onbellegeYaz(d);
-    else durumOnbellegi.d.reset();
+    else if (durumOnbellegi) durumOnbellegi->reset();
     return r;
 }
 
