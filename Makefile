@@ -40,7 +40,7 @@ bench: kur
 	cmake --build build/linux -j$(NPROC) --target kopru_olcum
 	./build/linux/bench/kopru_olcum
 	cmake --build build/linux -j$(NPROC) --target pencere_olcum
-	sh tests/gtk/ekranda.sh ./build/linux/bench/pencere_olcum
+	-sh tests/gtk/ekranda.sh ./build/linux/bench/pencere_olcum
 	cmake --build build/linux -j$(NPROC) --target kavlen_server kavlen_core
 	cmake -S bench -B build/bench -DKAVLEN_DERLEME=$(CURDIR)/build/linux >/dev/null
 	cmake --build build/bench -j$(NPROC)
