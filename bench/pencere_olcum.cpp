@@ -1,6 +1,7 @@
 // Window figure: the page message round trip "surum" through the real embedded WebKitGTK view
 // (bridge script, relay, handler, task, dispatcher, reply script), timed by the page itself,
 // against the bare WebKitGTK round trip of webkit_yanki on the same page in the same run.
+// "ayar.oku", which also reads the state file, is shown beside it.
 // Needs a display (tests/gtk/ekranda.sh gives one). Goal: p99 under 2 ms.
 #include <algorithm>
 #include <chrono>
@@ -35,19 +36,19 @@ std::string oku(const std::string& y) {
     return s;
 }
 
-// The timings of the `kacinci`th "olcum" report (ms), once it is there.
-std::vector<double> olcumler(const std::string& rapor, std::size_t kacinci) {
+// The timings of the `kacinci`th report named `ad` (ms), once it is there.
+std::vector<double> olcumler(const std::string& rapor, std::size_t kacinci, const std::string& ad = "olcum") {
     std::size_t i = 0;
     for (const auto& s : bol(oku(rapor), '\n'))
-        if (auto j = jsonCoz(s); j && j->value("ad", "") == "olcum" && i++ == kacinci)
+        if (auto j = jsonCoz(s); j && j->value("ad", "") == ad && i++ == kacinci)
             return (*j)["veri"].get<std::vector<double>>();
     return {};
 }
 
-std::vector<double> bekleOlcum(const std::string& rapor, std::size_t kacinci) {
+std::vector<double> bekleOlcum(const std::string& rapor, std::size_t kacinci, const std::string& ad) {
     auto son = std::chrono::steady_clock::now() + sinir;
     while (std::chrono::steady_clock::now() < son) {
-        if (auto v = olcumler(rapor, kacinci); !v.empty()) return v;
+        if (auto v = olcumler(rapor, kacinci, ad); !v.empty()) return v;
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     return {};
@@ -81,9 +82,10 @@ int main(int, char** argv) {
     const std::string adres = "http://127.0.0.1:" + std::to_string(port) + "/";
 
     // Ours: the program's own window.
-    std::vector<double> biz;
+    std::vector<double> biz, ayarOku;
     std::thread bekci([&] {
-        biz = bekleOlcum(rapor, 0);
+        ayarOku = bekleOlcum(rapor, 0, "olcum.ayar");
+        biz = olcumler(rapor, 0);
         for (int i = 0; i < 50 && !biz.empty(); ++i) {
             pencereKapat();
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -117,6 +119,8 @@ int main(int, char** argv) {
     const double p99 = yuzdelik(biz, 0.99), esP99 = yuzdelik(esler, 0.99);
     std::printf("pencere surum gidiş-dönüş (%d tur, sayfanın saatiyle): p50 %.3f ms, p99 %.3f ms, en çok %.3f ms\n",
                 turSayisi, yuzdelik(biz, 0.5), p99, yuzdelik(biz, 1.0));
+    std::printf("ayar.oku gidiş-dönüşü (durum dosyasını da okur): p50 %.3f ms, p99 %.3f ms, en çok %.3f ms\n",
+                yuzdelik(ayarOku, 0.5), yuzdelik(ayarOku, 0.99), yuzdelik(ayarOku, 1.0));
     std::printf("çıplak WebKitGTK gidiş-dönüşü (webkit_yanki): p50 %.3f ms, p99 %.3f ms, en çok %.3f ms\n",
                 yuzdelik(esler, 0.5), esP99, yuzdelik(esler, 1.0));
     std::printf("oran p99 kavlen/çıplak = %.2f, p50 = %.2f; hedef p99 < %.1f ms: %s\n", esP99 > 0 ? p99 / esP99 : 0.0,

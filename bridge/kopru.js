@@ -43,15 +43,16 @@
   function cagir(t, v) {
     return new Promise(function (coz, red) {
       var n = ++sira;
-      bekleyen.set(n, { coz: coz, red: red });
-      var m = { t: t, n: n };
-      if (v) Object.keys(v).forEach(function (a) { m[a] = v[a]; });
-      gonderSessiz(m);
-      setTimeout(function () {
+      // The limit's timer goes with the reply: thousands of spent timers slowed every later call.
+      var zaman = setTimeout(function () {
         if (!bekleyen.has(n)) return;
         bekleyen.delete(n);
         red(new DOMException("Yanıt alınamadı", "NetworkError"));
       }, SURE);
+      bekleyen.set(n, { coz: coz, red: red, zaman: zaman });
+      var m = { t: t, n: n };
+      if (v) Object.keys(v).forEach(function (a) { m[a] = v[a]; });
+      gonderSessiz(m);
     });
   }
 
@@ -498,6 +499,7 @@
     var b = bekleyen.get(m.n);
     if (!b) return;
     bekleyen.delete(m.n);
+    clearTimeout(b.zaman);
     if (m.ok === true) b.coz(m.veri);
     else b.red(hostHatasi(m.hata));
   };

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <memory>
+#include <vector>
 #include <stdexcept>
 
 #include "core/esz.hpp"
@@ -43,6 +45,37 @@ TEST(ArkaPlan, IsCalisirKacanHataAdiylaGunluge) {
     };
     EXPECT_TRUE(test::bekleKadar([&] { return gunlukte("deneme görevi: disk kayboldu"); }, std::chrono::seconds(10)));
     EXPECT_TRUE(test::bekleKadar([&] { return gunlukte("tuhaf görev: bilinmeyen hata"); }, std::chrono::seconds(10)));
+}
+
+// Threads are reused, but a task that waits never holds up one started after it: the last task
+// here is the only one that can release the others.
+TEST(ArkaPlan, BekleyenGorevlerSonrakiniTutmaz) {
+    constexpr int bekleyenSayisi = 8;
+    auto birak = std::make_shared<Sinyal>();
+    std::vector<std::shared_ptr<Sinyal>> bitenler;
+    for (int tur = 0; tur < 2; ++tur) {  // the second round runs on the threads the first one left idle
+        bitenler.clear();
+        for (int i = 0; i < bekleyenSayisi; ++i) {
+            auto bitti = std::make_shared<Sinyal>();
+            bitenler.push_back(bitti);
+            ASSERT_TRUE(arkaPlandaCalistir("bekleyen", [birak, bitti] {
+                if (birak->bekle(std::chrono::seconds(20))) bitti->ates();
+            }));
+        }
+        ASSERT_TRUE(arkaPlandaCalistir("bırakan", [birak] { birak->ates(); }));
+        for (auto& b : bitenler) EXPECT_TRUE(b->bekle(std::chrono::seconds(10))) << "tur " << tur;
+        birak = std::make_shared<Sinyal>();
+    }
+}
+
+// What a task holds is let go when it ends, not when its thread does.
+TEST(ArkaPlan, BitenGorevinTuttuklariBirakilir) {
+    auto tutulan = std::make_shared<int>(7);
+    std::weak_ptr<int> zayif = tutulan;
+    Sinyal calisti;
+    ASSERT_TRUE(arkaPlandaCalistir("tutan", [tutulan = std::move(tutulan), &calisti] { calisti.ates(); }));
+    ASSERT_TRUE(calisti.bekle(std::chrono::seconds(10)));
+    EXPECT_TRUE(test::bekleKadar([&] { return zayif.expired(); }, std::chrono::seconds(5)));
 }
 
 }  // namespace
