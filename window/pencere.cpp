@@ -101,11 +101,39 @@ Sonuc<void> pencereSec(const PencereAyar& ayar, const PencereYollari& yollar) {
 
 namespace {
 std::atomic<bool> sonPencereTarayici{false};
+
+// Windows being opened (nested: the browser may be the embedded window's fallback) and whether a
+// close was asked meanwhile. A close request that came before the window could be reached was
+// lost, and the window stayed open for good.
+std::mutex acilisKilidi;
+int acilanPencere = 0;
+bool acilistaKapat = false;
 }  // namespace
+
+PencereAcilisi::PencereAcilisi() {
+    std::lock_guard l(acilisKilidi);
+    if (acilanPencere++ == 0) acilistaKapat = false;
+}
+
+PencereAcilisi::~PencereAcilisi() {
+    std::lock_guard l(acilisKilidi);
+    --acilanPencere;
+}
+
+void kapatmaIsteginiKaydet() {
+    std::lock_guard l(acilisKilidi);
+    if (acilanPencere > 0) acilistaKapat = true;
+}
+
+bool kapatmaIstendi() {
+    std::lock_guard l(acilisKilidi);
+    return acilistaKapat;
+}
 
 bool sonPencereTarayicidaydi() { return sonPencereTarayici.load(); }
 
 Sonuc<void> uygulamaPenceresi(const PencereAyar& ayar) {
+    PencereAcilisi acilis;
     sonPencereTarayici = false;
     // Without an embedded window in this build there is nothing to try or to mark.
     if (!yerlesikDestekli()) return tarayiciPenceresi(ayar);
@@ -173,6 +201,7 @@ Sonuc<std::shared_ptr<Surec>> pencereAc(const std::string& adres, const std::str
 }
 
 Sonuc<void> tarayiciPenceresi(const PencereAyar& ayar) {
+    PencereAcilisi acilis;
     sonPencereTarayici = true;
     auto p = pencereAc(ayar.Adres, ayar.Profil, tamEkranTercihi(ayar));
     if (!p) return std::unexpected(p.error());
@@ -181,6 +210,7 @@ Sonuc<void> tarayiciPenceresi(const PencereAyar& ayar) {
         tarayiciSureci = *p;
         tarayiciKapatildi = false;
     }
+    if (kapatmaIstendi()) tarayiciKapat();
     int kod = (*p)->bekle();
     bool bizKapattik;
     {

@@ -40,8 +40,23 @@ Sonuc<void> uygulamaPenceresi(const PencereAyar& ayar);
 // Whether the last window was the browser's (which may have handed the page to a browser that
 // was already running) rather than the embedded one.
 bool sonPencereTarayicidaydi();
-// Closes whichever window is open (embedded or browser); safe from any thread.
+// Closes whichever window is open (embedded or browser); safe from any thread. A request made
+// while a window is still being opened closes it as soon as it is there.
 void pencereKapat();
+// While one lives, a window is being opened: uygulamaPenceresi and tarayiciPenceresi hold one.
+// A close request made meanwhile is kept for the window; one made with no window opening is not.
+class PencereAcilisi {
+public:
+    PencereAcilisi();
+    ~PencereAcilisi();
+    PencereAcilisi(const PencereAcilisi&) = delete;
+    PencereAcilisi& operator=(const PencereAcilisi&) = delete;
+};
+// Notes a close request for the window being opened (the first step of pencereKapat).
+void kapatmaIsteginiKaydet();
+// Whether a close was asked since the window's opening began; a window that has just made itself
+// reachable for pencereKapat asks this and closes itself when it is so.
+bool kapatmaIstendi();
 // Queues a function for the window thread; false when no embedded window exists.
 bool uiDa(std::function<void()> is);
 

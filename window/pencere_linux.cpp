@@ -438,6 +438,7 @@ void yerlesikPencere::tamEkranDegistir() {
 bool yerlesikDestekli() { return true; }
 
 YerlesikSonuc yerlesikCalistir(const PencereAyar& ayar) {
+    PencereAcilisi acilis;
     std::string neden;
     if (!gtkYukle(neden)) {
         gunluk("WebKitGTK penceresi açılamıyor: %s", neden);
@@ -488,6 +489,7 @@ YerlesikSonuc yerlesikCalistir(const PencereAyar& ayar) {
 
     etkinPencere.store(p);
     EtkinTemizle temizle;
+    if (kapatmaIstendi()) pencereKapat();
     std::weak_ptr<yerlesikPencere> zayif = p;
     betikCalistiriciAyarla([zayif](const std::string& betik) {
         if (auto q = zayif.lock())
@@ -536,6 +538,7 @@ void oneGetirIstegi() {
 }
 
 void pencereKapat() {
+    kapatmaIsteginiKaydet();
     if (auto p = etkinPencere.load()) {
         p->cikis = true;
         p->uiDa([p] {

@@ -526,6 +526,7 @@ void yerlesikPencere::comBirak() {
 bool yerlesikDestekli() { return true; }
 
 YerlesikSonuc yerlesikCalistir(const PencereAyar& ayar) {
+    PencereAcilisi acilis;
     auto giris = webView2Bul();
     if (!giris) return std::unexpected(yerlesikYok());
     gunluk("WebView2: %s, sürüm %s", giris->nereden.c_str(), giris->surum.empty() ? "bilinmiyor" : giris->surum.c_str());
@@ -557,6 +558,10 @@ YerlesikSonuc yerlesikCalistir(const PencereAyar& ayar) {
 
     betikCalistiriciKur(p);
     gosterVeAc(*p);
+    // A close during the start would have ended the window under the runtime's start; it is
+    // kept until now and handled as a close of the open window.
+    p->acik = true;
+    if (kapatmaIstendi()) pencereKapat();
     mesajDongusu();
 
     betikCalistiriciAyarla(nullptr);
@@ -580,7 +585,8 @@ void oneGetirIstegi() {
 }
 
 void pencereKapat() {
-    if (auto p = etkinPencere.load(); p && p->hwnd.load()) {
+    kapatmaIsteginiKaydet();
+    if (auto p = etkinPencere.load(); p && p->acik.load()) {
         p->cikis = true;
         PostMessageW(tutamak(*p), WM_CLOSE, 0, 0);
     }

@@ -24,6 +24,7 @@ inline constexpr unsigned ayarlarKomutu = 0x1020;
 
 struct yerlesikPencere {
     std::atomic<void*> hwnd{nullptr};  // HWND; read by other threads to post to it
+    std::atomic<bool> acik{false};     // shown and navigating: a close goes to the window from now on
     PencereAyar ayar;
     // Runtime objects, window thread only; released by comBirak when the window ends.
     comSahip ortam;

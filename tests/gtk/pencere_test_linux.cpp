@@ -150,3 +150,26 @@ TEST_F(SurecIcindePencere, SayfaSureciOlunceSayfaYenidenYuklenir) {
     ASSERT_GE(kopruler.size(), 2u);
     EXPECT_EQ(kopruler.back()["var"], "object");
 }
+
+// A close asked before the window could be reached closes it as soon as it is there.
+TEST_F(SurecIcindePencere, AcilirkenIstenenKapatmaPencereyiKapatir) {
+    Uygulama u(json::object());
+    ASSERT_TRUE(u.hazir());
+    std::atomic<bool> dondu{false}, kayboldu{false};
+    PencereAcilisi acilis;
+    pencereKapat();
+    std::thread bekci([&] {
+        for (int i = 0; i < 150 && !dondu; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        while (!dondu) {  // lost: end the window so the test can finish
+            kayboldu = true;
+            pencereKapat();
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    });
+    auto r = uygulamaPenceresi(pencereAyari(u.adres(), "uygulama"));
+    dondu = true;
+    bekci.join();
+    EXPECT_FALSE(kayboldu) << "the close request was lost";
+    EXPECT_TRUE(r) << (r ? "" : r.error().metin);
+    EXPECT_FALSE(sonPencereTarayicidaydi());
+}

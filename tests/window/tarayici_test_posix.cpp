@@ -164,3 +164,31 @@ TEST_F(Tarayici, KapatilanTarayiciOlaganBitis) {
     ASSERT_EQ(ikinci.wait_for(beklemeSiniri), std::future_status::ready);
     EXPECT_FALSE(ikinci.get());
 }
+
+// A close asked while the browser is still being started closes it once it runs; one asked with
+// no window opening is not kept for the next window.
+TEST_F(Tarayici, AcilirkenIstenenKapatmaKaybolmaz) {
+    koy("chromium");
+    {
+        PencereAcilisi acilis;  // as the window choice holds it while it tries its ways
+        pencereKapat();         // nothing can be reached yet
+        auto is = std::async(std::launch::async, [&] {
+            return tarayiciPenceresi(kavlen::test::pencereAyari("http://127.0.0.1:5/", "uygulama"));
+        });
+        bool kapandi = is.wait_for(beklemeSiniri) == std::future_status::ready;
+        if (!kapandi) pencereKapat();  // lost: end it so the test can finish
+        EXPECT_TRUE(kapandi) << "the close request was lost";
+        auto r = is.get();
+        EXPECT_TRUE(r) << r.error().metin;
+    }
+    pencereKapat();
+    fs::remove(kayit_);
+    auto ikinci = std::async(std::launch::async, [&] {
+        return tarayiciPenceresi(kavlen::test::pencereAyari("http://127.0.0.1:5/", "uygulama"));
+    });
+    ASSERT_FALSE(argumanlar().empty());
+    EXPECT_EQ(ikinci.wait_for(std::chrono::milliseconds(300)), std::future_status::timeout);
+    bitir(0);
+    ASSERT_EQ(ikinci.wait_for(beklemeSiniri), std::future_status::ready);
+    EXPECT_TRUE(ikinci.get());
+}
