@@ -43,12 +43,12 @@ struct Calisma {
         fs::create_directories(bin);
         for (const auto& d : bol(ortamDegiskeni("PATH"), ':'))
             if (!d.empty() && fs::exists(d + "/php")) {
-                fs::create_symlink(d + "/php", bin + "/php");
+                if (!fs::exists(bin + "/php")) fs::create_symlink(d + "/php", bin + "/php");
                 break;
             }
         dosyaKoy(bin + "/xdg-open", "#!/bin/sh\necho \"$1\" >> " + tirnak(disAcilan) + "\n");
         fs::permissions(bin + "/xdg-open", fs::perms::owner_all);
-        fs::copy_file(derlemeKlasoru + "/sahte/tarayici_sahte", bin + "/chromium");
+        fs::copy_file(derlemeKlasoru + "/sahte/tarayici_sahte", bin + "/chromium", fs::copy_options::overwrite_existing);
         SurecAyar s;
         s.program = derlemeKlasoru + "/" + KAVLEN_AYAR_PROGRAM_ADI;
         s.argumanlar = std::move(argumanlar);
@@ -241,6 +241,28 @@ TEST_F(GomuluPencere, SihirbazGomuluPenceredeAcilir) {
     std::this_thread::sleep_for(std::chrono::seconds(9));
     ekranGoruntusu("sihirbaz");
     EXPECT_EQ(c.bitir(), 0);
+}
+
+// What the page keeps (local storage, a cookie) is there again after the program has ended and
+// started anew, on the same origin.
+TEST_F(GomuluPencere, SayfaVerisiYenidenBaslayincaKalir) {
+    Calisma c;
+    c.kur();
+    for (int tur = 0; tur < 2; ++tur) {
+        SCOPED_TRACE(tur);
+        c.baslat();
+        ASSERT_TRUE(bekleKadar([&] { return raporlar(c.raporDosyasi, "depo").size() > static_cast<std::size_t>(tur); },
+                               sinir))
+            << c.veri.gunlukMetni();
+        ASSERT_TRUE(bekleKadar([&] { return raporlar(c.raporDosyasi, "hazir").size() > static_cast<std::size_t>(tur); },
+                               sinir));
+        EXPECT_EQ(c.bitir(), 0);
+    }
+    auto depo = raporlar(c.raporDosyasi, "depo");
+    ASSERT_EQ(depo.size(), 2u);
+    EXPECT_EQ(depo[0], (json{{"yerel", nullptr}, {"cerez", false}}));
+    EXPECT_EQ(depo[1], (json{{"yerel", "kalıcı"}, {"cerez", true}})) << "the page's data did not survive the restart";
+    EXPECT_TRUE(fs::is_directory(c.veri.dosya("WebKitGTK-uygulama"))) << "the web data lives in the data folder";
 }
 
 // Without a display, or with a display WebKitGTK cannot open, the browser mode takes over
