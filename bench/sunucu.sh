@@ -9,6 +9,7 @@
 #   wizard's process before, during and after, and when the last of them is ended
 # nginx and wrk come from Debian (scripts/kur.sh); both are started and stopped here.
 # Usage: bench/sunucu.sh [Linux build folder]
+#   KAVLEN_BENCH_YALNIZ=sihirbaz  only the wizard's figures (its server against nginx, and the flood)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 D=${1:-build/linux}
@@ -34,10 +35,12 @@ p50() { awk '$1 == "50%" { v = $2; if (v ~ /us$/) { sub(/us$/, "", v); print v }
 hiz() { awk '$1 == "Requests/sec:" { print $2 }'; }
 
 # ---- start and restart of the local run
+if [ "${KAVLEN_BENCH_YALNIZ:-}" != sihirbaz ]; then
 read -r biz php < <("$O" baslangic "$P" "$TUR")
 echo "başlangıç → uygulama penceresi: kavlen $(awk -v a="$biz" 'BEGIN { printf "%.1f", a * 1000 }') ms, yalın php -S ilk bağlantı $(awk -v a="$php" 'BEGIN { printf "%.1f", a * 1000 }') ms, oran $(oran "$biz" "$php")x (hedef <= 1.5)"
 read -r orta enaz encok < <("$O" oldur "$P" "$TUR")
 echo "PHP öldürüldü → yeniden sunuyor ($TUR kez): ortanca ${orta}s, en kısa ${enaz}s, en uzun ${encok}s (hedef her seferinde <= 0.3 s)"
+fi
 
 # ---- the wizard's server and nginx, side by side
 mkfifo "$is/girdi"

@@ -83,6 +83,29 @@ std::string phpYolu() {
     return {};
 }
 
+namespace {
+
+constexpr char yolAyraci = windowsMu ? '\\' : '/';
+
+// Whether yolBirlestir({d, name}) is d, the separator and the name: an absolute folder in the
+// system's own separators, with no empty, "." or ".." part and no separator at its end.
+bool yalinKlasor(std::string_view d) {
+    if (windowsMu ? !(d.size() >= 3 && d[1] == ':' && d[2] == '\\') : !d.starts_with('/')) return false;
+    if (d.back() == yolAyraci) return false;
+    if (windowsMu && d.find('/') != std::string_view::npos) return false;
+    const std::size_t ilk = windowsMu ? 3 : 1;
+    for (std::size_t bas = ilk; bas <= d.size();) {
+        std::size_t son = d.find(yolAyraci, bas);
+        if (son == std::string_view::npos) son = d.size();
+        std::string_view parca = d.substr(bas, son - bas);
+        if (parca.empty() || parca == "." || parca == "..") return false;
+        bas = son + 1;
+    }
+    return true;
+}
+
+}  // namespace
+
 std::string yoldaBul(std::string_view program) {
     if (program.find('/') != std::string_view::npos || program.find('\\') != std::string_view::npos)
         return std::string(program);
@@ -95,8 +118,13 @@ std::string yoldaBul(std::string_view program) {
             if (d.size() >= 2 && d.front() == '"' && d.back() == '"') d = d.substr(1, d.size() - 2);
         }
         if (d.empty()) continue;
-        for (const std::string& ad : adlar)
-            if (std::string y = yolBirlestir({d, ad}); calistirilabilirMi(y)) return y;
+        // The wizard's page asks whether PHP is there every few hundred milliseconds: a folder
+        // that joining would leave as it is gets the name appended, without the path library.
+        const bool duz = yalinKlasor(d);
+        for (const std::string& ad : adlar) {
+            std::string y = duz ? d + yolAyraci + ad : yolBirlestir({d, ad});
+            if (calistirilabilirMi(y)) return y;
+        }
     }
     return {};
 }
@@ -338,13 +366,35 @@ Durum durumCoz(std::string_view metin) {
 
 namespace {
 
+// The last reading of the state file, by its bytes: the same bytes give the same state, so a
+// change is seen on the very next read however it was made, and unchanged bytes are not parsed
+// again. Guarded by durumKilidi.
+struct SonDurumOkumasi {
+    std::string klasor, yolu;  // the data folder and its state file's path
+    std::string metin;
+    Durum d;
+    bool var = false;
+};
+SonDurumOkumasi sonDurum;
+
 Durum durumOkuKilitsiz() {
-    std::ifstream f(yol(durumDosyasi()), std::ios::binary);
+    if (sonDurum.yolu.empty() || sonDurum.klasor != veriKlasoru) {
+        sonDurum = {};
+        sonDurum.klasor = veriKlasoru;
+        sonDurum.yolu = durumDosyasi();
+    }
+    std::ifstream f(yol(sonDurum.yolu), std::ios::binary);
     if (!f) return {};
-    std::stringstream ss;
-    ss << f.rdbuf();
+    std::string metin;
+    char tampon[4096];
+    while (f.read(tampon, sizeof tampon) || f.gcount() > 0) metin.append(tampon, static_cast<std::size_t>(f.gcount()));
     if (f.bad()) return {};
-    return durumCoz(ss.str());
+    if (!sonDurum.var || metin != sonDurum.metin) {
+        sonDurum.d = durumCoz(metin);
+        sonDurum.metin = std::move(metin);
+        sonDurum.var = true;
+    }
+    return sonDurum.d;
 }
 
 Sonuc<void> durumYazKilitsiz(const Durum& d) {

@@ -108,6 +108,34 @@ TEST(Durum, YazOkuVeKioskYanlisKorunur) {
     EXPECT_EQ(oku(durumDosyasi()), "{\n \"port\": 9\n}");
 }
 
+// Another process may rewrite the file in place, to the same length, within the same clock
+// tick: every read still gives what the file holds now. Each data folder has its own file.
+TEST(Durum, DisaridanDegisiklikSonrakiOkumadaGorunur) {
+    VeriKlasoru v;
+    const std::string ilkKlasor = veriKlasoru;
+    const char* metinler[] = {
+        R"({"servis_bitis": "2027-01-01T00:00:00Z"})",
+        R"({"servis_bitis": "2027-01-02T00:00:00Z"})",
+        R"({"servis_bitis": "2027-01-02T00:00:00Z", "kiosk": true})",
+        "{bozuk",
+        R"({"servis_bitis": "2027-01-01T00:00:00Z"})",
+    };
+    for (const char* m : metinler) {
+        yaz(durumDosyasi(), m);
+        EXPECT_EQ(durumOku(), durumCoz(m)) << m;
+    }
+    {
+        VeriKlasoru baska("-veri-baska");
+        EXPECT_EQ(durumOku(), Durum{});
+        yaz(durumDosyasi(), R"({"port": 7})");
+        EXPECT_EQ(durumOku().Port, 7);
+    }
+    ASSERT_EQ(veriKlasoru, ilkKlasor);
+    EXPECT_EQ(durumOku().ServisBitis, "2027-01-01T00:00:00Z");
+    fs::remove(yol(durumDosyasi()));
+    EXPECT_EQ(durumOku(), Durum{});
+}
+
 TEST(Durum, YazmaHatasiDosyayaDokunmaz) {
     VeriKlasoru v;
     YazmaHatalari h;

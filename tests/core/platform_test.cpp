@@ -168,5 +168,31 @@ TEST(Platform, YoldaBulKabukGibiArar) {
     EXPECT_EQ(yoldaBul("araç"), "");
 }
 
+// However a PATH folder is spelled, the program is found as in the folder joined with its
+// name: "x/.." is taken by its letters even when x does not exist, as the join does.
+TEST(Platform, YoldaBulKlasorYazilisindanBagimsiz) {
+    test::GeciciKlasor k("-yol-yazilis");
+    const std::string b = yolBirlestir({k.yol(), "b"});
+    fs::create_directories(yol(b));
+    const std::string program = yolBirlestir({b, "araç"});
+    {
+        std::ofstream(yol(program)) << "#!/bin/sh\n";
+    }
+    fs::permissions(yol(program), fs::perms::owner_exec, fs::perm_options::add);
+    const std::string s(1, windowsMu ? '\\' : '/');
+    const std::string yazilislar[] = {
+        b,
+        b + s,
+        k.yol() + s + s + "b",
+        k.yol() + s + "." + s + "b",
+        k.yol() + s + "olmayan" + s + ".." + s + "b",
+        k.yol() + "/b",
+    };
+    for (const auto& y : yazilislar) {
+        test::OrtamKoru koru("PATH", y);
+        EXPECT_EQ(yoldaBul("araç"), program) << y;
+    }
+}
+
 }  // namespace
 }  // namespace kavlen
