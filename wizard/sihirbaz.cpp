@@ -36,6 +36,7 @@ constexpr std::size_t enAzParola = 8;
 constexpr auto hazirlikDevralmaSuresi = std::chrono::seconds(2);
 constexpr auto hazirlikBakmaAraligi = std::chrono::milliseconds(10);
 constexpr std::size_t jetonBaytlari = 18;  // 24 characters of Base64
+constexpr auto bilesenHazirTutma = std::chrono::seconds(1);  // how long a ready component is not looked for again
 
 // Equal length and bytes, in time that does not depend on where they differ.
 bool sabitSurede(std::string_view a, std::string_view b) {
@@ -265,11 +266,25 @@ json Sihirbaz::bilgi() {
         {"isletim", k_.isletimAdi ? k_.isletimAdi() : std::string()},
         {"kurulu", dosyaVar(configYolu())},
         {"sunucu", sunucuAdresi},
-        {"bilesen_hazir", k_.bilesenHazir && k_.bilesenHazir()},
+        {"bilesen_hazir", bilesenHazirMi()},
         {"hazirlik", {{"calisiyor", h.calisiyor}, {"adim", h.adim}, {"yuzde", h.yuzde}, {"hata", h.hata}}},
         {"servis", k_.servisAcik && k_.servisAcik()},
         {"kiosk", kioskAcik()},
     };
+}
+
+bool Sihirbaz::bilesenHazirMi() {
+    if (!k_.bilesenHazir) return false;
+    // The page asks "bilgi" every few hundred milliseconds, and finding PHP walks PATH: a
+    // component found ready is taken as ready for a moment. Not ready is asked again each
+    // time, so the page sees the preparation's end at once.
+    using Saat = std::chrono::steady_clock;
+    const auto simdi = Saat::now().time_since_epoch();
+    const auto goruldu = Saat::duration(bilesenHazirGoruldu_.load(std::memory_order_relaxed));
+    if (goruldu.count() != 0 && simdi - goruldu < bilesenHazirTutma) return true;
+    if (!k_.bilesenHazir()) return false;
+    bilesenHazirGoruldu_.store(simdi.count(), std::memory_order_relaxed);
+    return true;
 }
 
 json Sihirbaz::canliIsareti(const json& istek) {

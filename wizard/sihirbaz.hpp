@@ -1,5 +1,6 @@
 // The setup and service wizard on the loopback interface.
 #pragma once
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <map>
@@ -110,8 +111,11 @@ private:
     // No Origin, or our own; not a Sec-Fetch-Site of "cross-site".
     bool kokenUygun(const WebIstek& istek) const;
     json canliIsareti(const json& istek);
+    bool bilesenHazirMi();
 
     SihirbazKaynaklari k_;
+    // When the component was last found ready (steady clock ticks; 0: not yet).
+    std::atomic<std::chrono::steady_clock::rep> bilesenHazirGoruldu_{0};
     // The wizard's own operations, then the panel's; the first of a name wins.
     std::vector<SihirbazIslemi> islemler_;
     int port_ = 0;

@@ -5,6 +5,8 @@
 #include <thread>
 
 #include "core/giris.hpp"
+#include "core/ortam.hpp"
+#include "service_client/guncelle.hpp"
 #include "core/urun.hpp"
 #include "sihirbaz_ortak.hpp"
 
@@ -81,6 +83,36 @@ TEST_F(SihirbazTest, BilgiYaniti) {
     EXPECT_EQ(y["servis"], true);
     EXPECT_EQ(y["kiosk"], *d.Kiosk);
     EXPECT_EQ(y["cihaz"], "");
+}
+
+// One opening, its state and its runtime changed between requests (the state file rewritten
+// in place to the same length, as another process may): each "bilgi" tells the change.
+TEST_F(SihirbazTest, BilgiDegisikligiSonrakiIstekteGosterir) {
+    auto hazir = std::make_shared<std::atomic<bool>>(false);
+    auto k = sahteKaynaklar(kayit, servis);
+    k.bilesenHazir = [hazir] { return hazir->load(); };
+    k.servisAcik = kavlen::servisAcik;
+    ac("kurulum", k);
+    const bool kiosk = etkinUrun().Kiosk;
+    const std::string acikKiosk = kiosk ? "false" : "true ", kapaliKiosk = kiosk ? "true " : "false";
+    struct Adim {
+        std::string durum;  // the state file
+        bool php, beklenenKiosk, beklenenServis;
+    };
+    const Adim adimlar[] = {
+        {R"({"servis_bitis": "2000-01-01T00:00:00Z", "kiosk": )" + kapaliKiosk + "}", false, kiosk, false},
+        {R"({"servis_bitis": "2999-01-01T00:00:00Z", "kiosk": )" + kapaliKiosk + "}", true, kiosk, true},
+        {R"({"servis_bitis": "2999-01-01T00:00:00Z", "kiosk": )" + acikKiosk + "}", true, !kiosk, true},
+        {R"({"servis_bitis": "2000-01-01T00:00:00Z", "kiosk": )" + acikKiosk + "}", true, !kiosk, false},
+    };
+    for (const auto& a : adimlar) {
+        ASSERT_TRUE(dosyaYaz(durumDosyasi(), a.durum));
+        *hazir = a.php;
+        json y = islem("bilgi");
+        EXPECT_EQ(y["bilesen_hazir"], a.php) << a.durum;
+        EXPECT_EQ(y["kiosk"], a.beklenenKiosk) << a.durum;
+        EXPECT_EQ(y["servis"], a.beklenenServis) << a.durum;
+    }
 }
 
 TEST_F(SihirbazTest, BilesenHazirlaOncekiHatayiYeniCalismaSanmaz) {
