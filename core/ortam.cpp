@@ -7,6 +7,7 @@
 #include <fstream>
 #include <mutex>
 #include <sstream>
+#include <thread>
 
 #include "core/arkaplan.hpp"
 #include "core/json.hpp"
@@ -24,10 +25,46 @@ std::string veriKlasoru;
 
 namespace {
 std::mutex gunlukKilidi;
-// Readers share it (the wizard's requests read the state file side by side); a write holds it
-// alone, so that on Windows the replacing rename never meets a reader's open file.
-// A plain mutex: the reader-writer lock of the Windows thread library hangs under concurrent use.
+// A write of the state file holds durumKilidi and waits until no reader has the file open, so
+// that on Windows the replacing rename never meets a reader's open file. Readers do not lock:
+// the wizard's requests read the file side by side, and a lock they all passed through made
+// them queue on one another. (Not std::shared_mutex: the reader-writer lock of the Windows
+// thread library hangs under concurrent use.)
 std::mutex durumKilidi;
+std::atomic<int> durumOkuyanlar{0};
+std::atomic<bool> durumYaziliyor{false};
+
+// A reader's hold on the state file: many at once, none while a write is on.
+class DurumOkumaIzni {
+public:
+    DurumOkumaIzni() {
+        for (;;) {
+            durumOkuyanlar.fetch_add(1);
+            if (!durumYaziliyor.load()) return;
+            durumOkuyanlar.fetch_sub(1);
+            // The writer holds the lock: waiting for it is waiting for the write.
+            std::lock_guard l(durumKilidi);
+        }
+    }
+    ~DurumOkumaIzni() { durumOkuyanlar.fetch_sub(1); }
+    DurumOkumaIzni(const DurumOkumaIzni&) = delete;
+    DurumOkumaIzni& operator=(const DurumOkumaIzni&) = delete;
+};
+
+// A writer's hold, taken under durumKilidi: new readers wait, those reading now finish.
+class DurumYazmaIzni {
+public:
+    DurumYazmaIzni() : l_(durumKilidi) {
+        durumYaziliyor = true;
+        while (durumOkuyanlar.load() != 0) std::this_thread::yield();
+    }
+    ~DurumYazmaIzni() { durumYaziliyor = false; }
+    DurumYazmaIzni(const DurumYazmaIzni&) = delete;
+    DurumYazmaIzni& operator=(const DurumYazmaIzni&) = delete;
+
+private:
+    std::lock_guard<std::mutex> l_;
+};
 }  // namespace
 
 // ---- folders ---------------------------------------------------------------------------
@@ -368,8 +405,9 @@ namespace {
 
 // The last reading of the state file, by its bytes: the same bytes give the same state, so a
 // change is seen on the very next read however it was made, and unchanged bytes are not parsed
-// again. Guarded by durumKilidi.
+// again. Only tried, never waited for: a reader that finds it busy does the work itself.
 struct SonDurumOkumasi {
+    std::mutex m;
     std::string klasor, yolu;  // the data folder and its state file's path
     std::string metin;
     Durum d;
@@ -377,24 +415,36 @@ struct SonDurumOkumasi {
 };
 SonDurumOkumasi sonDurum;
 
+// Under a reader's or a writer's hold.
 Durum durumOkuKilitsiz() {
-    if (sonDurum.yolu.empty() || sonDurum.klasor != veriKlasoru) {
-        sonDurum = {};
-        sonDurum.klasor = veriKlasoru;
-        sonDurum.yolu = durumDosyasi();
+    std::string yolu;
+    {
+        std::unique_lock l(sonDurum.m, std::try_to_lock);
+        if (l && (sonDurum.yolu.empty() || sonDurum.klasor != veriKlasoru)) {
+            sonDurum.klasor = veriKlasoru;
+            sonDurum.yolu = durumDosyasi();
+            sonDurum.var = false;
+        }
+        yolu = l ? sonDurum.yolu : durumDosyasi();
     }
-    std::ifstream f(yol(sonDurum.yolu), std::ios::binary);
+    std::ifstream f(yol(yolu), std::ios::binary);
     if (!f) return {};
     std::string metin;
     char tampon[4096];
     while (f.read(tampon, sizeof tampon) || f.gcount() > 0) metin.append(tampon, static_cast<std::size_t>(f.gcount()));
     if (f.bad()) return {};
-    if (!sonDurum.var || metin != sonDurum.metin) {
-        sonDurum.d = durumCoz(metin);
-        sonDurum.metin = std::move(metin);
-        sonDurum.var = true;
+    f.close();
+    std::unique_lock l(sonDurum.m, std::try_to_lock);
+    if (l && sonDurum.yolu == yolu) {
+        if (!sonDurum.var || metin != sonDurum.metin) {
+            sonDurum.d = durumCoz(metin);
+            sonDurum.metin = std::move(metin);
+            sonDurum.var = true;
+        }
+        return sonDurum.d;
     }
-    return sonDurum.d;
+    l = {};
+    return durumCoz(metin);
 }
 
 Sonuc<void> durumYazKilitsiz(const Durum& d) {
@@ -437,7 +487,7 @@ Durum durumOku() {
     if (durumOnbellegi && *durumOnbellegi) return **durumOnbellegi;
     Durum d;
     {
-        std::lock_guard l(durumKilidi);
+        DurumOkumaIzni izin;
         d = durumOkuKilitsiz();
     }
     onbellegeYaz(d);
@@ -445,14 +495,14 @@ Durum durumOku() {
 }
 
 Sonuc<void> durumYaz(const Durum& d) {
-    std::lock_guard l(durumKilidi);
+    DurumYazmaIzni izin;
     auto r = durumYazKilitsiz(d);
     if (r) onbellegeYaz(d);
     return r;
 }
 
 Sonuc<void> durumGuncelle(const std::function<void(Durum&)>& degisiklik) {
-    std::lock_guard l(durumKilidi);
+    DurumYazmaIzni izin;
     // The service panel runs as a second process writing the same file.
     DosyaKilidi dis(durumDosyasi() + ".kilit");
     Durum d = durumOkuKilitsiz();

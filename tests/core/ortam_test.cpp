@@ -1,6 +1,7 @@
 // Folders, program log and the state file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <fstream>
@@ -186,6 +187,37 @@ TEST(Durum, EszamanliGuncellemelerKaybolmaz) {
     Durum d = durumOku();
     EXPECT_EQ(d.Port, iplik * tur);
     EXPECT_EQ(d.Kiosk, std::optional<bool>(true));
+}
+
+// Readers side by side with writers: every write goes through (on Windows a reader's open file
+// would make the replacing rename fail), and no reader sees the state go back or vanish.
+TEST(Durum, OkurlarYazanlariEngellemez) {
+    VeriKlasoru v;
+    Durum ilk;
+    ilk.Port = 1;
+    ASSERT_TRUE(durumYaz(ilk));
+    constexpr int yazan = 4, okuyan = 4, tur = 40;
+    std::atomic<int> basarisiz{0}, geriGiden{0}, bitenYazan{0};
+    std::vector<std::thread> t;
+    for (int i = 0; i < yazan; ++i)
+        t.emplace_back([&] {
+            for (int k = 0; k < tur; ++k)
+                if (!durumGuncelle([](Durum& d) { d.Port += 1; })) ++basarisiz;
+            ++bitenYazan;
+        });
+    for (int i = 0; i < okuyan; ++i)
+        t.emplace_back([&] {
+            long long son = 1;
+            while (bitenYazan.load() < yazan) {
+                long long p = durumOku().Port;
+                if (p < son) ++geriGiden;
+                son = std::max(son, p);
+            }
+        });
+    for (auto& x : t) x.join();
+    EXPECT_EQ(basarisiz.load(), 0);
+    EXPECT_EQ(geriGiden.load(), 0);
+    EXPECT_EQ(durumOku().Port, 1 + yazan * tur);
 }
 
 TEST(Gunluk, SatirBicimiVeAyDonumu) {
