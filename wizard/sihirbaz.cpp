@@ -37,6 +37,7 @@ constexpr auto hazirlikDevralmaSuresi = std::chrono::seconds(2);
 constexpr auto hazirlikBakmaAraligi = std::chrono::milliseconds(10);
 constexpr std::size_t jetonBaytlari = 18;  // 24 characters of Base64
 constexpr auto bilesenHazirTutma = std::chrono::seconds(1);  // how long a ready component is not looked for again
+constexpr auto vedaSonrasiGizli = std::chrono::milliseconds(500);
 
 // Equal length and bytes, in time that does not depend on where they differ.
 bool sabitSurede(std::string_view a, std::string_view b) {
@@ -290,8 +291,13 @@ bool Sihirbaz::bilesenHazirMi() {
 json Sihirbaz::canliIsareti(const json& istek) {
     using T = SayfaCanliligi::Tur;
     T tur = bayrakUye(istek, "kapandi") ? T::kapandi : bayrakUye(istek, "gizli") ? T::gizli : T::gorunur;
+    const auto simdi = std::chrono::steady_clock::now();
     std::lock_guard l(canliKilidi_);
-    canli_ = {tur, std::chrono::steady_clock::now()};
+    // A page that goes away says goodbye and, as it is hidden, sends one more sign; the two run
+    // side by side and either may land last. The hidden sign right after a goodbye does not
+    // undo it; a page that comes back says "gorunur".
+    if (tur == T::gizli && canli_.tur == T::kapandi && simdi - canli_.zaman < vedaSonrasiGizli) tur = T::kapandi;
+    canli_ = {tur, simdi};
     return json{{"ok", true}};
 }
 

@@ -3,6 +3,7 @@
 
 #include <future>
 #include <thread>
+#include <vector>
 
 #include "core/giris.hpp"
 #include "core/ortam.hpp"
@@ -112,6 +113,34 @@ TEST_F(SihirbazTest, BilgiDegisikligiSonrakiIstekteGosterir) {
         EXPECT_EQ(y["bilesen_hazir"], a.php) << a.durum;
         EXPECT_EQ(y["kiosk"], a.beklenenKiosk) << a.durum;
         EXPECT_EQ(y["servis"], a.beklenenServis) << a.durum;
+    }
+}
+
+// The page's signs of life, in the order they land: the hidden sign of a page that is going
+// away may land just after its goodbye and does not undo it; a later one, or a page that comes
+// back, does.
+TEST_F(SihirbazTest, CanlilikVedaSonrasiGizliyiYutar) {
+    using T = SayfaCanliligi::Tur;
+    const json gizli = {{"gizli", true}}, gorunur = {{"gizli", false}}, veda = {{"kapandi", true}};
+    struct Vaka {
+        const char* ad;
+        std::vector<json> isaretler;
+        std::chrono::milliseconds ara;  // between the signs
+        T beklenen;
+    } vakalar[] = {
+        {"veda, hemen gizli", {veda, gizli}, 0ms, T::kapandi},
+        {"gizli, veda", {gizli, veda}, 0ms, T::kapandi},
+        {"veda, yeniden yüklenen sayfa", {veda, gorunur}, 0ms, T::gorunur},
+        {"veda, çok sonra gizli", {veda, gizli}, 700ms, T::gizli},
+        {"gizli, gizli", {gizli, gizli}, 0ms, T::gizli},
+    };
+    for (const auto& v : vakalar) {
+        ac("kurulum");
+        for (std::size_t i = 0; i < v.isaretler.size(); ++i) {
+            if (i > 0) std::this_thread::sleep_for(v.ara);
+            EXPECT_EQ(s->islem("canli", v.isaretler[i]), (json{{"ok", true}})) << v.ad;
+        }
+        EXPECT_EQ(s->canlilik().tur, v.beklenen) << v.ad;
     }
 }
 
