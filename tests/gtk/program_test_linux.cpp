@@ -344,6 +344,18 @@ TEST_F(TepsiPenceresi, KapatinceGizlenirSimgeMenusuCikar) {
     EXPECT_EQ(ik->cikisKodu, 0);
     EXPECT_TRUE(bekleKadar([&] { return geometri(kimlik).gorunur; }, std::chrono::seconds(10)));
 
+    // So does a click on one of the page's notifications; one the program did not send does nothing.
+    kapat(kimlik);
+    ASSERT_TRUE(bekleKadar([&] { return !geometri(kimlik).gorunur; }, std::chrono::seconds(10)));
+    auto b = servis.bekle("bildirim", "baslik", "Deneme bildirimi");
+    ASSERT_TRUE(b) << "the page's notification never reached the service";
+    auto tikla = [&](int k) { (void)komut("/usr/bin/python3 " + bildirimProgrami + " eylem " + std::to_string(k)); };
+    tikla(100000);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_FALSE(geometri(kimlik).gorunur) << "a stranger's notification brought the window back";
+    tikla((*b)["kimlik"].get<int>());
+    EXPECT_TRUE(bekleKadar([&] { return geometri(kimlik).gorunur; }, std::chrono::seconds(10)));
+
     // The icon's menu, as the panel clicks it, ends the program.
     EXPECT_NE(komut("/usr/bin/python3 " + bildirimProgrami + " tikla " + sv + " " + yol + " " + tirnak("Çıkış")).find("TAMAM"),
               std::string::npos);
