@@ -28,6 +28,7 @@ paketler=(
   python3
   chromium
   libwebkit2gtk-4.1-dev libayatana-appindicator3-dev libx11-dev dbus-x11 xdotool x11-utils python3-gi gir1.2-glib-2.0
+  openbox
   imagemagick librsvg2-bin
   libarchive-tools unzip zip curl openssl
   nsis lintian osslsigncode dpkg-dev binutils

@@ -166,10 +166,12 @@ inline Geometri geometri(const std::string& kimlik) {
 inline Geometri ekranBoyutu() { return geometri("$(xwininfo -root | awk '/Window id/ {print $4}')"); }
 
 // A picture of the whole screen under the build folder, for a person to look at.
+// <build>/ekran/<ad>.png, or <ad>-<window manager>.png when one runs on the display.
 inline std::string ekranGoruntusu(const std::string& ad) {
     std::string klasor = derlemeKlasoru + "/ekran";
     std::filesystem::create_directories(klasor);
-    std::string y = klasor + "/" + ad + ".png";
+    const std::string yonetici = ortamDegiskeni("KAVLEN_PENCERE_YONETICISI");
+    std::string y = klasor + "/" + ad + (yonetici.empty() ? "" : "-" + yonetici) + ".png";
     (void)komut("import -window root " + tirnak(y) + " 2>/dev/null");
     return y;
 }

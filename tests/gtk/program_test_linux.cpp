@@ -93,6 +93,14 @@ bool tamEkranda(const std::string& kimlik, const Geometri& ekran) {
     return g.x == 0 && g.y == 0 && g.genislik == ekran.genislik && g.yukseklik == ekran.yukseklik;
 }
 
+// With a window manager on the display (KAVLEN_PENCERE_YONETICISI), whether it runs and whether
+// it holds the window in its full-screen state.
+bool yoneticiVar() { return !ortamDegiskeni("KAVLEN_PENCERE_YONETICISI").empty(); }
+bool yoneticiCalisiyor() { return komut("xprop -root _NET_SUPPORTING_WM_CHECK").find("window id") != std::string::npos; }
+bool yoneticiTamEkranda(const std::string& kimlik) {
+    return komut("xprop -id " + kimlik + " _NET_WM_STATE").find("_NET_WM_STATE_FULLSCREEN") != std::string::npos;
+}
+
 void tusGonder(const std::string& kimlik, const std::string& tus) {
     (void)komut("xdotool windowfocus --sync " + kimlik + " 2>/dev/null; xdotool key --clearmodifiers " + tus);
 }
@@ -148,11 +156,13 @@ TEST_F(GomuluPencere, UygulamaKopruyleAcilirVeF11TamEkranYapar) {
 
     const Geometri ekran = ekranBoyutu();
     ASSERT_GT(ekran.genislik, 0);
+    if (yoneticiVar()) ASSERT_TRUE(yoneticiCalisiyor()) << "no window manager on the display";
     EXPECT_FALSE(tamEkranda(kimlik, ekran));
     const auto once = raporlar(c.raporDosyasi, "tamekran").size();
     tusGonder(kimlik, "F11");
     EXPECT_TRUE(bekleKadar([&] { return tamEkranda(kimlik, ekran); }, std::chrono::seconds(10)))
         << geometri(kimlik).genislik << "x" << geometri(kimlik).yukseklik;
+    if (yoneticiVar()) EXPECT_TRUE(yoneticiTamEkranda(kimlik)) << "full screen laid out by hand under a manager";
     EXPECT_TRUE(bekleKadar([&] { return raporlar(c.raporDosyasi, "tamekran").size() > once; }, std::chrono::seconds(10)));
     tusGonder(kimlik, "F11");
     EXPECT_TRUE(bekleKadar([&] { return !tamEkranda(kimlik, ekran); }, std::chrono::seconds(10)));
