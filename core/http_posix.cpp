@@ -1,4 +1,8 @@
+// The calls below go through a table bound at run time; the header's type-checking macros
+// would name the linked functions.
+#define CURL_DISABLE_TYPECHECK
 #include <curl/curl.h>
+#include <dlfcn.h>
 
 #include <cerrno>
 #include <mutex>
@@ -14,9 +18,58 @@ namespace {
 // Our streaming callback reads straight from curl's receive buffer, so this is the one buffer.
 constexpr long alimTamponu = 64 * 1024;
 
-void curlHazirla() {
+// libcurl is loaded on the first request, not linked: with the TLS, Kerberos, LDAP and SSH
+// libraries it brings it made every start some 6 ms slower, for a program whose first
+// request usually comes long after its window is open.
+constexpr const char* curlKutuphanesi = "libcurl.so.4";
+
+#define KAVLEN_CURL_ISLEVLERI(X) \
+    X(curl_global_init)          \
+    X(curl_easy_init)            \
+    X(curl_easy_setopt)          \
+    X(curl_easy_perform)         \
+    X(curl_easy_getinfo)         \
+    X(curl_easy_strerror)        \
+    X(curl_easy_cleanup)         \
+    X(curl_slist_append)         \
+    X(curl_slist_free_all)
+
+struct CurlIslevleri {
+#define KAVLEN_ALAN(ad) decltype(&::ad) ad = nullptr;
+    KAVLEN_CURL_ISLEVLERI(KAVLEN_ALAN)
+#undef KAVLEN_ALAN
+};
+
+CurlIslevleri cl;
+
+// The table, or why it could not be had (the same answer for the whole run).
+Sonuc<void> curlHazirla() {
     static std::once_flag bir;
-    std::call_once(bir, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    static std::string neden;
+    std::call_once(bir, [] {
+        void* k = ::dlopen(curlKutuphanesi, RTLD_NOW | RTLD_LOCAL);
+        if (!k) {
+            const char* e = ::dlerror();
+            neden = std::string(curlKutuphanesi) + " yüklenemedi" + (e ? std::string(": ") + e : std::string());
+            return;
+        }
+        CurlIslevleri t;
+#define KAVLEN_BAGLA(ad)                                                       \
+    if (neden.empty()) {                                                       \
+        t.ad = reinterpret_cast<decltype(t.ad)>(::dlsym(k, #ad));              \
+        if (!t.ad) neden = std::string(curlKutuphanesi) + ": " #ad " bulunamadı"; \
+    }
+        KAVLEN_CURL_ISLEVLERI(KAVLEN_BAGLA)
+#undef KAVLEN_BAGLA
+        if (!neden.empty()) return;
+        if (t.curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) {
+            neden = "libcurl başlatılamadı";
+            return;
+        }
+        cl = t;
+    });
+    if (!neden.empty()) return hata(neden);
+    return {};
 }
 
 struct Aktarim {
@@ -32,7 +85,7 @@ void basiBildir(Aktarim& a) {
     if (a.basladiCagrildi) return;
     a.basladiCagrildi = true;
     long kod = 0;
-    curl_easy_getinfo(a.c, CURLINFO_RESPONSE_CODE, &kod);
+    cl.curl_easy_getinfo(a.c, CURLINFO_RESPONSE_CODE, &kod);
     a.yanit.durum = static_cast<int>(kod);
     a.yanit.uzunluk = -1;
     std::string u = a.yanit.baslik("Content-Length");
@@ -77,13 +130,13 @@ size_t govdeGeldi(char* p, size_t boy, size_t adet, void* kullanici) {
 
 // The cause in words a technician can act on; the transport's own text for the rest.
 std::string baglantiHatasi(CURL* c, CURLcode r, const char* ayrinti) {
-    std::string kendi = ayrinti[0] ? std::string(ayrinti) : std::string(curl_easy_strerror(r));
+    std::string kendi = ayrinti[0] ? std::string(ayrinti) : std::string(cl.curl_easy_strerror(r));
     switch (r) {
         case CURLE_COULDNT_RESOLVE_HOST:
         case CURLE_COULDNT_RESOLVE_PROXY: return "sunucu adı çözülemedi";
         case CURLE_COULDNT_CONNECT: {
             long e = 0;
-            curl_easy_getinfo(c, CURLINFO_OS_ERRNO, &e);
+            cl.curl_easy_getinfo(c, CURLINFO_OS_ERRNO, &e);
             return e == ECONNREFUSED ? "bağlantı kurulamadı (reddedildi)" : "bağlantı kurulamadı";
         }
         case CURLE_OPERATION_TIMEDOUT: return "zaman aşımı";
@@ -105,46 +158,46 @@ HttpIstemci::HttpIstemci(std::chrono::milliseconds toplamSure, int enCokYonlendi
 
 Sonuc<HttpYanit> HttpIstemci::gonder(const HttpIstek& istek, const std::function<void(const HttpYanit&)>& basladi,
                                      const std::function<bool(const char*, std::size_t)>& parca) {
-    curlHazirla();
-    CURL* c = curl_easy_init();
+    if (auto h = curlHazirla(); !h) return hata("HTTP istemcisi başlatılamadı: " + h.error().metin);
+    CURL* c = cl.curl_easy_init();
     if (!c) return hata("HTTP istemcisi başlatılamadı");
     Aktarim a;
     a.c = c;
     a.basladi = &basladi;
     a.parca = &parca;
     curl_slist* liste = nullptr;
-    for (const auto& [ad, deger] : istek.basliklar) liste = curl_slist_append(liste, (ad + ": " + deger).c_str());
+    for (const auto& [ad, deger] : istek.basliklar) liste = cl.curl_slist_append(liste, (ad + ": " + deger).c_str());
     char hataMetni[CURL_ERROR_SIZE] = {0};
 
-    curl_easy_setopt(c, CURLOPT_URL, istek.adres.c_str());
-    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(c, CURLOPT_MAXREDIRS, static_cast<long>(yonlendirme_));
-    curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, static_cast<long>(sure_.count()));
-    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(c, CURLOPT_BUFFERSIZE, alimTamponu);
-    curl_easy_setopt(c, CURLOPT_ERRORBUFFER, hataMetni);
-    curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, baslikGeldi);
-    curl_easy_setopt(c, CURLOPT_HEADERDATA, &a);
-    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, govdeGeldi);
-    curl_easy_setopt(c, CURLOPT_WRITEDATA, &a);
-    if (liste) curl_easy_setopt(c, CURLOPT_HTTPHEADER, liste);
+    cl.curl_easy_setopt(c, CURLOPT_URL, istek.adres.c_str());
+    cl.curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
+    cl.curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    cl.curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
+    cl.curl_easy_setopt(c, CURLOPT_MAXREDIRS, static_cast<long>(yonlendirme_));
+    cl.curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, static_cast<long>(sure_.count()));
+    cl.curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+    cl.curl_easy_setopt(c, CURLOPT_BUFFERSIZE, alimTamponu);
+    cl.curl_easy_setopt(c, CURLOPT_ERRORBUFFER, hataMetni);
+    cl.curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, baslikGeldi);
+    cl.curl_easy_setopt(c, CURLOPT_HEADERDATA, &a);
+    cl.curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, govdeGeldi);
+    cl.curl_easy_setopt(c, CURLOPT_WRITEDATA, &a);
+    if (liste) cl.curl_easy_setopt(c, CURLOPT_HTTPHEADER, liste);
     if (istek.yontem == "POST") {
-        curl_easy_setopt(c, CURLOPT_POST, 1L);
-        curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(istek.govde.size()));
-        curl_easy_setopt(c, CURLOPT_POSTFIELDS, istek.govde.data());
+        cl.curl_easy_setopt(c, CURLOPT_POST, 1L);
+        cl.curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(istek.govde.size()));
+        cl.curl_easy_setopt(c, CURLOPT_POSTFIELDS, istek.govde.data());
     } else if (istek.yontem == "HEAD") {
-        curl_easy_setopt(c, CURLOPT_NOBODY, 1L);
+        cl.curl_easy_setopt(c, CURLOPT_NOBODY, 1L);
     } else if (istek.yontem != "GET") {
-        curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, istek.yontem.c_str());
+        cl.curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, istek.yontem.c_str());
         if (!istek.govde.empty()) {
-            curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(istek.govde.size()));
-            curl_easy_setopt(c, CURLOPT_POSTFIELDS, istek.govde.data());
+            cl.curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(istek.govde.size()));
+            cl.curl_easy_setopt(c, CURLOPT_POSTFIELDS, istek.govde.data());
         }
     }
 
-    CURLcode r = curl_easy_perform(c);
+    CURLcode r = cl.curl_easy_perform(c);
     // A reply with an empty body never reaches the body callback.
     if (r == CURLE_OK && !a.basladiCagrildi) {
         try {
@@ -153,8 +206,8 @@ Sonuc<HttpYanit> HttpIstemci::gonder(const HttpIstek& istek, const std::function
         }
     }
     std::string neden = r == CURLE_OK || a.durduruldu ? std::string() : baglantiHatasi(c, r, hataMetni);
-    curl_slist_free_all(liste);
-    curl_easy_cleanup(c);
+    cl.curl_slist_free_all(liste);
+    cl.curl_easy_cleanup(c);
     if (r != CURLE_OK) {
         if (a.durduruldu) return hata("aktarım durduruldu");
         return hata(neden);
