@@ -1,6 +1,8 @@
-// Processes on POSIX: fork and exec from one long-lived launcher thread.
+// Processes on POSIX: started (a clone that shares our memory until its exec) from one
+// long-lived launcher thread.
 #include <fcntl.h>
 #include <signal.h>
+#include <sched.h>
 #include <sys/prctl.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -13,7 +15,9 @@
 #include <filesystem>
 #include <functional>
 #include <mutex>
+#include <memory>
 #include <thread>
+#include <vector>
 
 #include "core/metin.hpp"
 #include "core/platform.hpp"
@@ -143,13 +147,15 @@ std::vector<std::string> ortamListesi(const SurecAyar& a) {
     } else {
         ::setsid();
     }
-    sigset_t bos;
-    sigemptyset(&bos);
-    ::sigprocmask(SIG_SETMASK, &bos, nullptr);
+    // The host's handlers must not run here (the memory is the host's): reset while every
+    // signal is still blocked, then the child starts with none blocked.
     for (int s = 1; s < NSIG; ++s) {
         if (s == SIGKILL || s == SIGSTOP) continue;
         ::signal(s, SIG_DFL);
     }
+    sigset_t bos;
+    sigemptyset(&bos);
+    ::sigprocmask(SIG_SETMASK, &bos, nullptr);
     int hedef[3] = {girdi, cikti, hataCikti};
     for (int i = 0; i < 3; ++i) {
         if (hedef[i] == i) ::fcntl(i, F_SETFD, 0);
@@ -165,6 +171,36 @@ std::vector<std::string> ortamListesi(const SurecAyar& a) {
     ::execve(program, argv, envp);
     bildir(4);
     ::_exit(127);
+}
+
+struct CocukGirdisi {
+    const SurecAyar* a;
+    pid_t ebeveyn;
+    int girdi, cikti, hataCikti, hataBorusu;
+    const char* program;
+    char* const* argv;
+    char* const* envp;
+};
+
+int cocukGirisi(void* v) {
+    const auto& g = *static_cast<const CocukGirdisi*>(v);
+    cocuk(*g.a, g.ebeveyn, g.girdi, g.cikti, g.hataCikti, g.hataBorusu, g.program, g.argv, g.envp);
+}
+
+// The child shares our memory until its exec, on a stack of its own, and the forking thread
+// waits meanwhile: nothing of the host's address space is copied, which made every start of
+// a child cost about a millisecond (and more the larger the host).
+constexpr std::size_t cocukYigini = 256 * 1024;
+
+pid_t cocukBaslat(CocukGirdisi& g, char* yiginSonu) {
+    sigset_t hepsi, eski;
+    sigfillset(&hepsi);
+    ::pthread_sigmask(SIG_SETMASK, &hepsi, &eski);
+    pid_t pid = ::clone(cocukGirisi, yiginSonu, CLONE_VM | CLONE_VFORK | SIGCHLD, &g);
+    int e = errno;
+    ::pthread_sigmask(SIG_SETMASK, &eski, nullptr);
+    errno = e;
+    return pid;
 }
 
 }  // namespace
@@ -197,13 +233,19 @@ Sonuc<std::shared_ptr<Surec>> surecBaslat(const SurecAyar& a) {
 
     auto p = std::make_shared<Paylasilan>();
     int forkHatasi = 0;
+    CocukGirdisi g{&a,
+                   ::getpid(),
+                   a.girdi ? girdi.oku : bos,
+                   a.ciktiYakala ? cikti.yaz : bos,
+                   a.ciktiYakala && a.hataYakala ? cikti.yaz : bos,
+                   hb.yaz,
+                   program.c_str(),
+                   argv.data(),
+                   envp.data()};
+    // Left uninitialised: the child touches only the top of it.
+    auto yigin = std::make_unique_for_overwrite<char[]>(cocukYigini);
     baslatici().calistir([&] {
-        pid_t ebeveyn = ::getpid();
-        pid_t pid = ::fork();
-        if (pid == 0) {
-            cocuk(a, ebeveyn, a.girdi ? girdi.oku : bos, a.ciktiYakala ? cikti.yaz : bos,
-                  a.ciktiYakala && a.hataYakala ? cikti.yaz : bos, hb.yaz, program.c_str(), argv.data(), envp.data());
-        }
+        pid_t pid = cocukBaslat(g, yigin.get() + cocukYigini);
         if (pid < 0) forkHatasi = errno;
         p->pid = pid;
     });
