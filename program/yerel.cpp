@@ -2,6 +2,8 @@
 // restart watcher that keeps the server alive while the window is open.
 #include <chrono>
 #include <functional>
+#include <future>
+#include <optional>
 #include <system_error>
 #include <thread>
 
@@ -65,6 +67,16 @@ std::thread izleyiciBaslat(const char* ad, std::function<void()> f) try {
     return {};
 }
 
+// phpHazir on a thread of its own; on the calling one when no thread can be had.
+std::future<bool> phpDenetiminiBaslat() {
+    try {
+        return std::async(std::launch::async, phpHazir);
+    } catch (const std::system_error& e) {
+        gunluk("PHP denetimi ayrı başlatılamadı: %s", e.what());
+        return std::async(std::launch::deferred, phpHazir);
+    }
+}
+
 }  // namespace
 
 void yenidenBaslatmaIzleyicisi(const Sinyal& dur, const IzleyiciAyari& a) {
@@ -108,17 +120,33 @@ int yerelCalistir() {
     const Urun u = etkinUrun();
     guncellemeDenetiminiBaslat();
 
-    bool kurulu = dosyaVar(yolBirlestir({veriKlasoru, "config.php"}));
-    if (!phpHazir() || !kurulu) {
+    auto sunucuAc = [] {
+        phpHataGunluguDondur();
+        return yerelSunucu.baslat(false);
+    };
+    std::optional<Sonuc<std::string>> acilis;
+    if (dosyaVar(yolBirlestir({veriKlasoru, "config.php"}))) {
+        // The check of a system PHP is a PHP run of its own, about as long as the server's
+        // start: both run at once, and the window waits for the check.
+        auto denetim = phpDenetiminiBaslat();
+        auto adres = sunucuAc();
+        if (denetim.get()) {
+            acilis = std::move(adres);
+        } else {
+            // The application cannot run on this PHP: the set-up says why.
+            yerelSunucu.durdur();
+        }
+    }
+    if (!acilis) {
         switch (sihirbazAc("kurulum")) {
             case SihirbazSonu::baslat: break;
             case SihirbazSonu::kapatildi: return 0;  // the user closed the set-up
             case SihirbazSonu::hata: return 1;
         }
+        acilis = sunucuAc();
     }
 
-    phpHataGunluguDondur();
-    auto adres = yerelSunucu.baslat(false);
+    auto& adres = *acilis;
     if (!adres) {
         // A server that never became ready may still be running: end it with the run.
         yerelSunucu.durdur();

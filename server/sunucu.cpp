@@ -29,8 +29,10 @@ namespace {
 constexpr auto hazirlikSuresi = std::chrono::seconds(10);
 constexpr auto calisiyorSuresi = std::chrono::milliseconds(300);
 constexpr auto baglantiSuresi = std::chrono::milliseconds(200);
-// PHP listens some 20 ms after it is spawned: look soon and often at first, then less.
-constexpr auto ilkAralik = std::chrono::milliseconds(2);
+// PHP listens some 20-40 ms after it is spawned, and the window waits for it: look every
+// millisecond while the wait is young, then less often.
+constexpr auto sikAralik = std::chrono::milliseconds(1);
+constexpr auto sikSure = std::chrono::milliseconds(150);
 constexpr auto enUzunAralik = std::chrono::milliseconds(100);
 // A killed server is usually gone at once; its port must be free before the next start
 // checks it, or the restart would move to another port.
@@ -94,8 +96,10 @@ SurecAyar phpAyari(const std::string& php, std::vector<std::string> arg) {
     return a;
 }
 
-std::chrono::milliseconds sonrakiAralik(std::chrono::milliseconds a) {
-    return std::min(enUzunAralik, a + a / 2 + std::chrono::milliseconds(1));
+// The pause before the next look, `gecen` into the wait.
+std::chrono::milliseconds aralik(std::chrono::steady_clock::duration gecen) {
+    if (gecen < sikSure) return sikAralik;
+    return std::min(enUzunAralik, std::chrono::duration_cast<std::chrono::milliseconds>(gecen / 4));
 }
 
 }  // namespace
@@ -180,13 +184,12 @@ int sabitPort() {
 
 bool portHazirMi(int port, std::chrono::milliseconds sure) {
     if (!gecerliPort(port)) return false;
-    auto son = std::chrono::steady_clock::now() + sure;
-    auto aralik = ilkAralik;
+    const auto bas = std::chrono::steady_clock::now();
+    const auto son = bas + sure;
     while (std::chrono::steady_clock::now() < son) {
         auto kalan = std::chrono::duration_cast<std::chrono::milliseconds>(son - std::chrono::steady_clock::now());
         if (baglan(port, std::min(baglantiSuresi, std::max(kalan, std::chrono::milliseconds(1))))) return true;
-        std::this_thread::sleep_for(aralik);
-        aralik = sonrakiAralik(aralik);
+        std::this_thread::sleep_for(aralik(std::chrono::steady_clock::now() - bas));
     }
     return false;
 }
@@ -227,16 +230,15 @@ Sonuc<std::string> Sunucu::baslat(bool portuKoru) {
     // Ready means our process still runs and the port answers; a server that failed to
     // bind exits, and whatever else holds the port must not count as ours. The wait between
     // tries ends early when the process does.
-    auto son = std::chrono::steady_clock::now() + hazirlikSuresi;
-    auto aralik = ilkAralik;
+    const auto bas = std::chrono::steady_clock::now();
+    const auto son = bas + hazirlikSuresi;
     bool hazir = false;
     while (!komut->bitti() && std::chrono::steady_clock::now() < son) {
         if (baglan(port_, baglantiSuresi) && !komut->bitti()) {
             hazir = true;
             break;
         }
-        (void)komut->bekle(aralik);
-        aralik = sonrakiAralik(aralik);
+        (void)komut->bekle(aralik(std::chrono::steady_clock::now() - bas));
     }
     if (!hazir) {
         // Not left running: it would hold the port and move the next start elsewhere.

@@ -64,10 +64,11 @@ std::vector<std::string> argumanlar(const std::string& kayit) {
 
 // The built program with its data folder, the reference application and the browser.
 // `ek` replaces or adds environment entries; without `tarayici` no browser is on PATH.
+// `phpSecenegi`, when given, goes before the arguments of every run of the system's php.
 std::shared_ptr<Surec> programiBaslat(const std::string& veri, const std::string& klasor,
                                       const std::string& sunucu = "http://127.0.0.1:9",
                                       std::vector<std::pair<std::string, std::string>> ek = {},
-                                      bool tarayici = true) {
+                                      bool tarayici = true, const std::string& phpSecenegi = {}) {
     SurecAyar s;
     s.program = derleme + "/" + KAVLEN_AYAR_PROGRAM_ADI;
     s.ortamEk = {{"KAVLEN_VERI", veri},
@@ -95,7 +96,13 @@ std::shared_ptr<Surec> programiBaslat(const std::string& veri, const std::string
     fs::remove(klasor + "/bin/php");
     for (const auto& d : bol(ortamDegiskeni("PATH"), ':'))
         if (!d.empty() && fs::exists(d + "/php")) {
-            fs::create_symlink(d + "/php", klasor + "/bin/php");
+            if (phpSecenegi.empty()) {
+                fs::create_symlink(d + "/php", klasor + "/bin/php");
+            } else {
+                kavlen::test::dosyaKoy(klasor + "/bin/php",
+                                       "#!/bin/sh\nexec '" + d + "/php' " + phpSecenegi + " \"$@\"\n");
+                fs::permissions(klasor + "/bin/php", fs::perms::owner_exec, fs::perm_options::add);
+            }
             break;
         }
     auto p = surecBaslat(s);
@@ -121,24 +128,44 @@ int kuruluUrunHazirla(kavlen::test::VeriKlasoru& v, const std::string& uygulama)
 
 }  // namespace
 
-TEST(YerelCalisma, KurulmamisUrunOnceSihirbaziAcar) {
+// The wizard comes first, and no application server is left on the product's port, for a
+// product not set up yet and for a set-up one whose PHP lacks the SQLite driver (php without
+// its ini files loads no extension); the check of that PHP runs beside the server's start.
+TEST(YerelCalisma, KurulmamisVeyaPhpsiEksikUrunOnceSihirbaziAcar) {
     if (etkinUrun().Kip == "bulut") GTEST_SKIP() << "a hosted product has no local run";
-    kavlen::test::VeriKlasoru v;
-    kavlen::test::GeciciKlasor k("-e2e");
-    const int port = bosPort();
-    ASSERT_TRUE(durumGuncelle([&](Durum& d) { d.Port = port; }));
-    auto p = programiBaslat(v.yol(), k.yol());
-    ASSERT_TRUE(p);
-    struct Bitir {
-        std::shared_ptr<Surec> p;
-        ~Bitir() { p->sonlandir(); }
-    } bitirici{p};
-    const std::string kayit = k.yol() + "/tarayici.txt";
-    ASSERT_TRUE(bekle([&] { return dosyaVar(kayit); })) << v.gunlukMetni();
-    auto a = argumanlar(kayit);
-    EXPECT_NE(std::find(a.begin(), a.end(), "--user-data-dir=" + v.dosya("pencere-sihirbaz")), a.end());
-    EXPECT_FALSE(portHazirMi(port, std::chrono::milliseconds(200))) << "no server before the wizard";
-    EXPECT_EQ(v.gunlukMetni().find("uygulama sunucusu hazır"), std::string::npos);
+    const struct {
+        const char* ad;
+        bool kurulu;
+        const char* phpSecenegi;
+    } vakalar[] = {
+        {"kurulmamış", false, ""},
+        {"SQLite sürücüsü olmayan PHP", true, "-n"},
+    };
+    for (const auto& d : vakalar) {
+        kavlen::test::VeriKlasoru v;
+        kavlen::test::GeciciKlasor k("-e2e");
+        int port = 0;
+        if (d.kurulu) {
+            port = kuruluUrunHazirla(v, std::string(KAVLEN_KAYNAK_KLASORU) + "/examples/app");
+        } else {
+            port = bosPort();
+            if (!durumGuncelle([&](Durum& u) { u.Port = port; })) port = 0;
+        }
+        ASSERT_GT(port, 0) << d.ad;
+        auto p = programiBaslat(v.yol(), k.yol(), "http://127.0.0.1:9", {}, true, d.phpSecenegi);
+        ASSERT_TRUE(p) << d.ad;
+        struct Bitir {
+            std::shared_ptr<Surec> p;
+            ~Bitir() { p->sonlandir(); }
+        } bitirici{p};
+        const std::string kayit = k.yol() + "/tarayici.txt";
+        ASSERT_TRUE(bekle([&] { return dosyaVar(kayit); })) << d.ad << "\n" << v.gunlukMetni();
+        auto a = argumanlar(kayit);
+        EXPECT_NE(std::find(a.begin(), a.end(), "--user-data-dir=" + v.dosya("pencere-sihirbaz")), a.end()) << d.ad;
+        EXPECT_TRUE(phpSurecleri(port).empty()) << d.ad << ": a server left on the product's port";
+        EXPECT_FALSE(portHazirMi(port, std::chrono::milliseconds(200))) << d.ad << ": no server before the wizard";
+        EXPECT_EQ(v.gunlukMetni().find("uygulama sunucusu hazır"), std::string::npos) << d.ad;
+    }
 }
 
 TEST(YerelCalisma, SunucuPencereYenidenBaslatmaVeKapanis) {
