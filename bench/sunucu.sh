@@ -10,6 +10,7 @@
 # nginx and wrk come from Debian (scripts/kur.sh); both are started and stopped here.
 # Usage: bench/sunucu.sh [Linux build folder]
 #   KAVLEN_BENCH_YALNIZ=sihirbaz  only the wizard's figures (its server against nginx, and the flood)
+#   KAVLEN_BENCH_YALNIZ=baslangic,oldur,bilgi,sel  only the figures named (sihirbaz = bilgi,sel)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 D=${1:-build/linux}
@@ -33,14 +34,22 @@ bosPort() { python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1",
 # wrk's figures: the p50 latency in µs, or the requests per second.
 p50() { awk '$1 == "50%" { v = $2; if (v ~ /us$/) { sub(/us$/, "", v); print v } else if (v ~ /ms$/) { sub(/ms$/, "", v); print v * 1000 } else { sub(/s$/, "", v); print v * 1000000 } }'; }
 hiz() { awk '$1 == "Requests/sec:" { print $2 }'; }
+secili() {
+  local y=",${KAVLEN_BENCH_YALNIZ:-},"
+  y=${y//,sihirbaz,/,bilgi,sel,}
+  [ -z "${KAVLEN_BENCH_YALNIZ:-}" ] || [[ "$y" == *",$1,"* ]]
+}
 
 # ---- start and restart of the local run
-if [ "${KAVLEN_BENCH_YALNIZ:-}" != sihirbaz ]; then
-read -r biz php < <("$O" baslangic "$P" "$TUR")
-echo "başlangıç → uygulama penceresi: kavlen $(awk -v a="$biz" 'BEGIN { printf "%.1f", a * 1000 }') ms, yalın php -S ilk bağlantı $(awk -v a="$php" 'BEGIN { printf "%.1f", a * 1000 }') ms, oran $(oran "$biz" "$php")x (hedef <= 1.5)"
-read -r orta enaz encok < <("$O" oldur "$P" "$TUR")
-echo "PHP öldürüldü → yeniden sunuyor ($TUR kez): ortanca ${orta}s, en kısa ${enaz}s, en uzun ${encok}s (hedef her seferinde <= 0.3 s)"
+if secili baslangic; then
+  read -r biz php < <("$O" baslangic "$P" "$TUR")
+  echo "başlangıç → uygulama penceresi: kavlen $(awk -v a="$biz" 'BEGIN { printf "%.1f", a * 1000 }') ms, yalın php -S ilk bağlantı $(awk -v a="$php" 'BEGIN { printf "%.1f", a * 1000 }') ms, oran $(oran "$biz" "$php")x (hedef <= 1.5)"
 fi
+if secili oldur; then
+  read -r orta enaz encok < <("$O" oldur "$P" "$TUR")
+  echo "PHP öldürüldü → yeniden sunuyor ($TUR kez): ortanca ${orta}s, en kısa ${enaz}s, en uzun ${encok}s (hedef her seferinde <= 0.3 s)"
+fi
+secili bilgi || secili sel || exit 0
 
 # ---- the wizard's server and nginx, side by side
 mkfifo "$is/girdi"
@@ -52,6 +61,7 @@ read -r sport jeton <"$is/sun.txt"
 govde=$(curl -s -X POST -H "X-Jeton: $jeton" -H 'Content-Type: application/json' -d '{}' "http://127.0.0.1:$sport/bilgi")
 case "$govde" in *'"ok":true'*) ;; *) echo "sihirbaz bilgi vermedi: $govde"; exit 1 ;; esac
 
+if secili bilgi; then
 nport=$(bosPort)
 mkdir -p "$is/nginx"
 cat >"$is/nginx.conf" <<NGINX
@@ -98,8 +108,10 @@ done
 kill "$nginxPid" 2>/dev/null || true
 wait "$nginxPid" 2>/dev/null || true
 nginxPid=
+fi
 
 # ---- a flood of headers without their body
+secili sel || exit 0
 read -r gonderilen tutulan is0 is1 b0 b1 bitis is2 b2 b3 < <("$O" sel "$sunPid" "$sport" 2000)
 echo "2000 gövdesiz POST başlığı ($gonderilen bağlandı): 1 s sonra açık tutulan $tutulan; iş parçacığı $is0 → $is1 → $is2; bellek $((b0 / 1024)) → $((b1 / 1024)) → $((b2 / 1024)) MiB; sonuncusu ${bitis} s içinde kesildi"
 code=$(curl -s -o /dev/null -w '%{http_code}' -X POST -H "X-Jeton: $jeton" -d '{}' "http://127.0.0.1:$sport/bilgi")

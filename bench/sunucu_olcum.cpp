@@ -120,6 +120,8 @@ struct Kurulum {
                      {"PATH", klasor + "/bin"},
                      {"KAVLEN_SAHTE_KAYIT", kayit()},
                      {"KAVLEN_SAHTE_BITIR", bitir()}};
+        // The window is the stand-in browser's, also when this runs on a desktop.
+        s.ortamSil = {"DISPLAY", "WAYLAND_DISPLAY"};
         auto p = surecBaslat(s);
         return p ? *p : nullptr;
     }
