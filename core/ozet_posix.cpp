@@ -1,6 +1,10 @@
 #include "core/ozet.hpp"
 
-#include <openssl/evp.h>
+// The digest's own functions, not the EVP interface: EVP's first use loads the library's
+// configuration and providers, about a millisecond on every start (the device identity is a
+// digest, and the PHP server waits for it). The same assembly does the work either way.
+#define OPENSSL_SUPPRESS_DEPRECATED
+#include <openssl/sha.h>
 #include <sys/random.h>
 
 #include <cerrno>
@@ -13,27 +17,23 @@
 namespace kavlen {
 
 struct Sha256::Ic {
-    EVP_MD_CTX* ctx = nullptr;
+    SHA256_CTX ctx;
+    bool hazir = false;
     bool bitti = false;
 };
 
-Sha256::Sha256() : ic_(std::make_unique<Ic>()) {
-    ic_->ctx = EVP_MD_CTX_new();
-    if (ic_->ctx) EVP_DigestInit_ex(ic_->ctx, EVP_sha256(), nullptr);
-}
+Sha256::Sha256() : ic_(std::make_unique<Ic>()) { ic_->hazir = SHA256_Init(&ic_->ctx) == 1; }
 
-Sha256::~Sha256() {
-    if (ic_->ctx) EVP_MD_CTX_free(ic_->ctx);
-}
+Sha256::~Sha256() = default;
 
 void Sha256::guncelle(const void* veri, std::size_t n) {
-    if (ic_->ctx && !ic_->bitti && n) EVP_DigestUpdate(ic_->ctx, veri, n);
+    if (ic_->hazir && !ic_->bitti && n) SHA256_Update(&ic_->ctx, veri, n);
 }
 
 std::string Sha256::bitirHam() {
-    unsigned char d[EVP_MAX_MD_SIZE];
-    unsigned int n = 0;
-    if (!ic_->ctx || ic_->bitti || EVP_DigestFinal_ex(ic_->ctx, d, &n) != 1) n = 0;
+    unsigned char d[SHA256_DIGEST_LENGTH];
+    std::size_t n = SHA256_DIGEST_LENGTH;
+    if (!ic_->hazir || ic_->bitti || SHA256_Final(d, &ic_->ctx) != 1) n = 0;
     ic_->bitti = true;
     return std::string(reinterpret_cast<const char*>(d), n);
 }
