@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "core/arkaplan.hpp"
 #include "core/giris.hpp"
 #include "core/metin.hpp"
 #include "core/ortam.hpp"
@@ -87,6 +88,9 @@ int giris(std::vector<std::string> a) {
         ikinciOrnekIstegi();
         return 0;
     }
+    // The device identity goes into the PHP server's environment and to the vendor service; it
+    // is read from the system (on Windows through two child programs) while the start goes on.
+    (void)arkaPlandaCalistir("donanım kimliği", [] { (void)donanimKimligi(); });
     oneIzleyiciBaslat();
     gunluk("%s %s başlatıldı (%s)", u.Ad, masaustuSurum, isletimAdi());
     int kod = u.Kip == "bulut" ? bulutCalistir() : yerelCalistir();
