@@ -2,6 +2,8 @@
 # Figures of the loopback servers against their peers, measured in one run and printed as ratios:
 #   start to application window (config present, system php, stand-in browser)
 #       vs a bare `php -S` accepting its first connection                   goal: at most 1.5x
+#       and, for a like-for-like window, vs that php -S plus the same stand-in browser
+#       started at its first connection
 #   PHP killed -> serving again                                             goal: at most 0.3 s, every time
 #   wizard "bilgi", 1 connection, p50 latency vs nginx `return 200`         goal: at most 2x
 #   wizard "bilgi", 16 and 64 connections, throughput vs nginx, one worker  goal: at least 0.5x, not falling
@@ -42,8 +44,10 @@ secili() {
 
 # ---- start and restart of the local run
 if secili baslangic; then
-  read -r biz php < <("$O" baslangic "$P" "$TUR")
-  echo "başlangıç → uygulama penceresi: kavlen $(awk -v a="$biz" 'BEGIN { printf "%.1f", a * 1000 }') ms, yalın php -S ilk bağlantı $(awk -v a="$php" 'BEGIN { printf "%.1f", a * 1000 }') ms, oran $(oran "$biz" "$php")x (hedef <= 1.5)"
+  read -r biz php phpPencere < <("$O" baslangic "$P" "$TUR")
+  ms() { awk -v a="$1" 'BEGIN { printf "%.1f", a * 1000 }'; }
+  echo "başlangıç → uygulama penceresi: kavlen $(ms "$biz") ms, yalın php -S ilk bağlantı $(ms "$php") ms, oran $(oran "$biz" "$php")x (hedef <= 1.5)"
+  echo "  aynı pencereyle: yalın php -S + ilk bağlantıda açılan sahte tarayıcı $(ms "$phpPencere") ms, oran $(oran "$biz" "$phpPencere")x"
 fi
 if secili oldur; then
   read -r orta enaz encok < <("$O" oldur "$P" "$TUR")

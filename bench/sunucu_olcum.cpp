@@ -2,7 +2,8 @@
 //   sun                       the wizard's server over the real program parts; prints "PORT TOKEN",
 //                             serves until standard input closes
 //   baslangic PROGRAM TUR     start of the built program to its application window (stand-in
-//                             browser), against a bare `php -S` accepting its first connection
+//                             browser), against a bare `php -S` accepting its first connection,
+//                             and against that plus the same stand-in browser started at once
 //   oldur PROGRAM TUR         PHP of a running program killed, until the port answers again
 //   sel PID PORT N            N connections that send a POST header and never the body: the
 //                             server's threads and memory before, during and after, and when they end
@@ -134,7 +135,7 @@ struct Kurulum {
 
 int baslangic(const std::string& program, int tur) {
     Kurulum k;
-    std::vector<double> biz, php;
+    std::vector<double> biz, php, phpPencere;
     for (int i = 0; i < tur; ++i) {
         k.temizle();
         auto t0 = Saat::now();
@@ -161,10 +162,24 @@ int baslangic(const std::string& program, int tur) {
             return 1;
         }
         php.push_back(sn(Saat::now() - t1));
+        // The least a host can do next: the same stand-in browser, started at once.
+        k.temizle();
+        SurecAyar t;
+        t.program = k.klasor + "/bin/chromium";
+        t.argumanlar = {"--app=http://127.0.0.1:" + std::to_string(port) + "/"};
+        t.ortamEk = {{"KAVLEN_SAHTE_KAYIT", k.kayit()}, {"KAVLEN_SAHTE_BITIR", k.bitir()}};
+        auto b = surecBaslat(t);
+        if (!b || !bekle([&] { return fs::exists(k.kayit()); })) {
+            std::fprintf(stderr, "tarayıcı açılmadı\n");
+            return 1;
+        }
+        phpPencere.push_back(sn(Saat::now() - t1));
+        std::ofstream(k.bitir()) << "0";
+        if (!(*b)->bekle(std::chrono::seconds(5))) (*b)->sonlandir();
         (*s)->sonlandir();
         (void)(*s)->bekle(std::chrono::seconds(5));
     }
-    std::printf("%.4f %.4f\n", ortanca(biz), ortanca(php));
+    std::printf("%.4f %.4f %.4f\n", ortanca(biz), ortanca(php), ortanca(phpPencere));
     return 0;
 }
 
