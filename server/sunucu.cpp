@@ -29,8 +29,10 @@ namespace {
 constexpr auto hazirlikSuresi = std::chrono::seconds(10);
 constexpr auto calisiyorSuresi = std::chrono::milliseconds(300);
 constexpr auto baglantiSuresi = std::chrono::milliseconds(200);
-// PHP listens some 20-40 ms after it is spawned, and the window waits for it: look every
-// millisecond while the wait is young, then less often.
+// PHP listens some 20-40 ms after it is spawned, and the window waits for it: look very often
+// while the wait is young, then less and less.
+constexpr auto enSikAralik = std::chrono::microseconds(250);
+constexpr auto enSikSure = std::chrono::milliseconds(60);
 constexpr auto sikAralik = std::chrono::milliseconds(1);
 constexpr auto sikSure = std::chrono::milliseconds(150);
 constexpr auto enUzunAralik = std::chrono::milliseconds(100);
@@ -97,9 +99,11 @@ SurecAyar phpAyari(const std::string& php, std::vector<std::string> arg) {
 }
 
 // The pause before the next look, `gecen` into the wait.
-std::chrono::milliseconds aralik(std::chrono::steady_clock::duration gecen) {
+std::chrono::microseconds aralik(std::chrono::steady_clock::duration gecen) {
+    if (gecen < enSikSure) return enSikAralik;
     if (gecen < sikSure) return sikAralik;
-    return std::min(enUzunAralik, std::chrono::duration_cast<std::chrono::milliseconds>(gecen / 4));
+    return std::min<std::chrono::microseconds>(enUzunAralik,
+                                               std::chrono::duration_cast<std::chrono::milliseconds>(gecen / 4));
 }
 
 }  // namespace
@@ -238,7 +242,10 @@ Sonuc<std::string> Sunucu::baslat(bool portuKoru) {
             hazir = true;
             break;
         }
-        (void)komut->bekle(aralik(std::chrono::steady_clock::now() - bas));
+        // Pauses of a millisecond or more end early when the process does.
+        auto a = aralik(std::chrono::steady_clock::now() - bas);
+        if (a < std::chrono::milliseconds(1)) std::this_thread::sleep_for(a);
+        else (void)komut->bekle(std::chrono::duration_cast<std::chrono::milliseconds>(a));
     }
     if (!hazir) {
         // Not left running: it would hold the port and move the next start elsewhere.
