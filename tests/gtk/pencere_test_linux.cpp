@@ -155,21 +155,9 @@ TEST_F(SurecIcindePencere, SayfaSureciOlunceSayfaYenidenYuklenir) {
 TEST_F(SurecIcindePencere, AcilirkenIstenenKapatmaPencereyiKapatir) {
     Uygulama u(json::object());
     ASSERT_TRUE(u.hazir());
-    std::atomic<bool> dondu{false}, kayboldu{false};
-    PencereAcilisi acilis;
-    pencereKapat();
-    std::thread bekci([&] {
-        for (int i = 0; i < 150 && !dondu; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        while (!dondu) {  // lost: end the window so the test can finish
-            kayboldu = true;
-            pencereKapat();
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
-    });
-    auto r = uygulamaPenceresi(pencereAyari(u.adres(), "uygulama"));
-    dondu = true;
-    bekci.join();
-    EXPECT_FALSE(kayboldu) << "the close request was lost";
+    Sonuc<void> r;
+    EXPECT_TRUE(acilirkenKapatilir([&] { r = uygulamaPenceresi(pencereAyari(u.adres(), "uygulama")); }))
+        << "the close request was lost";
     EXPECT_TRUE(r) << (r ? "" : r.error().metin);
     EXPECT_FALSE(sonPencereTarayicidaydi());
 }

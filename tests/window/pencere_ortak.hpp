@@ -1,10 +1,13 @@
 // Helpers shared by the window tests.
 #pragma once
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include "core/metin.hpp"
 #include "core/ortam.hpp"
@@ -36,6 +39,28 @@ inline PencereAyar pencereAyari(std::string adres, std::string profil, bool tamE
     a.Genislik = genislik;
     a.Yukseklik = yukseklik;
     return a;
+}
+
+// Runs `ac` (a window's whole run) with a close asked before the window could be reached, as a
+// close that comes while the window is still opening. Returns whether the window closed by that
+// request; when it was lost, the window is closed from outside after 15 s so the test can end.
+template <class Ac>
+bool acilirkenKapatilir(Ac ac) {
+    std::atomic<bool> dondu{false}, kayboldu{false};
+    PencereAcilisi acilis;
+    pencereKapat();
+    std::thread bekci([&] {
+        for (int i = 0; i < 150 && !dondu; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        while (!dondu) {
+            kayboldu = true;
+            pencereKapat();
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    });
+    ac();
+    dondu = true;
+    bekci.join();
+    return !kayboldu;
 }
 
 }  // namespace kavlen::test

@@ -204,21 +204,10 @@ TEST_F(Yerlesik, AcilisKurulumVeOlaylar) {
 // of the open window does: no error, no fallback.
 TEST_F(Yerlesik, AcilirkenIstenenKapatmaPencereyiKapatir) {
     sahte().senaryo("");
-    std::atomic<bool> dondu{false}, kayboldu{false};
-    PencereAcilisi acilis;
-    pencereKapat();
-    std::thread bekci([&] {
-        for (int i = 0; i < 150 && !dondu; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        while (!dondu) {  // lost: end the window so the test can finish
-            kayboldu = true;
-            pencereKapat();
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
-    });
-    auto r = yerlesikCalistir(kavlen::test::pencereAyari(uygulamaAdresi, "uygulama"));
-    dondu = true;
-    bekci.join();
-    EXPECT_FALSE(kayboldu) << "the close request was lost";
+    YerlesikSonuc r;
+    EXPECT_TRUE(kavlen::test::acilirkenKapatilir(
+        [&] { r = yerlesikCalistir(kavlen::test::pencereAyari(uygulamaAdresi, "uygulama")); }))
+        << "the close request was lost";
     EXPECT_TRUE(r) << (r ? "" : r.error().hata.metin);
     EXPECT_EQ(test::etkinPencereTutamagi(), nullptr);
 }
