@@ -21,9 +21,8 @@ else()
   find_package(ZLIB REQUIRED)
   find_package(CURL REQUIRED)
   find_package(OpenSSL REQUIRED)
-  # libcurl and libcrypto are loaded at run time on their first use (core/http_posix.cpp,
-  # core/ozet_posix.cpp): only their headers.
+  # libcurl is loaded at run time on the first request (core/http_posix.cpp): only its headers.
   target_include_directories(kavlen_bagimlilik SYSTEM INTERFACE
-    $<TARGET_PROPERTY:CURL::libcurl,INTERFACE_INCLUDE_DIRECTORIES> ${OPENSSL_INCLUDE_DIR})
-  target_link_libraries(kavlen_bagimlilik INTERFACE ZLIB::ZLIB ${CMAKE_DL_LIBS})
+    $<TARGET_PROPERTY:CURL::libcurl,INTERFACE_INCLUDE_DIRECTORIES>)
+  target_link_libraries(kavlen_bagimlilik INTERFACE ZLIB::ZLIB OpenSSL::Crypto ${CMAKE_DL_LIBS})
 endif()

@@ -178,8 +178,8 @@ EOF
   } | gzip -9n >"$kok/usr/share/doc/$paket/changelog.gz"
   chmod 0644 "$kok/usr/share/doc/$paket/copyright" "$kok/usr/share/doc/$paket/changelog.gz"
 
-  # Library dependencies as dpkg-shlibdeps finds them for the built program. libcurl and libcrypto
-  # are loaded at run time but needed (updates, the service, digests): named here. The embedded window and the tray icon
+  # Library dependencies as dpkg-shlibdeps finds them for the built program. libcurl is loaded at
+  # run time but needed (updates, the service): named here. The embedded window and the tray icon
   # are loaded at run time too (the browser mode works without them): recommended.
   mkdir -p "$is/debian"
   printf 'Source: %s\n\nPackage: %s\nArchitecture: amd64\n' "$paket" "$paket" >"$is/debian/control"
@@ -193,7 +193,7 @@ Version: $SURUM
 Architecture: amd64
 Maintainer: Kavlen <paket@kavlen.com.tr>
 Installed-Size: $boy
-Depends: ${shlib:+$shlib, }libcurl4, libssl3, php-cli, php-sqlite3, chromium | google-chrome-stable | microsoft-edge-stable
+Depends: ${shlib:+$shlib, }libcurl4, php-cli, php-sqlite3, chromium | google-chrome-stable | microsoft-edge-stable
 Recommends: libwebkit2gtk-4.1-0, libayatana-appindicator3-1
 Section: misc
 Priority: optional

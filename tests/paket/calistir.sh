@@ -83,7 +83,7 @@ for b in 16 24 32 48 64 128 256 512; do
 done
 dogrula "/usr/bin/$URUN_KOD programa bağ" grep -qx -- "./usr/bin/$URUN_KOD -> ../lib/kavlen/$URUN_KOD/$URUN_KOD" "$is/icerik"
 bagimlilik=$(dpkg-deb -f "$DEB" Depends)
-for d in php-cli php-sqlite3 "chromium | google-chrome-stable | microsoft-edge-stable" libc6 libcurl4 libssl3; do
+for d in php-cli php-sqlite3 "chromium | google-chrome-stable | microsoft-edge-stable" libc6 libcurl4; do
   dogrula "bağımlılık: $d" grep -qF -- "$d" <<<"$bagimlilik"
 done
 dogrula "önerilen: gömülü pencere ve tepsi" grep -qF "libwebkit2gtk-4.1-0, libayatana-appindicator3-1" \
