@@ -55,8 +55,12 @@ bool tekOrnekAl(const std::string& kod);
 void mesajKutusuGoster(const std::string& baslik, const std::string& metin);
 // Creates a folder and its parents with owner-only rights where honoured.
 Sonuc<void> klasorOlustur(const std::string& yol);
-// Writes a whole file with owner-only rights, creating or truncating it.
+// Writes a whole file with owner-only rights, creating or truncating it, and waits until it is on
+// the disk.
 Sonuc<void> dosyaYaz(const std::string& yol, std::string_view icerik);
+// The same without waiting for the disk, for a marker whose loss with the power means nothing
+// wrong; the wait cost a millisecond or more on every start.
+Sonuc<void> isaretYaz(const std::string& yol, std::string_view icerik);
 // Replaces `hedef` with `kaynak` in one step.
 Sonuc<void> yenidenAdlandir(const std::string& kaynak, const std::string& hedef);
 // Appends in one write (opened in append mode, created 0600); false on any failure.

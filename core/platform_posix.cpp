@@ -125,7 +125,8 @@ Sonuc<void> klasorOlustur(const std::string& y) {
     return {};
 }
 
-Sonuc<void> dosyaYaz(const std::string& y, std::string_view icerik) {
+namespace {
+Sonuc<void> yaz(const std::string& y, std::string_view icerik, bool diskeKadar) {
     int fd = open(y.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (fd < 0) return hata("open " + y + ": " + errnoMetni(errno));
     std::size_t yazilan = 0;
@@ -139,7 +140,7 @@ Sonuc<void> dosyaYaz(const std::string& y, std::string_view icerik) {
         }
         yazilan += static_cast<std::size_t>(n);
     }
-    if (fsync(fd) != 0) {
+    if (diskeKadar && fsync(fd) != 0) {
         int e = errno;
         close(fd);
         return hata("sync " + y + ": " + errnoMetni(e));
@@ -147,6 +148,11 @@ Sonuc<void> dosyaYaz(const std::string& y, std::string_view icerik) {
     if (close(fd) != 0) return hata("close " + y + ": " + errnoMetni(errno));
     return {};
 }
+}  // namespace
+
+Sonuc<void> dosyaYaz(const std::string& y, std::string_view icerik) { return yaz(y, icerik, true); }
+
+Sonuc<void> isaretYaz(const std::string& y, std::string_view icerik) { return yaz(y, icerik, false); }
 
 Sonuc<void> yenidenAdlandir(const std::string& kaynak, const std::string& hedef) {
     if (rename(kaynak.c_str(), hedef.c_str()) != 0) return hata("rename " + kaynak + " " + hedef + ": " + errnoMetni(errno));

@@ -141,18 +141,24 @@ Sonuc<void> klasorOlustur(const std::string& y) {
     return {};
 }
 
-Sonuc<void> dosyaYaz(const std::string& y, std::string_view icerik) {
+namespace {
+Sonuc<void> yaz(const std::string& y, std::string_view icerik, bool diskeKadar) {
     HANDLE h = CreateFileW(genis(y).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) return hata("open " + y + ": " + sistemHatasi(GetLastError()));
     DWORD yazilan = 0;
     BOOL ok = icerik.empty() || WriteFile(h, icerik.data(), static_cast<DWORD>(icerik.size()), &yazilan, nullptr);
     DWORD e = GetLastError();
     if (ok && yazilan != icerik.size()) { ok = FALSE; e = ERROR_WRITE_FAULT; }
-    if (ok && !FlushFileBuffers(h)) { ok = FALSE; e = GetLastError(); }
+    if (ok && diskeKadar && !FlushFileBuffers(h)) { ok = FALSE; e = GetLastError(); }
     CloseHandle(h);
     if (!ok) return hata("write " + y + ": " + sistemHatasi(e));
     return {};
 }
+}  // namespace
+
+Sonuc<void> dosyaYaz(const std::string& y, std::string_view icerik) { return yaz(y, icerik, true); }
+
+Sonuc<void> isaretYaz(const std::string& y, std::string_view icerik) { return yaz(y, icerik, false); }
 
 Sonuc<void> yenidenAdlandir(const std::string& kaynak, const std::string& hedef) {
     if (!MoveFileExW(genis(kaynak).c_str(), genis(hedef).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))

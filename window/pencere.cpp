@@ -84,7 +84,7 @@ Sonuc<void> pencereSec(const PencereAyar& ayar, const PencereYollari& yollar) {
         }
 
         if (!dosyaVar(kapali) && ortamDegiskeni("KAVLEN_TARAYICI") != "1") {
-            (void)dosyaYaz(calisiyor, simdiRfc3339());
+            (void)isaretYaz(calisiyor, simdiRfc3339());
             YerlesikSonuc r = yollar.yerlesik(ayar);
             if (!r && r.error().tur == YerlesikHata::Tur::cokme) continue;
             sil(calisiyor);
