@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <iostream>
 #include <string>
 #include <thread>
@@ -52,14 +53,21 @@ double ortanca(std::vector<double> v) {
     return v[v.size() / 2];
 }
 
+// As the program's own probe: a connection to itself is no listener, and the flag keeps the
+// closed probe from holding the port against the next listener.
 bool baglanir(int port) {
     int s = ::socket(AF_INET, SOCK_STREAM, 0);
     if (s < 0) return false;
+    int bir = 1;
+    (void)::setsockopt(s, SOL_SOCKET, SO_REUSEADDR, &bir, sizeof bir);
     sockaddr_in a{};
     a.sin_family = AF_INET;
     a.sin_port = htons(static_cast<uint16_t>(port));
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     bool ok = ::connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+    sockaddr_in y{};
+    socklen_t n = sizeof y;
+    if (ok && ::getsockname(s, reinterpret_cast<sockaddr*>(&y), &n) == 0 && y.sin_port == a.sin_port) ok = false;
     ::close(s);
     return ok;
 }
@@ -140,8 +148,11 @@ int baslangic(const std::string& program, int tur) {
         k.temizle();
         auto t0 = Saat::now();
         auto p = k.programiBaslat(program);
-        if (!p || !bekle([&] { return fs::exists(k.kayit()); })) {
-            std::fprintf(stderr, "program açılmadı\n");
+        // A program that ended without a window is reported at once, with what held the port.
+        if (!p || !bekle([&] { return fs::exists(k.kayit()) || p->bitti(); }) || !fs::exists(k.kayit())) {
+            std::fprintf(stderr, "program açılmadı; günlüğü:\n");
+            for (const auto& g : fs::directory_iterator(k.veri + "/gunluk"))
+                if (std::ifstream f(g.path()); f) std::fprintf(stderr, "%s", std::string(std::istreambuf_iterator<char>(f), {}).c_str());
             return 1;
         }
         biz.push_back(sn(Saat::now() - t0));

@@ -67,15 +67,28 @@ bool dinlenebilir(int port) {
     }
 }
 
+// Whether something listens on the port. Nothing listening, a connection from the very port it
+// goes to meets itself (the port lies among the ephemeral ones: about once in 30000 tries) and
+// would pass for a listener. The probe's flag keeps its own closing socket from holding the port
+// for a minute against PHP's listener, which sets it too.
 bool baglan(int port, std::chrono::milliseconds sure) {
     try {
         asio::io_context io;
         tcp::socket s(io);
+        boost::system::error_code ec;
+        s.open(tcp::v4(), ec);
+        if (ec) return false;
+        if (!windowsMu) s.set_option(tcp::socket::reuse_address(true), ec);
         bool ok = false;
-        s.async_connect(yerel(port), [&](const boost::system::error_code& ec) { ok = !ec; });
+        s.async_connect(yerel(port), [&](const boost::system::error_code& e) {
+            if (e) return;
+            boost::system::error_code e1, e2;
+            auto yerelUc = s.local_endpoint(e1);
+            auto uzakUc = s.remote_endpoint(e2);
+            ok = !e1 && !e2 && yerelUc != uzakUc;
+        });
         io.run_for(sure);
         if (!io.stopped()) {
-            boost::system::error_code ec;
             s.close(ec);
             io.run();
         }
@@ -201,13 +214,20 @@ bool portHazirMi(int port, std::chrono::milliseconds sure) {
 Sonuc<std::string> Sunucu::baslat(bool portuKoru) {
     std::lock_guard l(kilit);
     durdurKilitsiz();
-    if (!portuKoru || port_ == 0) port_ = sabitPort();
+    // sabitPort has just listened on the port it gives. Listening there again at once failed now
+    // and then: a child being started on another thread (the check of the system PHP) still held
+    // a copy of that first listener until its exec.
+    bool denendi = false;
+    if (!portuKoru || port_ == 0) {
+        port_ = sabitPort();
+        denendi = true;
+    }
     std::string php = phpYolu();
     if (php.empty()) return hata("PHP hazır değil");
     (void)klasorOlustur(yolBirlestir({veriKlasoru, "depo", "logs"}));
     // A kept port that another program holds now: PHP could not listen, and the other
     // program's answers must not pass for ours.
-    if (!gecerliPort(port_) || !dinlenebilir(port_)) {
+    if (!gecerliPort(port_) || (!denendi && !dinlenebilir(port_))) {
         hatalar.yaz("yerel sunucu portu %d kullanılamıyor", port_);
         return hata("Yerel sunucu başlatılamadı");
     }

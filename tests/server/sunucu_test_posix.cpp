@@ -4,10 +4,14 @@
 
 #include <utility>  // before Asio: its headers use std::exchange without it
 #include <boost/asio.hpp>
+#include <net/if.h>
+#include <sched.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <filesystem>
 
@@ -223,4 +227,42 @@ TEST_F(YonlendiriciTest, YanitlarYalinPhpIleBaytBaytAyni) {
     }
     // The application sees its own router as the script, as it would alone.
     EXPECT_NE(hamIstek(port, istekler[0]).find("\r\n\r\n" + yonlendirici + "\nGET\n"), std::string::npos);
+}
+
+namespace {
+
+// In a network namespace of its own whose ephemeral ports are only P and P + 1, the first probe
+// of P goes out from P itself. 0: the probe saw nothing and P can be listened on afterwards.
+int kendineBaglanmaDenemesi() {
+    constexpr int p = 40000;
+    if (::unshare(CLONE_NEWNET) != 0) return 3;
+    int s = ::socket(AF_INET, SOCK_DGRAM, 0);
+    ifreq ifr{};
+    std::strncpy(ifr.ifr_name, "lo", IFNAMSIZ - 1);
+    if (s < 0 || ::ioctl(s, SIOCGIFFLAGS, &ifr) != 0) return 4;
+    ifr.ifr_flags |= IFF_UP;
+    if (::ioctl(s, SIOCSIFFLAGS, &ifr) != 0) return 4;
+    if (!(std::ofstream("/proc/sys/net/ipv4/ip_local_port_range") << p << " " << p + 1)) return 4;
+    for (int i = 0; i < 4; ++i)
+        if (portHazirMi(p, std::chrono::milliseconds(5))) return 1;
+    boost::asio::io_context io;
+    boost::asio::ip::tcp::acceptor a(io);
+    boost::system::error_code ec;
+    a.open(boost::asio::ip::tcp::v4(), ec);
+    a.set_option(boost::asio::ip::tcp::acceptor::reuse_address(true), ec);
+    a.bind({boost::asio::ip::make_address_v4("127.0.0.1"), p}, ec);
+    if (!ec) a.listen(16, ec);
+    return ec ? 2 : 0;
+}
+
+}  // namespace
+
+// A probe of a port nobody listens on can connect to itself when the port is one of the ephemeral
+// ones (the fixed port is, on Linux): that is no server, and the probe must not keep PHP, which
+// comes next, from listening there.
+TEST(SunucuPortuDeathTest, KendineBaglananYoklamaDinleyenSayilmaz) {
+    if (std::system("unshare -n true 2>/dev/null") != 0) GTEST_SKIP() << "no network namespace here";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // 1: the probe took itself for a server; 2: its leftover held the port.
+    EXPECT_EXIT(std::_Exit(kendineBaglanmaDenemesi()), ::testing::ExitedWithCode(0), "");
 }
