@@ -4,6 +4,8 @@
 #include <chrono>
 #include <filesystem>
 #include <mutex>
+#include <optional>
+#include <thread>
 #include <system_error>
 #include <vector>
 
@@ -129,21 +131,44 @@ struct DenemeSonucu {
     std::string cikti;     // the trimmed output, or why it did not start
 };
 
-DenemeSonucu phpDene(const std::string& php) {
+// The probe's answer is complete once it ends with its last word.
+bool cevapTamam(const std::string& cikti) {
+    std::string c = kirp(cikti);
+    return c.ends_with(" sqlite") || c.ends_with(" SQLITE-YOK");
+}
+
+// `cevaptaBitir`: the answer is taken as soon as it is complete, without waiting for PHP's own
+// shutdown after it (some milliseconds, on every start with a system PHP); else the probe must
+// also end with code 0.
+DenemeSonucu phpDene(const std::string& php, bool cevaptaBitir) {
     SurecAyar ayar;
     ayar.program = php;
     ayar.argumanlar = {"-r", phpDenemesi};
     ayar.gizli = true;
     ayar.ciktiYakala = true;
     ayar.hataYakala = true;
-    auto s = surecCalistir(ayar, denemeSuresi);
     DenemeSonucu d;
+    auto s = surecBaslat(ayar);
     if (!s) {
         d.cikti = s.error().metin;
         return d;
     }
-    d.cikti = kirp(s->cikti);
-    d.calisti = !s->zamanAsimi && s->cikisKodu == 0;
+    const auto son = std::chrono::steady_clock::now() + denemeSuresi;
+    std::optional<int> kod;
+    bool zamanAsimi = false;
+    for (;;) {
+        if ((kod = (*s)->bekle(std::chrono::milliseconds(cevaptaBitir ? 0 : 100)))) break;
+        if (cevaptaBitir && cevapTamam((*s)->cikti())) break;
+        if (std::chrono::steady_clock::now() >= son) {
+            (*s)->sonlandir();
+            kod = (*s)->bekle();
+            zamanAsimi = true;
+            break;
+        }
+        if (cevaptaBitir) std::this_thread::sleep_for(std::chrono::microseconds(250));
+    }
+    d.cikti = kirp((*s)->cikti());
+    d.calisti = kod ? !zamanAsimi && *kod == 0 : cevapTamam(d.cikti);
     d.sqlite = d.cikti.find("sqlite") != std::string::npos && d.cikti.find("YOK") == std::string::npos;
     return d;
 }
@@ -165,7 +190,7 @@ Sonuc<void> sistemPhpDenetle(const std::string& php) {
         std::lock_guard l(sistemPhpKilidi);
         if (php == denenmisSistemPhp) return {};
     }
-    DenemeSonucu d = phpDene(php);
+    DenemeSonucu d = phpDene(php, true);
     if (!d.calisti)
         return hata("Sistemdeki PHP (" + php + ") çalıştırılamadı: " + d.cikti +
                     ". php-cli paketini yeniden kurup tekrar deneyin.");
@@ -240,7 +265,7 @@ Sonuc<void> phpKur() {
     }
 
     hazirlik.yaz("PHP denetleniyor", 95);
-    DenemeSonucu d = phpDene(php);
+    DenemeSonucu d = phpDene(php, false);
     if (!d.calisti || !d.sqlite) return hata("PHP çalıştırılamadı: " + d.cikti);
 
     fs::remove_all(yol(hedef), ec);

@@ -12,6 +12,19 @@ TEST_F(HazirlikTest, PaketYoksaIndirmez) {
     EXPECT_FALSE(fs::exists(yol(veriPhp())));
 }
 
+// The check of the system's php takes the probe's answer as soon as it is complete: PHP's own
+// shutdown after it is not waited for (the stand-in sleeps there, and marks when it is done).
+TEST_F(HazirlikTest, SistemPhpDenetimiCevaptanSonrasiniBeklemez) {
+    GeciciKlasor bin{"-bin"};
+    const std::string php = bin.yol() + "/php", bitti = bin.yol() + "/bitti";
+    dosyaKoy(php, "#!/bin/sh\nprintf '8.3.99 sqlite'\n/bin/sleep 30\n/usr/bin/touch " + bitti + "\n");
+    fs::permissions(yol(php), fs::perms::owner_all);
+    test::ortamKoy("PATH", bin.yol());
+    ASSERT_EQ(phpYolu(), php);
+    EXPECT_TRUE(phpHazir());
+    EXPECT_FALSE(fs::exists(bitti)) << "the check waited for the probe to end";
+}
+
 // The system's php is only taken with the SQLite driver the application stores its data
 // with; the stand-in is the real php started without its configuration, so without PDO.
 TEST_F(HazirlikTest, SistemPhpSqliteSurucusuOlmadanKabulEdilmez) {
