@@ -4,7 +4,6 @@
 #include <chrono>
 #include <filesystem>
 #include <mutex>
-#include <optional>
 #include <thread>
 #include <system_error>
 #include <vector>
@@ -148,29 +147,31 @@ DenemeSonucu phpDene(const std::string& php, bool cevaptaBitir) {
     ayar.ciktiYakala = true;
     ayar.hataYakala = true;
     DenemeSonucu d;
-    auto s = surecBaslat(ayar);
-    if (!s) {
-        d.cikti = s.error().metin;
+    auto sonucla = [&d](const std::string& cikti, bool calisti) {
+        d.cikti = kirp(cikti);
+        d.calisti = calisti;
+        d.sqlite = d.cikti.find("sqlite") != std::string::npos && d.cikti.find("YOK") == std::string::npos;
         return d;
+    };
+    if (!cevaptaBitir) {
+        auto s = surecCalistir(ayar, denemeSuresi);
+        if (!s) return sonucla(s.error().metin, false);
+        return sonucla(s->cikti, !s->zamanAsimi && s->cikisKodu == 0);
     }
+    auto s = surecBaslat(ayar);
+    if (!s) return sonucla(s.error().metin, false);
     const auto son = std::chrono::steady_clock::now() + denemeSuresi;
-    std::optional<int> kod;
-    bool zamanAsimi = false;
     for (;;) {
-        if ((kod = (*s)->bekle(std::chrono::milliseconds(cevaptaBitir ? 0 : 100)))) break;
-        if (cevaptaBitir && cevapTamam((*s)->cikti())) break;
+        // A probe that has ended is judged by its exit code, one still running by its answer.
+        if (auto kod = (*s)->bekle(std::chrono::milliseconds(0))) return sonucla((*s)->cikti(), *kod == 0);
+        if (std::string c = (*s)->cikti(); cevapTamam(c)) return sonucla(c, true);
         if (std::chrono::steady_clock::now() >= son) {
             (*s)->sonlandir();
-            kod = (*s)->bekle();
-            zamanAsimi = true;
-            break;
+            (void)(*s)->bekle();
+            return sonucla((*s)->cikti(), false);
         }
-        if (cevaptaBitir) std::this_thread::sleep_for(std::chrono::microseconds(250));
+        std::this_thread::sleep_for(std::chrono::microseconds(250));
     }
-    d.cikti = kirp((*s)->cikti());
-    d.calisti = kod ? !zamanAsimi && *kod == 0 : cevapTamam(d.cikti);
-    d.sqlite = d.cikti.find("sqlite") != std::string::npos && d.cikti.find("YOK") == std::string::npos;
-    return d;
 }
 
 // Whether `php` is the system's (found on PATH) rather than one this program set up or ships.

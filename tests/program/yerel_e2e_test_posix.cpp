@@ -126,6 +126,14 @@ int kuruluUrunHazirla(kavlen::test::VeriKlasoru& v, const std::string& uygulama)
     return tamam && dosyaVar(v.dosya("config.php")) ? port : 0;
 }
 
+// Ends the started program however the test leaves.
+struct SurecBitirici {
+    std::shared_ptr<Surec> p;
+    ~SurecBitirici() {
+        if (p) p->sonlandir();
+    }
+};
+
 }  // namespace
 
 // The wizard comes first, and no application server is left on the product's port, for a
@@ -154,10 +162,7 @@ TEST(YerelCalisma, KurulmamisVeyaPhpsiEksikUrunOnceSihirbaziAcar) {
         ASSERT_GT(port, 0) << d.ad;
         auto p = programiBaslat(v.yol(), k.yol(), "http://127.0.0.1:9", {}, true, d.phpSecenegi);
         ASSERT_TRUE(p) << d.ad;
-        struct Bitir {
-            std::shared_ptr<Surec> p;
-            ~Bitir() { p->sonlandir(); }
-        } bitirici{p};
+        SurecBitirici bitirici{p};
         const std::string kayit = k.yol() + "/tarayici.txt";
         ASSERT_TRUE(bekle([&] { return dosyaVar(kayit); })) << d.ad << "\n" << v.gunlukMetni();
         auto a = argumanlar(kayit);
@@ -182,10 +187,7 @@ TEST(YerelCalisma, SunucuPencereYenidenBaslatmaVeKapanis) {
 
     auto p = programiBaslat(v.yol(), k.yol());
     ASSERT_TRUE(p);
-    struct Bitir {
-        std::shared_ptr<Surec> p;
-        ~Bitir() { p->sonlandir(); }
-    } bitirici{p};
+    SurecBitirici bitirici{p};
 
     ASSERT_TRUE(bekle([&] { return dosyaVar(kayit); })) << v.gunlukMetni();
     const std::string adres = "http://127.0.0.1:" + std::to_string(port) + "/";
@@ -237,10 +239,7 @@ TEST(YerelCalisma, GuncellemeDenetimiYirmiSaniyeSonraBirKez) {
     ASSERT_GT(port, 0);
     auto p = programiBaslat(v.yol(), k.yol(), "http://127.0.0.1:" + std::to_string(satici.port()));
     ASSERT_TRUE(p);
-    struct Bitir {
-        std::shared_ptr<Surec> p;
-        ~Bitir() { p->sonlandir(); }
-    } bitirici{p};
+    SurecBitirici bitirici{p};
     auto basla = std::chrono::steady_clock::now();
     ASSERT_TRUE(bekle([&] { return dosyaVar(k.yol() + "/tarayici.txt"); })) << v.gunlukMetni();
 
@@ -274,10 +273,7 @@ TEST(YerelCalisma, KisaSureAcikKalanSihirbazKapanincaProgramBiter) {
         fs::remove(bitir);
         auto p = programiBaslat(v.yol(), k.yol());
         ASSERT_TRUE(p);
-        struct Bitir {
-            std::shared_ptr<Surec> p;
-            ~Bitir() { p->sonlandir(); }
-        } bitirici{p};
+        SurecBitirici bitirici{p};
         ASSERT_TRUE(bekle([&] { return dosyaVar(kayit); })) << v.gunlukMetni();
         auto a = argumanlar(kayit);
         EXPECT_NE(std::find(a.begin(), a.end(), "--user-data-dir=" + v.dosya("pencere-sihirbaz")), a.end()) << tur;
@@ -318,10 +314,7 @@ TEST(YerelCalisma, BasarisizCalismaSifirdanFarkliKodlaBiter) {
         if (d.kurulu) ASSERT_GT(kuruluUrunHazirla(v, uygulama), 0) << d.ad;
         auto p = programiBaslat(v.yol(), k.yol(), "http://127.0.0.1:9", d.ek, d.tarayici);
         ASSERT_TRUE(p) << d.ad;
-        struct Bitir {
-            std::shared_ptr<Surec> p;
-            ~Bitir() { p->sonlandir(); }
-        } bitirici{p};
+        SurecBitirici bitirici{p};
         if (d.tarayiciKodu) {
             ASSERT_TRUE(bekle([&] { return dosyaVar(k.yol() + "/tarayici.txt"); })) << d.ad << "\n" << v.gunlukMetni();
             kavlen::test::dosyaKoy(k.yol() + "/bitir", d.tarayiciKodu);

@@ -28,12 +28,13 @@ namespace asio = boost::asio;
 
 namespace {
 
-std::string sayfa(int port) {
+// One request as raw bytes on its own connection; the whole reply as sent.
+std::string hamIstek(int port, const std::string& istek) {
     try {
         asio::io_context io;
         asio::ip::tcp::socket s(io);
         s.connect({asio::ip::make_address("127.0.0.1"), static_cast<unsigned short>(port)});
-        asio::write(s, asio::buffer(std::string("GET / HTTP/1.0\r\nHost: 127.0.0.1\r\n\r\n")));
+        asio::write(s, asio::buffer(istek));
         std::string y;
         boost::system::error_code ec;
         asio::read(s, asio::dynamic_buffer(y), ec);
@@ -42,6 +43,8 @@ std::string sayfa(int port) {
         return {};
     }
 }
+
+std::string sayfa(int port) { return hamIstek(port, "GET / HTTP/1.0\r\nHost: 127.0.0.1\r\n\r\n"); }
 
 }  // namespace
 
@@ -102,21 +105,6 @@ TEST(HazirOlmayanSunucu, HataVerilmedenOnceBitirilir) {
 
 namespace {
 
-// One request as raw bytes on its own connection; the whole reply as sent.
-std::string hamIstek(int port, const std::string& istek) {
-    try {
-        asio::io_context io;
-        asio::ip::tcp::socket s(io);
-        s.connect({asio::ip::make_address("127.0.0.1"), static_cast<unsigned short>(port)});
-        asio::write(s, asio::buffer(istek));
-        std::string y;
-        boost::system::error_code ec;
-        asio::read(s, asio::dynamic_buffer(y), ec);
-        return y;
-    } catch (...) {
-        return {};
-    }
-}
 
 std::string istekMetni(const std::string& yontem, const std::string& hedef, const std::string& host,
                        const std::vector<std::string>& basliklar = {}, const std::string& govde = "") {
