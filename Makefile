@@ -41,6 +41,8 @@ bench: kur
 	./build/linux/bench/kopru_olcum
 	cmake --build build/linux -j$(NPROC) --target pencere_olcum
 	-sh tests/gtk/ekranda.sh ./build/linux/bench/pencere_olcum
+	cmake --build build/linux -j$(NPROC) --target acilis_olcum
+	-bash bench/acilis.sh build/linux
 	cmake --build build/linux -j$(NPROC) --target kavlen_server kavlen_core
 	cmake -S bench -B build/bench -DKAVLEN_DERLEME=$(CURDIR)/build/linux >/dev/null
 	cmake --build build/bench -j$(NPROC)
