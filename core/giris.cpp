@@ -1,5 +1,6 @@
 #include "core/giris.hpp"
 
+#include <cstdio>
 #include <filesystem>
 #include <thread>
 
@@ -28,7 +29,18 @@ bool argumanVar(std::string_view ad) {
     return false;
 }
 
-void mesajKutusu(const std::string& baslik, const std::string& metin) { mesajKutusuGoster(baslik, metin); }
+Kanca<bool(const MesajIcerigi&)> mesajKutusuKancasi;
+
+void mesajKutusu(const std::string& baslik, const std::string& metin) { iletiKutusu(MesajIcerigi{baslik, metin, {}}); }
+
+void iletiKutusu(const MesajIcerigi& m) {
+    if (mesajKutusuKancasi(m)) {
+        // The terminal that started the program sees it too.
+        if constexpr (!windowsMu) std::fprintf(stderr, "%s: %s\n", m.baslik.c_str(), m.metin.c_str());
+        return;
+    }
+    mesajKutusuGoster(m.baslik, m.metin, m.adres);
+}
 
 bool kioskAcik() {
     if (argumanVar("--kiosk")) return true;

@@ -14,7 +14,19 @@ const std::vector<std::string>& argumanlar();
 // Whole argument compared without regard to case, at any position.
 bool argumanVar(std::string_view ad);
 
+// A failure told to a person outside the application window. `metin` says what happened and
+// what to do; a part after the first empty line is the detail for a technician, shown smaller.
+// `adres`, when set, is a page the box offers to open (a download page).
+struct MesajIcerigi {
+    std::string baslik;
+    std::string metin;
+    std::string adres;
+};
 void mesajKutusu(const std::string& baslik, const std::string& metin);
+void iletiKutusu(const MesajIcerigi& m);
+// The program's own box (the GTK dialog on Linux), set by the program; it returns false when it
+// cannot show one here (no display, no GTK, not the main thread), and the system's box is used.
+extern Kanca<bool(const MesajIcerigi& m)> mesajKutusuKancasi;
 bool kioskAcik();
 std::string mailtoArg();
 bool tekOrnek();

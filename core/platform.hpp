@@ -51,8 +51,10 @@ std::string yerelVeriTabani();
 std::string ortamDegiskeni(const char* ad);
 // true when this is the first instance of the product in this session.
 bool tekOrnekAl(const std::string& kod);
-// Modal message box with the error icon and one OK button; also on standard error on POSIX.
-void mesajKutusuGoster(const std::string& baslik, const std::string& metin);
+// Modal message box of the system with one OK button; also on standard error on POSIX. With
+// `adres` it asks whether to open that page and opens it on yes. Windows shows the program's
+// icon, POSIX uses zenity or kdialog when one is there.
+void mesajKutusuGoster(const std::string& baslik, const std::string& metin, const std::string& adres = {});
 // Creates a folder and its parents with owner-only rights where honoured.
 Sonuc<void> klasorOlustur(const std::string& yol);
 // Writes a whole file with owner-only rights, creating or truncating it, and waits until it is on

@@ -91,22 +91,36 @@ bool tekOrnekAl(const std::string& kod) {
     return true;  // the descriptor stays open for the life of the process
 }
 
-void mesajKutusuGoster(const std::string& baslik, const std::string& metin) {
-    std::cerr << baslik << ": " << metin << std::endl;
-    if (ortamDegiskeni("DISPLAY").empty() && ortamDegiskeni("WAYLAND_DISPLAY").empty()) return;
-    std::vector<std::string> arg;
-    if (std::string z = yoldaBul("zenity"); !z.empty())
-        arg = {z, "--error", "--no-wrap", "--no-markup", "--title=" + baslik, "--text=" + metin};
-    else if (std::string k = yoldaBul("kdialog"); !k.empty())
-        arg = {k, "--title", baslik, "--error", metin};
-    else return;
+namespace {
+// Runs a dialog program and waits for it; its exit status, or -1.
+int diyalogCalistir(std::vector<std::string> arg) {
     std::vector<char*> argv;
     for (auto& a : arg) argv.push_back(a.data());
     argv.push_back(nullptr);
     pid_t pid;
-    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) == 0) {
-        int st;
-        while (waitpid(pid, &st, 0) < 0 && errno == EINTR) {}
+    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
+    int st = 0;
+    while (waitpid(pid, &st, 0) < 0)
+        if (errno != EINTR) return -1;
+    return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+}
+}  // namespace
+
+void mesajKutusuGoster(const std::string& baslik, const std::string& metin, const std::string& adres) {
+    std::cerr << baslik << ": " << metin << (adres.empty() ? "" : "\n" + adres) << std::endl;
+    if (ortamDegiskeni("DISPLAY").empty() && ortamDegiskeni("WAYLAND_DISPLAY").empty()) return;
+    std::string t = adres.empty() ? metin : metin + "\n\n" + adres;
+    if (std::string z = yoldaBul("zenity"); !z.empty()) {
+        if (adres.empty()) {
+            (void)diyalogCalistir({z, "--error", "--no-wrap", "--no-markup", "--ok-label=Tamam", "--title=" + baslik,
+                                   "--text=" + t});
+            return;
+        }
+        if (diyalogCalistir({z, "--question", "--no-wrap", "--no-markup", "--icon-name=dialog-error",
+                             "--ok-label=Sayfayı aç", "--cancel-label=Kapat", "--title=" + baslik, "--text=" + t}) == 0)
+            if (std::string x = yoldaBul("xdg-open"); !x.empty()) (void)diyalogCalistir({x, adres});
+    } else if (std::string k = yoldaBul("kdialog"); !k.empty()) {
+        (void)diyalogCalistir({k, "--title", baslik, "--error", t});
     }
 }
 

@@ -128,9 +128,24 @@ bool tekOrnekAl(const std::string& kod) {
     return !(h && GetLastError() == ERROR_ALREADY_EXISTS);
 }
 
-void mesajKutusuGoster(const std::string& baslik, const std::string& metin) {
-    // Every box the program shows reports a failure.
-    MessageBoxW(nullptr, genis(metin).c_str(), genis(baslik).c_str(), MB_OK | MB_ICONERROR);
+void mesajKutusuGoster(const std::string& baslik, const std::string& metin, const std::string& adres) {
+    // Every box the program shows reports a failure; it carries the program's icon (group 1 of
+    // the executable) where the executable has one.
+    HINSTANCE ornek = GetModuleHandleW(nullptr);
+    const bool ikon = FindResourceW(ornek, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(14)) != nullptr;  // RT_GROUP_ICON
+    std::string t = metin;
+    // The buttons speak the system's language: a question fits Yes/No in any of them.
+    if (!adres.empty()) t += "\n\nİndirme sayfası şimdi açılsın mı?";
+    std::wstring wt = genis(t), wb = genis(baslik);
+    MSGBOXPARAMSW p{};
+    p.cbSize = sizeof p;
+    p.hInstance = ornek;
+    p.lpszText = wt.c_str();
+    p.lpszCaption = wb.c_str();
+    p.dwStyle = (adres.empty() ? MB_OK : MB_YESNO) | (ikon ? MB_USERICON : MB_ICONERROR);
+    p.lpszIcon = ikon ? MAKEINTRESOURCEW(1) : nullptr;
+    if (MessageBoxIndirectW(&p) == IDYES)
+        (void)ShellExecuteW(nullptr, L"open", genis(adres).c_str(), nullptr, nullptr, SW_SHOWNORMAL);
 }
 
 Sonuc<void> klasorOlustur(const std::string& y) {

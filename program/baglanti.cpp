@@ -13,6 +13,7 @@
 #include "server/sunucu.hpp"
 #include "service_client/api.hpp"
 #include "service_client/guncelle.hpp"
+#include "window/mesaj.hpp"
 #include "window/pencere.hpp"
 #include "wizard/servis.hpp"
 
@@ -28,6 +29,8 @@ void baglantilariKur() {
     okunmamisKancasi.ayarla(okunmamisGoster);
     // A second instance's bring-to-front request reaches the embedded window.
     oneGetirKancasi.ayarla(oneGetirIstegi);
+    // Failures before or after the window are told in the program's own box where it has one.
+    mesajKutusuKancasi.ayarla(programMesajKutusu());
 }
 
 SihirbazKaynaklari gercekKaynaklar() {

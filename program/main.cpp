@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/arkaplan.hpp"
+#include "core/bildiri.hpp"
 #include "core/giris.hpp"
 #include "core/metin.hpp"
 #include "core/ortam.hpp"
@@ -76,7 +77,7 @@ int giris(std::vector<std::string> a) {
         return 0;
     }
     if (auto r = klasorleriHazirla(); !r) {
-        mesajKutusu(u.Ad, "Veri klasörü hazırlanamadı: " + r.error().metin);
+        mesajKutusu(u.Ad, veriKlasoruBildirisi(r.error()));
         return 1;
     }
     for (const auto& b : bilinmeyenArgumanlar()) gunluk("bilinmeyen argüman yok sayıldı: %s", b);

@@ -7,6 +7,7 @@
 #include <system_error>
 #include <thread>
 
+#include "core/bildiri.hpp"
 #include "core/giris.hpp"
 #include "core/ortam.hpp"
 #include "core/urun.hpp"
@@ -151,7 +152,7 @@ int yerelCalistir() {
         // A server that never became ready may still be running: end it with the run.
         yerelSunucu.durdur();
         gunluk("program başlatılamadı: %v", adres.error());
-        mesajKutusu(u.Ad, "Program başlatılamadı: " + adres.error().metin);
+        mesajKutusu(u.Ad, baslatmaBildirisi(adres.error()));
         return 1;
     }
     gunluk("uygulama sunucusu hazır %s", *adres);

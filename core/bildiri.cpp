@@ -1,0 +1,32 @@
+#include "core/bildiri.hpp"
+
+#include "core/ortam.hpp"
+#include "core/platform.hpp"
+
+namespace kavlen {
+
+namespace {
+constexpr const char* servise = "Sorun sürerse teknik servise başvurun.";
+}
+
+std::string veriKlasoruBildirisi(const Hata& h) {
+    return std::string("Veri klasörü hazırlanamadı: program, verilerini kaydedeceği klasörü oluşturamadı.\n\n") +
+           "Disk dolmuş olabilir: yer açıp programı yeniden açın. " + servise +
+           " Disk salt okunur ya da klasöre yazma izni yok olabilir.\n\nAyrıntı: " + h.metin;
+}
+
+std::string baslatmaBildirisi(const Hata&) {
+    std::string m = "Program başlatılamadı: ";
+    // The cause is looked up again here rather than read from the error's wording.
+    if (!dosyaVar(yolBirlestir({uygulamaKlasoru(), "merox-router.php"})))
+        return m + "programın dosyaları eksik.\n\nProgramı yeniden kurun. " + servise;
+    if (phpYolu().empty()) {
+        if constexpr (windowsMu)
+            return m + "PHP bulunamadı.\n\nProgramı kapatıp yeniden açın; kurulum ekranı PHP'yi yeniden hazırlar. " + servise;
+        return m + "PHP bulunamadı.\n\nphp-cli ve php-sqlite3 paketlerini kurup tekrar deneyin. " + servise;
+    }
+    return m + "uygulama sunucusu açılmadı.\n\nBilgisayarı yeniden başlatıp programı tekrar açın. Sorun sürerse "
+               "programı yeniden kurun ya da teknik servise başvurun; ayrıntı program günlüğündedir.";
+}
+
+}  // namespace kavlen

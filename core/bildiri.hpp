@@ -1,0 +1,15 @@
+// What a person reads when a run cannot go on: what happened, in plain words, then what to do.
+// The technical detail goes to the log; only where the log cannot be written is it in the text.
+#pragma once
+#include <string>
+
+#include "core/hata.hpp"
+
+namespace kavlen {
+
+// The data folder could not be made (the log lives in it, so the detail is in the text).
+std::string veriKlasoruBildirisi(const Hata& h);
+// The application server could not be started.
+std::string baslatmaBildirisi(const Hata& h);
+
+}  // namespace kavlen

@@ -1,0 +1,15 @@
+// The program's own message box for failures outside the application window.
+#pragma once
+#include <functional>
+
+#include "core/giris.hpp"
+
+namespace kavlen {
+
+// The box for mesajKutusuKancasi, made on the main thread. On Linux a GTK dialog in Turkish on
+// the program's display (with its icon, and a button for the page when the text offers one); it
+// declines on other threads, where GTK may be running a window, and without a display or GTK.
+// Empty on Windows, where the system's box already carries the icon and the language.
+std::function<bool(const MesajIcerigi&)> programMesajKutusu();
+
+}  // namespace kavlen
