@@ -15,8 +15,13 @@
 //   betik_hata   the bridge script registration completes with a failure
 //   betik_sessiz the bridge script registration never completes
 //   calistir_hata every ExecuteScript completes with a failure
-// Rules broken by the host are recorded as lines starting with "IHLAL"; SahteAcik() lists
-// the runtime objects the host still holds references to.
+//   eski_denetleyici the controller offers no ICoreWebView2Controller2
+//   ortam_hr:X, denetleyici_hr:X  creation completes with the HRESULT X (hex), as a runtime
+//                that fails for a named reason does; yukleyici_hr:X the export returns X at once
+// Every table is exactly as long as the SDK's interface (the host's own interface table gives
+// the lengths); a call of a slot the stand-in does not implement, or past the table, is a
+// rule broken by the host. Rules broken by the host are recorded as lines starting with
+// "IHLAL"; SahteAcik() lists the runtime objects the host still holds references to.
 //
 // SahteKayit() returns every call, one line each; SahteTetikle(kind, value) delivers an
 // event to the handler the host registered and returns whether the host marked it handled
@@ -28,24 +33,37 @@
 
 #include <atomic>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "window/webview2_windows.hpp"
+
 namespace {
 
+namespace wv2 = kavlen::wv2;
+
 using U = std::uintptr_t;
-constexpr int yuvaSayisi = 128;
+constexpr int yuvaSiniri = static_cast<int>(kavlen::comYuvaSiniri);  // the host never calls past it
 constexpr DWORD betikGecikmesiMs = 150;  // the script registration completes this much later
 constexpr HRESULT gecersizDurum = static_cast<HRESULT>(0x8007139F);  // HRESULT_FROM_WIN32(ERROR_INVALID_STATE)
 
 std::recursive_mutex kilit;
 std::vector<std::string> kayit;
 std::set<std::string> senaryo;
-std::map<UINT_PTR, std::function<void()>> zamanlayicilar;
+std::map<std::string, std::string> senaryoDegeri;  // "ad:deger" switches
+// Pending completions, each of one scenario; a scenario's timers never run in the next one.
+struct Bekleyen {
+    unsigned nesil;
+    std::function<void()> is;
+};
+std::map<UINT_PTR, Bekleyen> zamanlayicilar;
+unsigned nesil = 0;
 
 std::string dar(const wchar_t* s) {
     if (!s) return "(null)";
@@ -74,6 +92,14 @@ bool var(const char* s) {
     return senaryo.count(s) > 0;
 }
 
+// The HRESULT named by switch `ad` ("ad:8007139F"), if the scenario has it.
+std::optional<HRESULT> hr(const char* ad) {
+    std::lock_guard l(kilit);
+    auto it = senaryoDegeri.find(ad);
+    if (it == senaryoDegeri.end()) return std::nullopt;
+    return static_cast<HRESULT>(std::stoul(it->second, nullptr, 16));
+}
+
 // Runs `f` later on this thread, from its message pump, as the runtime does.
 void sonra(std::function<void()> f, DWORD ms = 1) {
     UINT_PTR id = SetTimer(nullptr, 0, ms, [](HWND, UINT, UINT_PTR i, DWORD) {
@@ -83,13 +109,13 @@ void sonra(std::function<void()> f, DWORD ms = 1) {
             std::lock_guard l(kilit);
             auto it = zamanlayicilar.find(i);
             if (it == zamanlayicilar.end()) return;
-            g = std::move(it->second);
+            if (it->second.nesil == nesil) g = std::move(it->second.is);
             zamanlayicilar.erase(it);
         }
-        g();
+        if (g) g();
     });
     std::lock_guard l(kilit);
-    zamanlayicilar[id] = std::move(f);
+    zamanlayicilar[id] = Bekleyen{nesil, std::move(f)};
 }
 
 GUID kimlik(const wchar_t* s) {
@@ -98,27 +124,34 @@ GUID kimlik(const wchar_t* s) {
     return g;
 }
 
-// Interface ids, as the SDK header gives them.
 const GUID iidUnknown = kimlik(L"{00000000-0000-0000-C000-000000000046}");
 const GUID iidMarshal = kimlik(L"{00000003-0000-0000-C000-000000000046}");
 const GUID iidZayifKaynak = kimlik(L"{00000038-0000-0000-C000-000000000046}");  // IWeakReferenceSource
-const GUID iidAyar = kimlik(L"{E562E4F0-D7FA-43AC-8D71-C05150499F00}");
-const GUID iidAyar2 = kimlik(L"{EE9A0F68-F46C-4E32-AC23-EF8CAC224D2A}");
-const GUID iidAyar3 = kimlik(L"{FDB5AB74-AF33-4854-84F0-0A631DEB5EBA}");
-const GUID iidOrtamHazir = kimlik(L"{4E8A3389-C9D8-4BD2-B6B5-124FEE6CC14D}");
-const GUID iidDenetleyiciHazir = kimlik(L"{6C4819F3-C9B7-4260-8127-C9F5BDE7F68C}");
-const GUID iidMesaj = kimlik(L"{57213F19-00E6-49FA-8E07-898EA01ECBD2}");
-const GUID iidYeniPencere = kimlik(L"{D4C185FE-C81C-4989-97AF-2D3FA7AB5651}");
-const GUID iidKapatIstegi = kimlik(L"{5C19E9E0-092F-486B-AFFA-CA8231913039}");
-const GUID iidTus = kimlik(L"{B29C7E28-FA79-41A8-8E44-65811C76DCB2}");
-const GUID iidBetikEklendi = kimlik(L"{B99369F3-9B11-47B5-BC6F-8E7895FCEA17}");
-const GUID iidBetikCalisti = kimlik(L"{49511172-CC67-4BCA-9923-137112F4C4CC}");
-const GUID iidGezinme = kimlik(L"{9ADBE429-F36D-432B-9DDC-F8881FBD76E3}");
-const GUID iidSurecHatasi = kimlik(L"{79E0AEA4-990B-42D9-AA1D-0FCC2E5BC7F1}");
+
+// Interface ids from the host's interface table, which a test holds against the SDK.
+GUID g(const kavlen::comKimlik& k) {
+    GUID r;
+    std::memcpy(&r, &k, sizeof r);
+    return r;
+}
+const GUID iidAyar = g(wv2::iidAyar);
+const GUID iidAyar2 = g(wv2::iidAyar2);
+const GUID iidAyar3 = g(wv2::iidAyar3);
+const GUID iidDenetleyici2 = g(wv2::iidDenetleyici2);
+const GUID iidOrtamHazir = g(wv2::iidOrtamHazir);
+const GUID iidDenetleyiciHazir = g(wv2::iidDenetleyiciHazir);
+const GUID iidMesaj = g(wv2::iidMesaj);
+const GUID iidYeniPencere = g(wv2::iidYeniPencere);
+const GUID iidKapatIstegi = g(wv2::iidKapatIstegi);
+const GUID iidTus = g(wv2::iidTus);
+const GUID iidBetikEklendi = g(wv2::iidBetikEklendi);
+const GUID iidBetikCalisti = g(wv2::iidBetikCalisti);
+const GUID iidGezinme = g(wv2::iidGezinme);
+const GUID iidSurecHatasi = g(wv2::iidSurecHatasi);
 
 // A runtime object: a pointer to its table. `sayac` counts the references the host holds;
 // `odunc` marks an object lent to the host for the length of one handler call. The
-// interface itself has `yuvalar` slots; a call past them reads beyond a real table.
+// interface itself has `yuvalar` slots; past them a real table ends.
 struct Nesne {
     Nesne(void** t, const char* a, int y) : vtbl(t), ad(a), yuvalar(y) {}
     void** vtbl;
@@ -142,10 +175,11 @@ bool gecerli(Nesne* o, const char* ne) {
     return true;
 }
 
+// A slot the stand-in does not implement: the host has no business there.
 template <int N>
 U __stdcall doldurulmamis(Nesne* o) {
     if (N >= o->yuvalar) ihlal(std::string(o->ad) + " yuva " + std::to_string(N) + " arayüzün dışında");
-    else yaz(std::string(o->ad) + ".yuva" + std::to_string(N));
+    else ihlal(std::string(o->ad) + " yuva " + std::to_string(N) + " beklenmeyen çağrı");
     return static_cast<U>(static_cast<std::uint32_t>(E_NOTIMPL));
 }
 
@@ -157,9 +191,19 @@ void bosDoldur(void** t, std::integer_sequence<int, N...>) {
 HRESULT sorgula(Nesne* o, const GUID* iid, void** cikis);
 void sonBirakma(Nesne* o);
 
-void** tablo(std::initializer_list<std::pair<int, void*>> yuvalar) {
-    void** t = new void*[yuvaSayisi];
-    bosDoldur(t, std::make_integer_sequence<int, yuvaSayisi>{});
+// Length of interface `arayuz`'s table; nullptr: a bare IUnknown.
+int uzunluk(const char* arayuz) {
+    if (!arayuz) return 3;
+    const wv2::Arayuz* a = wv2::arayuzBul(arayuz);
+    return a ? static_cast<int>(a->yuvalar) : 3;
+}
+
+// The table of interface `arayuz` with the given slots implemented. The host's calls past
+// the interface's length land in guard entries that report them instead of running off the
+// table.
+void** tablo(const char* arayuz, std::initializer_list<std::pair<unsigned, void*>> yuvalar) {
+    void** t = new void*[yuvaSiniri];
+    bosDoldur(t, std::make_integer_sequence<int, yuvaSiniri>{});
     t[0] = reinterpret_cast<void*>(+[](Nesne* o, const GUID* iid, void** cikis) -> U {
         return static_cast<std::uint32_t>(sorgula(o, iid, cikis));
     });
@@ -178,7 +222,11 @@ void** tablo(std::initializer_list<std::pair<int, void*>> yuvalar) {
         if (kalan == 0) sonBirakma(o);
         return static_cast<U>(kalan);
     });
-    for (auto [y, f] : yuvalar) t[y] = f;
+    const int n = uzunluk(arayuz);
+    for (auto [y, f] : yuvalar) {
+        if (static_cast<int>(y) >= n) ihlal(std::string(arayuz) + " tablosunda olmayan yuva " + std::to_string(y));
+        else t[y] = f;
+    }
     return t;
 }
 
@@ -188,8 +236,8 @@ void* fp(F f) {
 }
 
 std::vector<Nesne*> nesneler;  // every object of this window, for SahteAcik
-Nesne* yeni(void** t, const char* ad, int yuvalar) {
-    auto* n = new Nesne{t, ad, yuvalar};
+Nesne* yeni(void** t, const char* ad, const char* arayuz) {
+    auto* n = new Nesne{t, ad, uzunluk(arayuz)};
     std::lock_guard l(kilit);
     nesneler.push_back(n);
     return n;
@@ -270,36 +318,38 @@ void sonBirakma(Nesne* o) {
 std::string bool_(U v) { return static_cast<int>(v) ? "1" : "0"; }
 
 Nesne* ayarlar() {
-    static void** temel = tablo({
-        {10, fp([](Nesne* o, U v) -> U { return gecerli(o, "ayar"), yaz("Ayar.put_IsStatusBarEnabled " + bool_(v)), 0; })},
-        {12, fp([](Nesne* o, U v) -> U { return gecerli(o, "ayar"), yaz("Ayar.put_AreDevToolsEnabled " + bool_(v)), 0; })},
-        {18, fp([](Nesne* o, U v) -> U { return gecerli(o, "ayar"), yaz("Ayar.put_IsZoomControlEnabled " + bool_(v)), 0; })},
-    });
-    static void** ikinci = [] {
-        void** t = new void*[yuvaSayisi];
-        std::copy(temel, temel + yuvaSayisi, t);
-        t[21] = fp([](Nesne* o, wchar_t** c) -> U {
-            gecerli(o, "ayar");
-            yaz("Ayar.get_UserAgent");
-            if (var("ua_hata")) return static_cast<std::uint32_t>(E_FAIL);
-            *c = comKopya(L"Mozilla/5.0 Sahte");
-            return 0;
-        });
-        t[22] = fp([](Nesne* o, const wchar_t* s) -> U { return gecerli(o, "ayar"), yaz("Ayar.put_UserAgent " + dar(s)), 0; });
-        return t;
-    }();
-    static void** ucuncu = [] {
-        void** t = new void*[yuvaSayisi];
-        std::copy(ikinci, ikinci + yuvaSayisi, t);
-        t[24] = fp([](Nesne* o, U v) -> U {
-            return gecerli(o, "ayar"), yaz("Ayar.put_AreBrowserAcceleratorKeysEnabled " + bool_(v)), 0;
-        });
-        return t;
-    }();
+    using Y = std::pair<unsigned, void*>;
+    const Y durumCubugu{wv2::ayarY::PutIsStatusBarEnabled, fp([](Nesne* o, U v) -> U {
+                            return gecerli(o, "ayar"), yaz("Ayar.put_IsStatusBarEnabled " + bool_(v)), 0;
+                        })};
+    const Y gelistirici{wv2::ayarY::PutAreDevToolsEnabled, fp([](Nesne* o, U v) -> U {
+                            return gecerli(o, "ayar"), yaz("Ayar.put_AreDevToolsEnabled " + bool_(v)), 0;
+                        })};
+    const Y yakinlastirma{wv2::ayarY::PutIsZoomControlEnabled, fp([](Nesne* o, U v) -> U {
+                              return gecerli(o, "ayar"), yaz("Ayar.put_IsZoomControlEnabled " + bool_(v)), 0;
+                          })};
+    const Y ajanOku{wv2::ayarY::GetUserAgent, fp([](Nesne* o, wchar_t** c) -> U {
+                        gecerli(o, "ayar");
+                        yaz("Ayar.get_UserAgent");
+                        if (var("ua_hata")) return static_cast<std::uint32_t>(E_FAIL);
+                        *c = comKopya(L"Mozilla/5.0 Sahte");
+                        return 0;
+                    })};
+    const Y ajanYaz{wv2::ayarY::PutUserAgent, fp([](Nesne* o, const wchar_t* s) -> U {
+                        return gecerli(o, "ayar"), yaz("Ayar.put_UserAgent " + dar(s)), 0;
+                    })};
+    const Y tuslar{wv2::ayarY::PutAreBrowserAcceleratorKeysEnabled, fp([](Nesne* o, U v) -> U {
+                       return gecerli(o, "ayar"), yaz("Ayar.put_AreBrowserAcceleratorKeysEnabled " + bool_(v)), 0;
+                   })};
+    static void** temel = tablo("ICoreWebView2Settings", {durumCubugu, gelistirici, yakinlastirma});
+    static void** ikinci =
+        tablo("ICoreWebView2Settings2", {durumCubugu, gelistirici, yakinlastirma, ajanOku, ajanYaz});
+    static void** ucuncu =
+        tablo("ICoreWebView2Settings3", {durumCubugu, gelistirici, yakinlastirma, ajanOku, ajanYaz, tuslar});
     // Three interfaces of one settings object, each reachable only by QueryInterface.
-    auto* a1 = yeni(temel, "Ayar", 21);
-    auto* a2 = yeni(ikinci, "Ayar2", 23);
-    auto* a3 = yeni(ucuncu, "Ayar3", 25);
+    auto* a1 = yeni(temel, "Ayar", "ICoreWebView2Settings");
+    auto* a2 = yeni(ikinci, "Ayar2", "ICoreWebView2Settings2");
+    auto* a3 = yeni(ucuncu, "Ayar3", "ICoreWebView2Settings3");
     auto* harita = new std::map<GUID*, Nesne*>{{const_cast<GUID*>(&iidAyar), a1}};
     if (!var("eski_ayar")) (*harita)[const_cast<GUID*>(&iidAyar2)] = a2;
     if (!var("eski_ayar") && !var("ayar2")) (*harita)[const_cast<GUID*>(&iidAyar3)] = a3;
@@ -341,8 +391,8 @@ void gezinmeOlayi(std::wstring uri) {
 }
 
 Nesne* webGorunum() {
-    static void** t = tablo({
-        {3, fp([](Nesne* o, void** c) -> U {
+    static void** t = tablo("ICoreWebView2", {
+        {wv2::wvY::GetSettings, fp([](Nesne* o, void** c) -> U {
              if (!acik(o, "get_Settings")) return static_cast<std::uint32_t>(gecersizDurum);
              yaz("WV.get_Settings");
              Nesne* a = ayarlar();
@@ -350,7 +400,7 @@ Nesne* webGorunum() {
              *c = a;
              return 0;
          })},
-        {5, fp([](Nesne* o, const wchar_t* s) -> U {
+        {wv2::wvY::Navigate, fp([](Nesne* o, const wchar_t* s) -> U {
              if (!acik(o, "Navigate")) return static_cast<std::uint32_t>(gecersizDurum);
              yaz("WV.Navigate " + dar(s));
              if (pencere.bekleyenBetik > 0) ihlal("köprü betiği kaydı tamamlanmadan gezinildi");
@@ -358,13 +408,13 @@ Nesne* webGorunum() {
              sonra([u] { gezinmeOlayi(u); });
              return 0;
          })},
-        {7, fp([](Nesne* o, void* h, std::int64_t* b) -> U {
+        {wv2::wvY::AddNavigationStarting, fp([](Nesne* o, void* h, std::int64_t* b) -> U {
              return ekle(o, "add_NavigationStarting", h, b, &pencere.gezinme, iidGezinme);
          })},
-        {25, fp([](Nesne* o, void* h, std::int64_t* b) -> U {
+        {wv2::wvY::AddProcessFailed, fp([](Nesne* o, void* h, std::int64_t* b) -> U {
              return ekle(o, "add_ProcessFailed", h, b, &pencere.surec, iidSurecHatasi);
          })},
-        {27, fp([](Nesne* o, const wchar_t* s, void* h) -> U {
+        {wv2::wvY::AddScriptOnDocumentCreated, fp([](Nesne* o, const wchar_t* s, void* h) -> U {
              if (!acik(o, "AddScript")) return static_cast<std::uint32_t>(gecersizDurum);
              yaz("WV.AddScriptToExecuteOnDocumentCreated " + std::to_string(dar(s).size()));
              isleyiciyiDene(h, iidBetikEklendi, "AddScriptToExecuteOnDocumentCreated");
@@ -383,7 +433,7 @@ Nesne* webGorunum() {
                  betikGecikmesiMs);
              return 0;
          })},
-        {29, fp([](Nesne* o, const wchar_t* s, void* h) -> U {
+        {wv2::wvY::ExecuteScript, fp([](Nesne* o, const wchar_t* s, void* h) -> U {
              if (!acik(o, "ExecuteScript")) return static_cast<std::uint32_t>(gecersizDurum);
              yaz("WV.ExecuteScript " + dar(s));
              isleyiciyiDene(h, iidBetikCalisti, "ExecuteScript");
@@ -395,40 +445,41 @@ Nesne* webGorunum() {
                  });
              return 0;
          })},
-        {31, fp([](Nesne* o) -> U {
+        {wv2::wvY::Reload, fp([](Nesne* o) -> U {
              if (!acik(o, "Reload")) return static_cast<std::uint32_t>(gecersizDurum);
              yaz("WV.Reload");
              return 0;
          })},
-        {34, fp([](Nesne* o, void* h, std::int64_t* b) -> U {
+        {wv2::wvY::AddWebMessageReceived, fp([](Nesne* o, void* h, std::int64_t* b) -> U {
              return ekle(o, "add_WebMessageReceived", h, b, &pencere.mesaj, iidMesaj);
          })},
-        {44, fp([](Nesne* o, void* h, std::int64_t* b) -> U {
+        {wv2::wvY::AddNewWindowRequested, fp([](Nesne* o, void* h, std::int64_t* b) -> U {
              return ekle(o, "add_NewWindowRequested", h, b, &pencere.yeniPencere, iidYeniPencere);
          })},
-        {59, fp([](Nesne* o, void* h, std::int64_t* b) -> U {
+        {wv2::wvY::AddWindowCloseRequested, fp([](Nesne* o, void* h, std::int64_t* b) -> U {
              return ekle(o, "add_WindowCloseRequested", h, b, &pencere.kapat, iidKapatIstegi);
          })},
     });
-    return yeni(t, "WV", 128);
+    return yeni(t, "WV", "ICoreWebView2");
 }
 
 Nesne* denetleyici() {
-    static void** t = tablo({
-        {4, fp([](Nesne* o, U v) -> U {
+    using Y = std::pair<unsigned, void*>;
+    const std::initializer_list<Y> temel = {
+        {wv2::ctrlY::PutIsVisible, fp([](Nesne* o, U v) -> U {
              if (!acik(o, "put_IsVisible")) return static_cast<std::uint32_t>(gecersizDurum);
              return yaz("Ctrl.put_IsVisible " + bool_(v)), 0;
          })},
-        {6, fp([](Nesne* o, const RECT* r) -> U {
+        {wv2::ctrlY::PutBounds, fp([](Nesne* o, const RECT* r) -> U {
              if (!acik(o, "put_Bounds")) return static_cast<std::uint32_t>(gecersizDurum);
              return yaz("Ctrl.put_Bounds " + std::to_string(r->right - r->left) + "x" + std::to_string(r->bottom - r->top)),
                     0;
          })},
-        {12, fp([](Nesne* o, U v) -> U {
+        {wv2::ctrlY::MoveFocus, fp([](Nesne* o, U v) -> U {
              if (!acik(o, "MoveFocus")) return static_cast<std::uint32_t>(gecersizDurum);
              return yaz("Ctrl.MoveFocus " + std::to_string(static_cast<int>(v))), 0;
          })},
-        {19, fp([](Nesne* o, void* h, std::int64_t* b) -> U {
+        {wv2::ctrlY::AddAcceleratorKeyPressed, fp([](Nesne* o, void* h, std::int64_t* b) -> U {
              if (!acik(o, "add_AcceleratorKeyPressed")) return static_cast<std::uint32_t>(gecersizDurum);
              yaz("Ctrl.add_AcceleratorKeyPressed");
              isleyiciyiDene(h, iidTus, "AcceleratorKeyPressed");
@@ -436,16 +487,16 @@ Nesne* denetleyici() {
              if (b) *b = 7;
              return 0;
          })},
-        {23, fp([](Nesne* o) -> U {
+        {wv2::ctrlY::NotifyParentWindowPositionChanged, fp([](Nesne* o) -> U {
              if (!acik(o, "NotifyParentWindowPositionChanged")) return static_cast<std::uint32_t>(gecersizDurum);
              return yaz("Ctrl.NotifyParentWindowPositionChanged"), 0;
          })},
-        {24, fp([](Nesne* o) -> U {
+        {wv2::ctrlY::Close, fp([](Nesne* o) -> U {
              if (!acik(o, "Close")) return static_cast<std::uint32_t>(gecersizDurum);
-             o->kapandi = true;
+             pencere.ctrl->kapandi = true;
              return yaz("Ctrl.Close"), 0;
          })},
-        {25, fp([](Nesne* o, void** c) -> U {
+        {wv2::ctrlY::GetCoreWebView2, fp([](Nesne* o, void** c) -> U {
              if (!acik(o, "get_CoreWebView2")) return static_cast<std::uint32_t>(gecersizDurum);
              yaz("Ctrl.get_CoreWebView2");
              if (var("webview")) {
@@ -457,13 +508,32 @@ Nesne* denetleyici() {
              *c = pencere.wv;
              return 0;
          })},
-    });
-    return yeni(t, "Ctrl", 128);
+    };
+    static void** t = tablo("ICoreWebView2Controller", temel);
+    static void** t2 = [&] {
+        void** u = tablo("ICoreWebView2Controller2", temel);
+        // COREWEBVIEW2_COLOR is four bytes passed by value: A, R, G, B in memory order.
+        u[wv2::ctrlY::PutDefaultBackgroundColor] = fp([](Nesne* o, U renk) -> U {
+            if (!acik(o, "put_DefaultBackgroundColor")) return static_cast<std::uint32_t>(gecersizDurum);
+            char m[64];
+            wsprintfA(m, "Ctrl.put_DefaultBackgroundColor %02X%02X%02X%02X", unsigned(renk & 0xFF),
+                      unsigned((renk >> 8) & 0xFF), unsigned((renk >> 16) & 0xFF), unsigned((renk >> 24) & 0xFF));
+            return yaz(m), 0;
+        });
+        return u;
+    }();
+    // One controller object with its second interface reachable only by QueryInterface.
+    auto* c1 = yeni(t, "Ctrl", "ICoreWebView2Controller");
+    auto* c2 = yeni(t2, "Ctrl2", "ICoreWebView2Controller2");
+    auto* harita = new std::map<GUID*, Nesne*>{};
+    if (!var("eski_denetleyici")) (*harita)[const_cast<GUID*>(&iidDenetleyici2)] = c2;
+    c1->arayuzler = c2->arayuzler = harita;
+    return c1;
 }
 
 Nesne* ortam() {
-    static void** t = tablo({
-        {3, fp([](Nesne* o, HWND h, void* isleyici) -> U {
+    static void** t = tablo("ICoreWebView2Environment", {
+        {wv2::ortamY::CreateController, fp([](Nesne* o, HWND h, void* isleyici) -> U {
              if (!gecerli(o, "CreateCoreWebView2Controller")) return static_cast<std::uint32_t>(E_FAIL);
              char m[160];
              RECT r{};
@@ -472,51 +542,83 @@ Nesne* ortam() {
              yaz(m);
              isleyiciyiDene(isleyici, iidDenetleyiciHazir, "CreateCoreWebView2Controller");
              if (var("denetleyici")) return static_cast<std::uint32_t>(E_FAIL);
-             sonra([isleyici] {
+             auto sonuc = hr("denetleyici_hr");
+             sonra([isleyici, sonuc] {
+                 if (sonuc) {
+                     cagir(isleyici, static_cast<std::uint32_t>(*sonuc), 0);
+                     return;
+                 }
                  pencere.ctrl = denetleyici();
                  odunc(pencere.ctrl, isleyici, S_OK);
              });
              return 0;
          })},
     });
-    return yeni(t, "Ortam", 128);
+    return yeni(t, "Ortam", "ICoreWebView2Environment");
 }
 
-// Event arguments, fresh for every delivery and lent for the call.
+// Event arguments: one object for each delivery, of its own interface, lent for the call.
+// A slot of another event's arguments (put_Handled where put_Cancel belongs) is a host fault.
+using Yuva = std::pair<unsigned, void*>;
+template <class F>
+Yuva metinOku(unsigned y, F alan) {
+    (void)alan;
+    return {y, fp([](Nesne* o, wchar_t** c) -> U {
+                *c = comKopya(F{}(o));
+                return 0;
+            })};
+}
+Yuva isaretle(unsigned y) {
+    return {y, fp([](Nesne* o, U v) -> U { return o->handled = static_cast<int>(v) != 0, 0; })};
+}
+
 Nesne* olayArgumani(const char* ad) {
-    static void** t = tablo({
-        {3, fp([](Nesne* o, U c) -> U {
-             std::string a = o->ad;
-             // get_KeyEventKind of keys, get_ProcessFailedKind of failures, get_Source of
-             // messages, get_Uri of new windows and navigations
-             if (a == "Tus" || a == "Surec") *reinterpret_cast<std::uint32_t*>(c) = o->tur;
-             else if (a == "Mesaj") *reinterpret_cast<wchar_t**>(c) = comKopya(o->kaynak);
-             else *reinterpret_cast<wchar_t**>(c) = comKopya(o->deger);
-             return 0;
-         })},
-        {4, fp([](Nesne* o, U c) -> U {
-             // get_WebMessageAsJson of messages, get_VirtualKey of keys
-             if (std::string(o->ad) == "Tus") *reinterpret_cast<std::uint32_t*>(c) = o->tus;
-             else *reinterpret_cast<wchar_t**>(c) = comKopya(o->deger);
-             return 0;
-         })},
-        {5, fp([](Nesne* o, std::int32_t* c) -> U {
-             // get_KeyEventLParam of keys
-             *c = o->lparam;
-             return 0;
-         })},
-        {6, fp([](Nesne* o, U v) -> U { return o->handled = static_cast<int>(v) != 0, 0; })},
-        {8, fp([](Nesne* o, U v) -> U { return o->handled = static_cast<int>(v) != 0, 0; })},
-    });
-    return yeni(t, ad, 128);
+    struct Deger {
+        std::wstring operator()(Nesne* o) const { return o->deger; }
+    };
+    struct Kaynak {
+        std::wstring operator()(Nesne* o) const { return o->kaynak; }
+    };
+    const Yuva tur = {3, fp([](Nesne* o, std::uint32_t* c) -> U { return *c = o->tur, 0; })};
+    static void** mesaj = tablo("ICoreWebView2WebMessageReceivedEventArgs",
+                                {metinOku(wv2::mesajY::GetSource, Kaynak{}),
+                                 metinOku(wv2::mesajY::GetWebMessageAsJson, Deger{})});
+    static void** yeniPencere =
+        tablo("ICoreWebView2NewWindowRequestedEventArgs",
+              {metinOku(wv2::yeniY::GetUri, Deger{}), isaretle(wv2::yeniY::PutHandled)});
+    static void** tus = tablo(
+        "ICoreWebView2AcceleratorKeyPressedEventArgs",
+        {{wv2::tusY::GetKeyEventKind, tur.second},
+         {wv2::tusY::GetVirtualKey, fp([](Nesne* o, std::uint32_t* c) -> U { return *c = o->tus, 0; })},
+         {wv2::tusY::GetKeyEventLParam, fp([](Nesne* o, std::int32_t* c) -> U { return *c = o->lparam, 0; })},
+         isaretle(wv2::tusY::PutHandled)});
+    static void** gezinme = tablo("ICoreWebView2NavigationStartingEventArgs",
+                                  {metinOku(wv2::gezinmeY::GetUri, Deger{}), isaretle(wv2::gezinmeY::PutCancel)});
+    static void** surec =
+        tablo("ICoreWebView2ProcessFailedEventArgs", {{wv2::surecY::GetProcessFailedKind, tur.second}});
+    // The close request has no arguments of its own: a bare IUnknown.
+    static void** kapat = tablo(nullptr, {});
+    const std::string a = ad;
+    if (a == "Mesaj") return yeni(mesaj, "Mesaj", "ICoreWebView2WebMessageReceivedEventArgs");
+    if (a == "Yeni") return yeni(yeniPencere, "Yeni", "ICoreWebView2NewWindowRequestedEventArgs");
+    if (a == "Tus") return yeni(tus, "Tus", "ICoreWebView2AcceleratorKeyPressedEventArgs");
+    if (a == "Gezinme") return yeni(gezinme, "Gezinme", "ICoreWebView2NavigationStartingEventArgs");
+    if (a == "Surec") return yeni(surec, "Surec", "ICoreWebView2ProcessFailedEventArgs");
+    return yeni(kapat, "Kapat", nullptr);
 }
 
 HRESULT ortamOlustur(void* isleyici) {
     isleyiciyiDene(isleyici, iidOrtamHazir, "CreateCoreWebView2Environment");
     if (var("yukleyici")) return E_FAIL;
+    if (auto r = hr("yukleyici_hr")) return *r;
     if (var("sessiz")) return S_OK;
     bool basarisiz = var("ortam"), sonraHazir = var("once_hata");
-    sonra([isleyici, basarisiz, sonraHazir] {
+    auto sonuc = hr("ortam_hr");
+    sonra([isleyici, basarisiz, sonraHazir, sonuc] {
+        if (sonuc) {
+            cagir(isleyici, static_cast<std::uint32_t>(*sonuc), 0);
+            return;
+        }
         if (basarisiz || sonraHazir) cagir(isleyici, static_cast<std::uint32_t>(E_FAIL), 0);
         if (!basarisiz) {
             pencere.ortam = ortam();
@@ -565,7 +667,12 @@ __declspec(dllexport) HRESULT __stdcall CreateWebViewEnvironmentWithOptionsInter
 
 __declspec(dllexport) void SahteSenaryo(const char* s) {
     std::lock_guard l(kilit);
+    // Completions still pending belong to the previous scenario.
+    for (auto& [id, b] : zamanlayicilar) KillTimer(nullptr, id);
+    zamanlayicilar.clear();
+    ++nesil;
     senaryo.clear();
+    senaryoDegeri.clear();
     kayit.clear();
     nesneler.clear();
     pencere = Pencere{};
@@ -574,7 +681,12 @@ __declspec(dllexport) void SahteSenaryo(const char* s) {
     while (i <= t.size()) {
         std::size_t j = t.find(',', i);
         if (j == std::string::npos) j = t.size();
-        if (j > i) senaryo.insert(t.substr(i, j - i));
+        if (j > i) {
+            std::string p = t.substr(i, j - i);
+            auto k = p.find(':');
+            if (k == std::string::npos) senaryo.insert(p);
+            else senaryoDegeri[p.substr(0, k)] = p.substr(k + 1);
+        }
         i = j + 1;
     }
 }
