@@ -1,6 +1,8 @@
 // What the host uses of the WebView2 interfaces: interface ids and method-table slots, as
 // the SDK's WebView2.h declares them. Included only by *_windows.cpp.
 #pragma once
+#include <array>
+#include <chrono>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -186,21 +188,34 @@ inline constexpr std::uint32_t tarayiciSureciBitti = 0, gorunturSureciBitti = 1,
 
 namespace kavlen {
 
-// The way to the runtime: Microsoft's loader beside the program, or else the installed
-// Evergreen runtime's own entry point found through its registration.
+// The oldest runtime the host works with; an older installation counts as missing.
+inline constexpr const char* enDusukWebView2Surumu = "86.0.616.0";
+
+// The way to the runtime: Microsoft's loader beside the program, or else the runtime's own
+// entry point, found as the loader finds it.
 struct WebView2Girisi {
     using Yukleyici = long(__stdcall*)(const wchar_t* tarayici, const wchar_t* veri, void* secenek, void* isleyici);
     using CalismaZamani = long(__stdcall*)(bool kosanaBak, int tur, const wchar_t* veri, void* secenek,
                                            void* isleyici);
     Yukleyici yukleyici = nullptr;
     CalismaZamani calismaZamani = nullptr;
+    int tur = 0;          // for the runtime's entry point: installed (0) or a fixed-version copy (1)
     std::string surum;    // the runtime's version, when known
     std::string nereden;  // for the log: which way and where
     // Asks for the environment with this user data folder; the handler gets it as from the loader.
     long ortamIste(const wchar_t* veri, void* isleyici) const;
 };
 
-// The loader in the program folder wins; none when neither is there or loads.
+// The loader in the program folder wins; none (logged) when no way to a runtime is found, also
+// after one more look a moment later.
 std::optional<WebView2Girisi> webView2Bul();
+
+// "a.b.c.d" as four numbers; none for anything else.
+std::optional<std::array<unsigned, 4>> webView2Surumu(const std::string& metin);
+
+namespace test {
+// Shortens the pause before the second look for a runtime (500 ms in the program).
+void webView2YenidenAramaAyarla(std::chrono::milliseconds sure);
+}  // namespace test
 
 }  // namespace kavlen

@@ -16,6 +16,7 @@
 #include "core/platform.hpp"
 #include "core/urun.hpp"
 #include "sahte_pencere_windows.hpp"
+#include "window/webview2_windows.hpp"
 
 using namespace kavlen;
 using namespace kavlen::test::sahte;
@@ -727,11 +728,14 @@ TEST_F(Secim, TarayiciSureciCokunceYenidenAcilir) {
 
 namespace {
 
-constexpr const wchar_t* istemci = L"SOFTWARE\\Microsoft\\EdgeUpdate\\Clients\\{F3017226-FE2A-4295-8BDF-00C3A9A7E4C5}";
+const std::wstring istemciKoku = L"SOFTWARE\\Microsoft\\EdgeUpdate\\Clients\\";
+const std::wstring kararli = L"{F3017226-FE2A-4295-8BDF-00C3A9A7E4C5}", beta = L"{2CD8A007-E189-409D-A2C8-9AF4EF3C72AA}",
+                   dev = L"{0D50BFEC-CD6A-4F9A-964C-C7416E3ACB10}", canary = L"{65C35B14-6C1D-4122-AC46-7148CC9D6497}";
 
-void kayitYaz(HKEY kok, const std::wstring& ad, const std::string& deger) {
+void kayitYaz(HKEY kok, const std::wstring& kanal, const std::wstring& ad, const std::string& deger) {
     HKEY k = nullptr;
-    ASSERT_EQ(RegCreateKeyExW(kok, istemci, 0, nullptr, 0, KEY_WRITE | KEY_WOW64_32KEY, nullptr, &k, nullptr),
+    ASSERT_EQ(RegCreateKeyExW(kok, (istemciKoku + kanal).c_str(), 0, nullptr, 0, KEY_WRITE | KEY_WOW64_32KEY, nullptr,
+                              &k, nullptr),
               ERROR_SUCCESS);
     std::u16string u = utf16(deger);
     RegSetValueExW(k, ad.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(u.c_str()),
@@ -740,24 +744,31 @@ void kayitYaz(HKEY kok, const std::wstring& ad, const std::string& deger) {
 }
 
 void kayitSil() {
-    for (HKEY kok : {HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER}) RegDeleteKeyExW(kok, istemci, KEY_WOW64_32KEY, 0);
+    for (HKEY kok : {HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER})
+        for (const auto& kanal : {kararli, beta, dev, canary})
+            RegDeleteKeyExW(kok, (istemciKoku + kanal).c_str(), KEY_WOW64_32KEY, 0);
 }
 
-// The stand-in runtime installed as the Evergreen one: its DLL in a version folder, its
-// registration per machine or per user; no loader beside the program.
+// The stand-in runtime installed the ways a runtime is found without the loader: its DLL in
+// a version folder, registered per machine or per user by channel, or a fixed-version copy.
 class KuruluCalismaZamani : public Yerlesik {
 protected:
     void SetUp() override {
         Yerlesik::SetUp();
         kayitSil();
         programKlasoru = bosProgram_.yol();
-        eskiYerel_ = ortamDegiskeni("LOCALAPPDATA");
+        for (const char* d : {"LOCALAPPDATA", "ProgramFiles(x86)", "WEBVIEW2_BROWSER_EXECUTABLE_FOLDER"})
+            eski_.emplace_back(d, ortamDegiskeni(d));
         kavlen::test::ortamKoy("LOCALAPPDATA", yerel_.yol().c_str());
+        kavlen::test::ortamKoy("ProgramFiles(x86)", makine_.yol().c_str());
+        kavlen::test::ortamKoy("WEBVIEW2_BROWSER_EXECUTABLE_FOLDER", nullptr);
+        test::webView2YenidenAramaAyarla(std::chrono::milliseconds(0));
     }
     void TearDown() override {
         kayitSil();
         etkinSahte() = nullptr;
-        kavlen::test::ortamKoy("LOCALAPPDATA", eskiYerel_.c_str());
+        for (auto& [ad, deger] : eski_) kavlen::test::ortamKoy(ad.c_str(), deger.empty() ? nullptr : deger.c_str());
+        test::webView2YenidenAramaAyarla(std::chrono::milliseconds(500));
         Yerlesik::TearDown();
     }
     // The runtime's DLL under `surumKlasoru`, loaded here as the host will load it.
@@ -769,70 +780,153 @@ protected:
         fs::copy_file(kavlen::yol(sahteKlasor + "/WebView2Loader.dll"), kavlen::yol(dll), ec);
         auto& s = kurulanlar[dll];
         if (!s) s = new Sahte(dll);
+        s->senaryo("");
         return *s;
     }
+    // Default install folders of the channels, per user and per machine.
+    std::string kullaniciKlasoru(const char* kanal, const std::string& surum) const {
+        return yolBirlestir({yerel_.yol(), "Microsoft", kanal, "Application", surum});
+    }
+    std::string makineKlasoru(const char* kanal, const std::string& surum) const {
+        return yolBirlestir({makine_.yol(), "Microsoft", kanal, "Application", surum});
+    }
 
-    kavlen::test::GeciciKlasor bosProgram_{"-program-yukleyicisiz"}, yerel_{"-yerel"}, makine_{"-EdgeWebView"};
-    std::string eskiYerel_;
+    kavlen::test::GeciciKlasor bosProgram_{"-program-yukleyicisiz"}, yerel_{"-yerel"}, makine_{"-makine"},
+        tarayici_{"-tarayici-klasoru"};
+    std::vector<std::pair<std::string, std::string>> eski_;
 };
 
 }  // namespace
 
+// Every way to a runtime without the loader, each on its own: the runtime expected to start
+// the window, how it is entered (installed 0, fixed-version copy 1) and the log line naming it.
 TEST_F(KuruluCalismaZamani, YukleyiciOlmadanBulunur) {
-    auto pencere = [] { return yerlesikCalistir(kavlen::test::pencereAyari(uygulamaAdresi, "uygulama")); };
-
-    // Per user, in the installer's default folder.
-    const std::string kullanici =
-        yolBirlestir({yerel_.yol(), "Microsoft", "EdgeWebView", "Application", "120.0.1.2"});
-    etkinSahte() = &kur(kullanici);
-    kayitYaz(HKEY_CURRENT_USER, L"pv", "120.0.1.2");
-    {
-        SCOPED_TRACE("per user");
-        ASSERT_TRUE(ac("", pencere));
-        EXPECT_EQ(sira(kayit(), "CreateInternal kontrol=1 tur=0 secenek=yok"), 0);
-        EXPECT_GE(sira(kayit(), "Create veri=" + yolBirlestir({v.yol(), "WebView2-uygulama"})), 0);
-        EXPECT_GE(sira(kayit(), "Create ek=--kiosk-printing"), 0);
-        EXPECT_TRUE(gunlukte("WebView2: kurulu çalışma zamanı (kullanıcı, " + kullanici + "), sürüm 120.0.1.2"));
-    }
-
-    // Per machine, where its registration says; it comes before the user's.
-    const std::string makine = yolBirlestir({makine_.yol(), "Application"});
-    Sahte& makineSahte = kur(yolBirlestir({makine, "121.0.0.1"}));
-    kayitYaz(HKEY_LOCAL_MACHINE, L"pv", "121.0.0.1");
-    kayitYaz(HKEY_LOCAL_MACHINE, L"location", makine);
-    {
-        SCOPED_TRACE("per machine");
-        etkinSahte()->senaryo("");
-        etkinSahte() = &makineSahte;
-        ASSERT_TRUE(ac("", pencere));
-        EXPECT_EQ(sira(kayit(), "CreateInternal kontrol=1 tur=0 secenek=yok"), 0);
-        EXPECT_TRUE(gunlukte("(makine, " + yolBirlestir({makine, "121.0.0.1"}) + "), sürüm 121.0.0.1"));
-        EXPECT_EQ(std::string(kur(kullanici).kayit()), "") << "the user's runtime was used";
-    }
-
-    // The loader beside the program still wins.
-    programKlasoru = yukleyiciKlasoru().klasor.yol();
-    {
-        SCOPED_TRACE("loader");
-        makineSahte.senaryo("");
+    struct D {
+        const char* ne;
+        std::function<std::string()> kur;  // prepares the case; returns the folder expected to start
+        int tur;
+        std::string gunlukte;
+    };
+    const std::string makine = makineKlasoru("EdgeWebView", "121.0.0.1");
+    const std::string kullanici = kullaniciKlasoru("EdgeWebView", "120.0.1.2");
+    const std::string sabit = yolBirlestir({bosProgram_.yol(), "Microsoft.WebView2.FixedVersionRuntime.119.0.2151.44.x64"});
+    const D tablo[] = {
+        {"per user before per machine",
+         [&] {
+             kur(makine);
+             kur(kullanici);
+             kayitYaz(HKEY_LOCAL_MACHINE, kararli, L"pv", "121.0.0.1");
+             kayitYaz(HKEY_CURRENT_USER, kararli, L"pv", "120.0.1.2");
+             return kullanici;
+         },
+         0, "WebView2: kurulu çalışma zamanı (kararlı, kullanıcı) (" + kullanici + "), sürüm 120.0.1.2"},
+        {"the machine's where its registration says",
+         [&] {
+             std::string yer = yolBirlestir({makine_.yol(), "baska-yer"});
+             kur(yolBirlestir({yer, "121.0.0.1"}));
+             kayitYaz(HKEY_LOCAL_MACHINE, kararli, L"pv", "121.0.0.1");
+             kayitYaz(HKEY_LOCAL_MACHINE, kararli, L"location", yer);
+             return yolBirlestir({yer, "121.0.0.1"});
+         },
+         0, "(kararlı, makine) (" + yolBirlestir({makine_.yol(), "baska-yer", "121.0.0.1"}) + "), sürüm 121.0.0.1"},
+        {"a beta channel only",
+         [&] {
+             std::string b = makineKlasoru("Edge Beta", "122.0.2365.8");
+             kur(b);
+             kayitYaz(HKEY_LOCAL_MACHINE, beta, L"pv", "122.0.2365.8");
+             return b;
+         },
+         0, "WebView2: kurulu çalışma zamanı (beta, makine)"},
+        {"stable before canary",
+         [&] {
+             std::string c = kullaniciKlasoru("Edge SxS", "124.0.1.0");
+             kur(c);
+             kur(makine);
+             kayitYaz(HKEY_CURRENT_USER, canary, L"pv", "124.0.1.0");
+             kayitYaz(HKEY_LOCAL_MACHINE, kararli, L"pv", "121.0.0.1");
+             return makine;
+         },
+         0, "(kararlı, makine)"},
+        {"below the minimum",
+         [&] {
+             kur(kullaniciKlasoru("EdgeWebView", "85.0.564.40"));
+             kur(makine);
+             kayitYaz(HKEY_CURRENT_USER, kararli, L"pv", "85.0.564.40");
+             kayitYaz(HKEY_LOCAL_MACHINE, kararli, L"pv", "121.0.0.1");
+             return makine;
+         },
+         0, "WebView2 çalışma zamanı 85.0.564.40 eski (en az 86.0.616.0 gerekli), kullanılmıyor: kurulu çalışma "
+            "zamanı (kararlı, kullanıcı)"},
+        {"a fixed-version copy beside the program",
+         [&] {
+             kur(sabit);
+             kur(makine);
+             kayitYaz(HKEY_LOCAL_MACHINE, kararli, L"pv", "121.0.0.1");
+             return sabit;
+         },
+         1, "WebView2: program klasöründeki sabit sürüm (" + sabit + "), sürüm 119.0.2151.44"},
+        {"the folder the administrator named",
+         [&] {
+             kur(tarayici_.yol());
+             kur(makine);
+             kayitYaz(HKEY_LOCAL_MACHINE, kararli, L"pv", "121.0.0.1");
+             kavlen::test::ortamKoy("WEBVIEW2_BROWSER_EXECUTABLE_FOLDER", tarayici_.yol().c_str());
+             return tarayici_.yol();
+         },
+         1, "WebView2: WEBVIEW2_BROWSER_EXECUTABLE_FOLDER (" + tarayici_.yol() + "), sürüm bilinmiyor"},
+    };
+    for (const auto& d : tablo) {
+        SCOPED_TRACE(d.ne);
+        VeriKlasoru veri;
+        kayitSil();
+        kavlen::test::ortamKoy("WEBVIEW2_BROWSER_EXECUTABLE_FOLDER", nullptr);
+        std::string beklenen = d.kur();
+        etkinSahte() = &kur(beklenen);
+        ASSERT_TRUE(ac("", [] { return yerlesikCalistir(kavlen::test::pencereAyari(uygulamaAdresi, "uygulama")); }));
+        EXPECT_EQ(sira(kayit(), "CreateInternal kontrol=1 tur=" + std::to_string(d.tur) + " secenek=yok"), 0);
+        EXPECT_GE(sira(kayit(), "Create veri=" + yolBirlestir({veri.yol(), "WebView2-uygulama"})), 0);
+        EXPECT_NE(veri.gunlukMetni().find(d.gunlukte), std::string::npos) << veri.gunlukMetni();
+        // No other copy was started.
+        for (const std::string& k : {makine, kullanici, sabit, tarayici_.yol()})
+            if (k != beklenen && fs::exists(kavlen::yol(yolBirlestir({k, "EBWebView"})))) {
+                EXPECT_EQ(std::string(kur(k).kayit()), "") << k;
+            }
         etkinSahte() = nullptr;
-        ASSERT_TRUE(ac("", pencere));
-        EXPECT_EQ(sira(kayit(), "Create tarayici=(null) secenek=yok"), 0);
-        EXPECT_EQ(std::string(makineSahte.kayit()), "");
-        EXPECT_TRUE(gunlukte("WebView2: program klasöründeki yükleyici, sürüm 120.0.2210.91"));
     }
+}
 
-    // An uninstalled runtime leaves a zero version: nothing to start.
+// The loader beside the program still comes first; with nothing usable the embedded window is
+// not available, and the log says why.
+TEST_F(KuruluCalismaZamani, YukleyiciOnceYoksaYerlesikYok) {
+    const std::string makine = makineKlasoru("EdgeWebView", "121.0.0.1");
+    Sahte& makineSahte = kur(makine);
+    kayitYaz(HKEY_LOCAL_MACHINE, kararli, L"pv", "121.0.0.1");
+    programKlasoru = yukleyiciKlasoru().klasor.yol();
+    ASSERT_TRUE(ac("", [] { return yerlesikCalistir(kavlen::test::pencereAyari(uygulamaAdresi, "uygulama")); }));
+    EXPECT_EQ(sira(kayit(), "Create tarayici=(null) secenek=yok"), 0);
+    EXPECT_EQ(std::string(makineSahte.kayit()), "");
+    EXPECT_TRUE(gunlukte("WebView2: program klasöründeki yükleyici, sürüm 120.0.2210.91"));
+
     programKlasoru = bosProgram_.yol();
-    kayitSil();
-    kayitYaz(HKEY_LOCAL_MACHINE, L"pv", "0.0.0.0");
-    kayitYaz(HKEY_LOCAL_MACHINE, L"location", makine);
-    {
-        SCOPED_TRACE("uninstalled");
+    struct D {
+        const char* ne;
+        const char* pv;
+        const char* gunlukte;
+    };
+    const D tablo[] = {
+        {"uninstalled: a zero version", "0.0.0.0", "WebView2 çalışma zamanı bulunamadı"},
+        {"only one below the minimum", "80.0.361.48", "WebView2 çalışma zamanı 80.0.361.48 eski"},
+    };
+    for (const auto& d : tablo) {
+        SCOPED_TRACE(d.ne);
+        VeriKlasoru veri;
+        kayitSil();
+        kur(makineKlasoru("EdgeWebView", d.pv));
+        kayitYaz(HKEY_LOCAL_MACHINE, kararli, L"pv", d.pv);
         makineSahte.senaryo("");
-        etkinSahte() = &makineSahte;
-        auto r = ac("", pencere);
-        EXPECT_TRUE(yerlesikYokMu(r));
-        EXPECT_EQ(std::string(makineSahte.kayit()), "");
+        EXPECT_TRUE(yerlesikYokMu(yerlesikCalistir(kavlen::test::pencereAyari(uygulamaAdresi, "uygulama"))));
+        EXPECT_EQ(std::string(kur(makineKlasoru("EdgeWebView", d.pv)).kayit()), "") << "an unusable runtime was started";
+        EXPECT_NE(veri.gunlukMetni().find(d.gunlukte), std::string::npos) << veri.gunlukMetni();
+        EXPECT_NE(veri.gunlukMetni().find("WebView2 çalışma zamanı bulunamadı"), std::string::npos);
     }
 }
