@@ -5,6 +5,9 @@
   if (window.__kavlen) return;
 
   var SURE = 15000;           // reply limit of one request, ms
+  // A print answers when the spooler has the job, after the ones queued before it: a page
+  // of a long list takes longer than any other request.
+  var YAZDIRMA_SURESI = 120000;
   var IZIN_ANAHTARI = "kavlenSeriPort";
   var GORUNUM_GECIKMESI = 120; // the host's "tamekran" event lands before this, ms
 
@@ -48,7 +51,7 @@
         if (!bekleyen.has(n)) return;
         bekleyen.delete(n);
         red(new DOMException("Yanıt alınamadı", "NetworkError"));
-      }, SURE);
+      }, t === "yazdir" || t === "yazici.ham" ? YAZDIRMA_SURESI : SURE);
       bekleyen.set(n, { coz: coz, red: red, zaman: zaman });
       var m = { t: t, n: n };
       if (v) Object.keys(v).forEach(function (a) { m[a] = v[a]; });
@@ -519,6 +522,34 @@
     icKatman(m);
   };
 
+  // ---- printing ------------------------------------------------------------------------
+
+  // Raw bytes for a receipt printer: a Uint8Array, an ArrayBuffer, an array of byte values, or
+  // a string of one character per byte (as ESC/POS commands are often written).
+  function hamBayt(veri) {
+    if (typeof veri === "string") {
+      for (var i = 0; i < veri.length; i++) {
+        if (veri.charCodeAt(i) > 255) throw new TypeError("Ham veride 255'ten büyük karakter var");
+      }
+      return veri;
+    }
+    var b = veri instanceof Uint8Array ? veri : new Uint8Array(veri);
+    var s = "";
+    for (var j = 0; j < b.length; j += 0x8000) s += String.fromCharCode.apply(null, b.subarray(j, j + 0x8000));
+    return s;
+  }
+
+  function yazdir(secenek) { return cagir("yazdir", secenek || {}); }
+
+  function hamYazdir(yazici, veri) {
+    return new Promise(function (coz, red) {
+      var s = hamBayt(veri);
+      var v = { b64: btoa(s) };
+      if (yazici) v.yazici = yazici;
+      cagir("yazici.ham", v).then(coz, red);
+    });
+  }
+
   // ---- document start ------------------------------------------------------------------
 
   function belgeHazir() {
@@ -540,7 +571,10 @@
     cagir: cagir,
     tamEkran: function () { return cagir("pencere.tamekran"); },
     ayarlar: function () { ayarAc(); },
-    kapat: function () { gonderSessiz({ t: "pencere.kapat" }); }
+    kapat: function () { gonderSessiz({ t: "pencere.kapat" }); },
+    yazicilar: function () { return cagir("yazici.liste"); },
+    yazdir: yazdir,
+    hamYazdir: hamYazdir
   };
   function kokSinifi() {
     if (document.documentElement) document.documentElement.classList.add("kavlen-masaustu");

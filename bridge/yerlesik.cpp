@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
 #include <iterator>
 #include <limits>
 #include <map>
@@ -9,6 +10,7 @@
 #include <optional>
 #include <string_view>
 
+#include "bridge/yazici.hpp"
 #include "core/arkaplan.hpp"
 #include "core/metin.hpp"
 #include "core/ortam.hpp"
@@ -238,6 +240,37 @@ Cevap seriKapat(const json& m) {
     return json(true);
 }
 
+Cevap yaziciListe() {
+    auto l = yazicilar();
+    if (!l) return std::unexpected(l.error());
+    json v = json::array();
+    for (const auto& y : *l) v.push_back(json{{"ad", y.ad}, {"varsayilan", y.varsayilan}, {"durum", y.durum}});
+    return v;
+}
+
+Cevap yaziciHam(const json& m) {
+    auto veri = base64Ac(metinUye(m, "b64"));
+    if (!veri) return std::unexpected(veri.error());
+    std::string ad = metinUye(m, "yazici");
+    if (auto r = hamYazdir(ad, *veri); !r) {
+        gunluk("ham yazdırma olmadı (%s): %v", ad, r.error());
+        return std::unexpected(r.error());
+    }
+    return json(true);
+}
+
+Cevap sayfaYazdir(const json& m) {
+    auto istek = sayfaYazdirmaOku(m);
+    if (!istek) return std::unexpected(istek.error());
+    auto f = sayfaYazdirKancasi.al();
+    if (!f) return hata(std::string(sayfaYazdirmaYokHatasi));
+    if (auto r = f(*istek); !r) {
+        gunluk("sayfa yazdırılamadı (%s): %v", istek->yazici, r.error());
+        return std::unexpected(r.error());
+    }
+    return json(true);
+}
+
 Cevap ayarOku() {
     Durum d = durumOku();
     Urun u = etkinUrun();
@@ -321,7 +354,56 @@ const SayfaIstegi sayfaIstekleri[] = {
          if (c.tamEkranAc) c.tamEkranAc();
          return json(true);
      }},
+    {"yazici.liste", [](const SayfaCagrisi&) -> std::optional<Cevap> { return yaziciListe(); }},
+    {"yazici.ham", [](const SayfaCagrisi& c) -> std::optional<Cevap> { return yaziciHam(c.m); }},
+    {"yazdir", [](const SayfaCagrisi& c) -> std::optional<Cevap> { return sayfaYazdir(c.m); }},
 };
+
+// Print requests leave in the order the page sent them, one at a time: a receipt and the
+// drawer pulse after it must not swap, and some spoolers take one page print at a time.
+bool yazdirmaIstegiMi(const std::string& metin) {
+    if (metin.find("yaz") == std::string::npos) return false;  // most messages: no parse here
+    auto m = mesajCoz(metin);
+    if (!m) return false;
+    std::string t = metinUye(*m, "t");
+    return t == "yazici.ham" || t == "yazdir";
+}
+
+std::mutex yazdirmaKilidi;
+std::deque<std::function<void()>> yazdirmaKuyrugu;
+bool yazdirmaSuruyor = false;
+
+void yazdirmaKuyrugunuBosalt() {
+    for (;;) {
+        std::function<void()> is;
+        {
+            std::lock_guard<std::mutex> kl(yazdirmaKilidi);
+            if (yazdirmaKuyrugu.empty()) {
+                yazdirmaSuruyor = false;
+                return;
+            }
+            is = std::move(yazdirmaKuyrugu.front());
+            yazdirmaKuyrugu.pop_front();
+        }
+        is();
+    }
+}
+
+void yazdirmaSirasina(std::function<void()> is) {
+    {
+        std::lock_guard<std::mutex> kl(yazdirmaKilidi);
+        yazdirmaKuyrugu.push_back(std::move(is));
+        if (yazdirmaSuruyor) return;
+        yazdirmaSuruyor = true;
+    }
+    if (auto r = arkaPlandaCalistir("yazdırma sırası", yazdirmaKuyrugunuBosalt); !r) {
+        // Never run here: the caller may be the window thread a page print waits for. The
+        // requests stay queued for the next one (the page's own time limit tells the user).
+        gunluk("yazdırma sırası başlatılamadı: %v", r.error());
+        std::lock_guard<std::mutex> kl(yazdirmaKilidi);
+        yazdirmaSuruyor = false;
+    }
+}
 
 }  // namespace
 
@@ -360,6 +442,12 @@ void sayfaIletisi(const std::string& mesajMetni, std::function<void()> tamEkranA
 }
 
 void sayfaIletisiGorev(std::string mesajMetni, std::function<void()> tamEkranAc, std::function<void()> kapatAc) {
+    if (yazdirmaIstegiMi(mesajMetni)) {
+        yazdirmaSirasina([m = std::move(mesajMetni), t = std::move(tamEkranAc), k = std::move(kapatAc)] {
+            sayfaIletisi(m, t, k);
+        });
+        return;
+    }
     (void)arkaPlandaCalistir("sayfa iletisi için görev",
                              [m = std::move(mesajMetni), t = std::move(tamEkranAc), k = std::move(kapatAc)] {
                                  sayfaIletisi(m, t, k);

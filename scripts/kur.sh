@@ -16,6 +16,7 @@ calisma_paketleri=(
   php-cli php-sqlite3
   chromium
   libwebkit2gtk-4.1-dev libayatana-appindicator3-dev
+  libcups2-dev
 )
 
 paketler=(
@@ -33,6 +34,7 @@ paketler=(
   libarchive-tools unzip zip curl openssl
   nsis lintian osslsigncode dpkg-dev binutils
   nginx wrk
+  cups cups-client libcups2-dev poppler-utils
 )
 
 [ $calisma -eq 1 ] && paketler=("${calisma_paketleri[@]}")

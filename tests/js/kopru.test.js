@@ -509,3 +509,47 @@ describe("sayfa olanakları", () => {
     await context.close();
   });
 });
+
+describe("yazdırma", () => {
+  test("ham veri her biçimde aynı baytlarla gider, yazıcı adı yalnızca verilince", async () => {
+    const { context, page } = await ac();
+    const sonuc = await page.evaluate(async () => {
+      const cekmece = [0x1b, 0x70, 0x00, 0x19, 0xfa];
+      const hepsi = new Uint8Array(256).map((_, i) => i);
+      await window.__kavlen.hamYazdir("Mutfak_Yazıcısı", new Uint8Array(cekmece));
+      await window.__kavlen.hamYazdir("", cekmece);
+      await window.__kavlen.hamYazdir(null, hepsi.buffer);
+      await window.__kavlen.hamYazdir(undefined, "\x1bp\x00\x19\xfa");
+      let hata;
+      try { await window.__kavlen.hamYazdir("Fis", "Fiş ₺"); } catch (e) { hata = e.name; }
+      return { hata, hepsi: btoa(String.fromCharCode(...hepsi)) };
+    });
+    const gidenler = await giden(page, "yazici.ham");
+    assert.deepEqual(gidenler.map((m) => [m.yazici, m.b64]), [
+      ["Mutfak_Yazıcısı", "G3AAGfo="],
+      [undefined, "G3AAGfo="],
+      [undefined, sonuc.hepsi],
+      [undefined, "G3AAGfo="],
+    ]);
+    // A character that is not one byte is refused in the page, nothing is sent.
+    assert.equal(sonuc.hata, "TypeError");
+    await context.close();
+  });
+
+  test("yazdırma istekleri sayfanın sıradan süresiyle düşmez, iki dakikada düşer", async () => {
+    const { context, page } = await ac({ saat: true, tasiyici: { sessiz: ["yazdir", "yazici.ham", "yazici.liste"] } });
+    await page.evaluate(() => {
+      window.__sonuc = [];
+      const kaydet = (ad) => (e) => window.__sonuc.push([ad, e.name, e.message]);
+      window.__kavlen.yazdir({ genislikMm: 80 }).catch(kaydet("yazdir"));
+      window.__kavlen.hamYazdir("Fis", [1]).catch(kaydet("ham"));
+      window.__kavlen.yazicilar().catch(kaydet("liste"));
+    });
+    assert.deepEqual((await giden(page, "yazdir")).map((m) => m.genislikMm), [80]);
+    await page.clock.runFor(15001);
+    assert.deepEqual(await page.evaluate(() => window.__sonuc), [["liste", "NetworkError", "Yanıt alınamadı"]]);
+    await page.clock.runFor(120000 - 15001);
+    assert.deepEqual((await page.evaluate(() => window.__sonuc)).map((s) => s[0]).sort(), ["ham", "liste", "yazdir"]);
+    await context.close();
+  });
+});
