@@ -24,6 +24,9 @@ constexpr std::chrono::minutes indirmeSuresi{30};
 // A refusal is a small JSON object; more than this is not kept.
 constexpr std::size_t retYanitSiniri = 1u << 20;
 
+// A clock set back a little after the login does not close it.
+constexpr std::chrono::minutes servisSaatPayi{1};
+
 std::mutex servisKilidi;
 std::string servisKodu_;
 
@@ -69,8 +72,12 @@ std::string servisKodu() {
 }
 
 bool servisAcik() {
-    std::string bitis = durumOku().ServisBitis;
-    return !bitis.empty() && bitis > simdiRfc3339();
+    // The file is the user's to write: the end is taken as a time, and an end further ahead
+    // than a login gives is no login of ours.
+    auto bitis = rfc3339Coz(durumOku().ServisBitis);
+    if (!bitis) return false;
+    const auto simdi = std::chrono::system_clock::now();
+    return *bitis > simdi && *bitis <= simdi + servisOturumuSuresi + servisSaatPayi;
 }
 
 json guncellemeIstegi() {

@@ -1,5 +1,6 @@
 // Update check and installation, and the technician's service login state.
 #pragma once
+#include <chrono>
 #include <string>
 
 #include "core/hata.hpp"
@@ -29,7 +30,10 @@ extern std::string guncellemeImzacisi;
 
 void servisKoduAyarla(const std::string& kod);
 std::string servisKodu();
-// A service login is open while the stored end time lies in the future.
+// How long a technician's service login lasts.
+inline constexpr std::chrono::hours servisOturumuSuresi{4};
+// A service login is open while the stored end time lies in the future, and no further ahead
+// than a login lasts.
 bool servisAcik();
 json guncellemeIstegi();
 Sonuc<GuncellemeBilgisi> guncellemeDenetle();

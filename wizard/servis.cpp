@@ -18,7 +18,6 @@ namespace fs = std::filesystem;
 namespace kavlen {
 namespace {
 
-constexpr std::chrono::hours servisOturumuSuresi{4};
 constexpr int gunlukSatirlari = 120;
 constexpr std::size_t kopyaParcasi = 1u << 16;
 

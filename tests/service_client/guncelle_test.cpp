@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -90,13 +92,34 @@ protected:
 
 TEST_F(GuncellemeTest, ServisOturumuBitisZamaninaGore) {
     auto simdi = std::chrono::system_clock::now();
+    using std::chrono::hours;
+    using std::chrono::minutes;
+    // The same instant written at another offset, as after a change of the computer's zone.
+    auto baskaBolgede = [](std::chrono::system_clock::time_point t, int dakika) {
+        std::tm u = utcZaman(t + minutes(dakika));
+        char b[64];
+        std::snprintf(b, sizeof b, "%04d-%02d-%02dT%02d:%02d:%02d%c%02d:%02d", u.tm_year + 1900, u.tm_mon + 1, u.tm_mday,
+                      u.tm_hour, u.tm_min, u.tm_sec, dakika < 0 ? '-' : '+', std::abs(dakika) / 60, std::abs(dakika) % 60);
+        return std::string(b);
+    };
     struct Vaka {
         std::string bitis;
         bool acik;
     } vakalar[] = {
         {"", false},
-        {rfc3339(simdi + std::chrono::minutes(1)), true},
-        {rfc3339(simdi - std::chrono::minutes(1)), false},
+        {rfc3339(simdi + minutes(1)), true},
+        {rfc3339(simdi - minutes(1)), false},
+        {rfc3339(simdi + hours(4) - minutes(1)), true},
+        // Written by hand: nothing a login gives.
+        {"z", false},
+        {"2999-01-01T00:00:00Z", false},
+        {rfc3339(simdi + hours(4) + minutes(5)), false},
+        {rfc3339(simdi + minutes(1)).substr(0, 19), false},
+        {"2025-02-30T10:00:00+03:00", false},
+        // Compared as times, not as text: ahead in time though behind as text, and the other way.
+        {baskaBolgede(simdi + minutes(30), -11 * 60), true},
+        {baskaBolgede(simdi - minutes(30), 14 * 60), false},
+        {baskaBolgede(simdi + hours(2), 5 * 60 + 30), true},
     };
     servisKoduAyarla("ABC-1");
     for (const auto& d : vakalar) {

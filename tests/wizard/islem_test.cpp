@@ -7,6 +7,7 @@
 
 #include "core/giris.hpp"
 #include "core/ortam.hpp"
+#include "core/zaman.hpp"
 #include "service_client/guncelle.hpp"
 #include "core/urun.hpp"
 #include "sihirbaz_ortak.hpp"
@@ -96,15 +97,18 @@ TEST_F(SihirbazTest, BilgiDegisikligiSonrakiIstekteGosterir) {
     ac("kurulum", k);
     const bool kiosk = etkinUrun().Kiosk;
     const std::string acikKiosk = kiosk ? "false" : "true ", kapaliKiosk = kiosk ? "true " : "false";
+    // An open login ends within its hours; both ends written alike, so the rows keep one length.
+    const auto simdi = std::chrono::system_clock::now();
+    const std::string yakin = rfc3339(simdi + std::chrono::hours(1)), gecmis = rfc3339(simdi - std::chrono::hours(1));
     struct Adim {
         std::string durum;  // the state file
         bool php, beklenenKiosk, beklenenServis;
     };
     const Adim adimlar[] = {
-        {R"({"servis_bitis": "2000-01-01T00:00:00Z", "kiosk": )" + kapaliKiosk + "}", false, kiosk, false},
-        {R"({"servis_bitis": "2999-01-01T00:00:00Z", "kiosk": )" + kapaliKiosk + "}", true, kiosk, true},
-        {R"({"servis_bitis": "2999-01-01T00:00:00Z", "kiosk": )" + acikKiosk + "}", true, !kiosk, true},
-        {R"({"servis_bitis": "2000-01-01T00:00:00Z", "kiosk": )" + acikKiosk + "}", true, !kiosk, false},
+        {R"({"servis_bitis": ")" + gecmis + R"(", "kiosk": )" + kapaliKiosk + "}", false, kiosk, false},
+        {R"({"servis_bitis": ")" + yakin + R"(", "kiosk": )" + kapaliKiosk + "}", true, kiosk, true},
+        {R"({"servis_bitis": ")" + yakin + R"(", "kiosk": )" + acikKiosk + "}", true, !kiosk, true},
+        {R"({"servis_bitis": ")" + gecmis + R"(", "kiosk": )" + acikKiosk + "}", true, !kiosk, false},
     };
     for (const auto& a : adimlar) {
         ASSERT_TRUE(dosyaYaz(durumDosyasi(), a.durum));
