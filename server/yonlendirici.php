@@ -26,10 +26,12 @@
         $uygun = false;
     }
     $yontem = strtoupper((string)($_SERVER['REQUEST_METHOD'] ?? 'GET'));
-    if ($uygun && !in_array($yontem, ['GET', 'HEAD', 'OPTIONS'], true)) {
+    // Anything but a plain read, a preflight included, must come from our own page: the
+    // origin exactly, scheme, host and port (a browser leaves the port out only for port 80).
+    if ($uygun && !in_array($yontem, ['GET', 'HEAD'], true)) {
         if (isset($_SERVER['HTTP_ORIGIN'])) {
             $origin = $kucuk((string)$_SERVER['HTTP_ORIGIN']);
-            if (!str_starts_with($origin, 'http://') || !$bizim(substr($origin, 7))) {
+            if ($origin !== 'http://127.0.0.1:' . $port && $origin !== 'http://localhost:' . $port) {
                 $uygun = false;
             }
         }
@@ -42,6 +44,14 @@
         header('Content-Type: text/plain; charset=utf-8');
         header('Cache-Control: no-store');
         echo "Yetkisiz istek.\n";
+        exit;
+    }
+    // The host's watchdog asks here whether the server still answers, without running any of
+    // the application.
+    if (explode('?', (string)($_SERVER['REQUEST_URI'] ?? ''), 2)[0] === '/.kavlen/canli') {
+        header('Content-Type: text/plain; charset=utf-8');
+        header('Cache-Control: no-store');
+        echo "canli\n";
         exit;
     }
 })();

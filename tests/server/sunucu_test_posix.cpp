@@ -164,6 +164,16 @@ TEST_F(YonlendiriciTest, YabanciAdVeKokenUygulamaCalismadanReddedilir) {
         {"POST from another port", istekMetni("POST", "/betik", bizim, {"Origin: http://127.0.0.1:1"}, "x"), 403},
         {"POST with Origin null", istekMetni("POST", "/betik", bizim, {"Origin: null"}, "x"), 403},
         {"POST marked cross-site", istekMetni("POST", "/betik", bizim, {"Sec-Fetch-Site: cross-site"}, "x"), 403},
+        {"a name that begins with ours", istekMetni("GET", "/", "127.0.0.1.evil.example:" + p), 403},
+        {"localhost as a subdomain", istekMetni("GET", "/statik.txt", "localhost.evil.example:" + p), 403},
+        {"POST with our host without port", istekMetni("POST", "/betik", bizim, {"Origin: http://127.0.0.1"}, "x"), 403},
+        {"POST with our origin over https", istekMetni("POST", "/betik", bizim, {"Origin: https://127.0.0.1:" + p}, "x"), 403},
+        {"POST from a name that begins with ours",
+         istekMetni("POST", "/betik", bizim, {"Origin: http://127.0.0.1.evil.example:" + p}, "x"), 403},
+        {"preflight from another site",
+         istekMetni("OPTIONS", "/betik", bizim, {"Origin: http://evil.example", "Access-Control-Request-Method: PUT"}), 403},
+        {"preflight marked cross-site", istekMetni("OPTIONS", "/betik", bizim, {"Sec-Fetch-Site: cross-site"}), 403},
+        {"preflight from our page", istekMetni("OPTIONS", "/betik", bizim, {"Origin: http://localhost:" + p}), 200},
         {"page on our address", istekMetni("GET", "/", bizim), 200},
         {"page on localhost", istekMetni("GET", "/", "localhost:" + p), 200},
         {"static file on localhost", istekMetni("GET", "/statik.txt", "LocalHost:" + p), 200},
@@ -184,6 +194,11 @@ TEST_F(YonlendiriciTest, YabanciAdVeKokenUygulamaCalismadanReddedilir) {
         }
     }
     EXPECT_TRUE(hamIstek(port, istekMetni("GET", "/statik.txt", bizim)).ends_with("\r\n\r\nstatik içerik\n"));
+    // The watchdog's question is the router's own: the application is not asked.
+    std::string canli = hamIstek(port, istekMetni("GET", "/.kavlen/canli", bizim));
+    EXPECT_TRUE(canli.starts_with("HTTP/1.1 200 ")) << canli;
+    EXPECT_TRUE(canli.ends_with("\r\n\r\ncanli\n")) << canli;
+    EXPECT_EQ(hamIstek(port, istekMetni("GET", "/.kavlen/canli", "evil.example:" + p)).find("canli\n"), std::string::npos);
 }
 
 TEST_F(YonlendiriciTest, YanitlarYalinPhpIleBaytBaytAyni) {

@@ -56,6 +56,8 @@ TEST_F(SihirbazTest, YetkisizIsteklerAyniRetYanitiniAlir) {
         {"page from a rebound name", {"GET", "/", "kotu.example:" + p, {}, ""}},
         {"page on another port", {"GET", "/", "127.0.0.1:1", {}, ""}},
         {"page without port", {"GET", "/", "127.0.0.1", {}, ""}},
+        {"page for a name that begins with ours", {"GET", "/", "127.0.0.1.evil.example:" + p, {}, ""}},
+        {"POST for a name that begins with ours", {"POST", "/bilgi", "localhost.evil.example:" + p, {{"X-Jeton", dogru}}, "{}"}},
         {"icon from a rebound name", {"GET", "/ikon.png", "kotu.example", {}, ""}},
         // U+017F folds to "s" in a general comparison; Host names are compared as ASCII.
         {"long s in localhost", {"GET", "/", "localho\xC5\xBFt:" + p, {}, ""}},
