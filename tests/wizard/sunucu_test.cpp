@@ -329,9 +329,14 @@ TEST_F(SihirbazTest, DuranIstemciHerAsamadaKesilir) {
         const char* neden;
         std::string gonderilen;
         bool yanitVar;
+        std::string damla = {};  // then sent a byte at a time, one every 50 ms, while the connection lasts
     };
     const std::vector<Durum> tablo = {
         {"half a header", "GET / HTTP/1.1\r\nHost: 127.0.0.1:" + p + "\r\n", false},
+        // Every byte comes well within the limit; the whole body does not.
+        {"a body trickled a byte at a time",
+         "POST /bilgi HTTP/1.1\r\nHost: 127.0.0.1:" + p + "\r\nX-Jeton: " + jetonOrnegi + "\r\nContent-Length: 60\r\n\r\n",
+         false, "{\"a\":\"" + std::string(52, 'x') + "\"}"},
         {"a header promising a body that never comes",
          "POST /bilgi HTTP/1.1\r\nHost: 127.0.0.1:" + p + "\r\nX-Jeton: " + jetonOrnegi +
              "\r\nContent-Length: 100\r\n\r\n{\"a\":",
@@ -343,8 +348,23 @@ TEST_F(SihirbazTest, DuranIstemciHerAsamadaKesilir) {
     for (const auto& d : tablo) {
         HamBaglanti b(sunucu->port());
         b.gonder(d.gonderilen);
+        std::atomic<bool> bitti{false};
+        std::thread damlatan([&] {
+            for (char c : d.damla) {
+                if (bitti) return;
+                boost::system::error_code ec;
+                asio::write(b.soket, asio::buffer(&c, 1), ec);
+                if (ec) return;
+                std::this_thread::sleep_for(50ms);
+            }
+        });
         std::string alinan;
+        const auto t0 = std::chrono::steady_clock::now();
         EXPECT_TRUE(b.kapanisiBekle(10s, &alinan)) << d.neden << ": still open";
+        // Closed by its limit, not let go when the client ran out of bytes (3 s for the trickle).
+        EXPECT_LT(std::chrono::steady_clock::now() - t0, 2s) << d.neden;
+        bitti = true;
+        damlatan.join();
         EXPECT_EQ(alinan.starts_with("HTTP/1.1 200"), d.yanitVar) << d.neden;
     }
     // The server still answers afterwards.
