@@ -141,6 +141,11 @@ TEST(ZipAc, BozukArsivlerVeGirdiler) {
         {"cut in the data", iyi.substr(0, 200) + iyi.substr(iyi.size() - 100), ""},
         {"more than may be unpacked",
          test::zipYap({{.ad = "a", .veri = "x", .zip64 = true, .bildirilenAcik = (5ll << 30)}}), "boyutu aşıyor"},
+        // Each under the limit, together over it.
+        {"more than may be unpacked in all",
+         test::zipYap({{.ad = "a", .veri = "x", .zip64 = true, .bildirilenAcik = (3ll << 30)},
+                       {.ad = "b", .veri = "y", .zip64 = true, .bildirilenAcik = (3ll << 30)}}),
+         "boyutu aşıyor"},
     };
     for (const auto& v : vakalar) {
         GeciciKlasor k;
