@@ -1,4 +1,4 @@
-// Writes on a full disk: the device that reports one for every write stands in for it.
+// Writes on a disk that fails: devices that refuse the bytes or their flush stand in for it.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -12,28 +12,39 @@ using namespace kavlen;
 namespace fs = std::filesystem;
 
 TEST(Durum, DoluDiskteGeciciDosyaKalmazNedenTurkce) {
-    if (!fs::exists("/dev/full")) GTEST_SKIP() << "/dev/full yok";
-    test::VeriKlasoru v;
-    std::mutex m;
-    std::vector<std::string> metinler;
-    kayitHatalariniUnut();
-    auto onceki = kayitHatasiBildirici.ayarla([&](const std::string& s) {
+    // Devices stand in for a disk that fails: one refuses every write, the other takes the
+    // bytes but cannot flush them (a copy that never reached the disk must not replace the state).
+    struct Vaka {
+        const char* aygit;
+        const char* neden;
+    } vakalar[] = {
+        {"/dev/full", "diskte yer kalmadı"},
+        {"/dev/null", "sync"},
+    };
+    for (const auto& v : vakalar) {
+        if (!fs::exists(v.aygit)) GTEST_SKIP() << v.aygit << " yok";
+        test::VeriKlasoru klasor;
+        std::mutex m;
+        std::vector<std::string> metinler;
+        kayitHatalariniUnut();
+        auto onceki = kayitHatasiBildirici.ayarla([&](const std::string& s) {
+            std::lock_guard l(m);
+            metinler.push_back(s);
+        });
+        Durum d;
+        d.Port = 47000;
+        ASSERT_TRUE(durumYaz(d));
+        fs::create_symlink(v.aygit, durumDosyasi() + ".tmp");
+        auto r = durumGuncelle([](Durum& x) { x.Port = 47001; });
+        ASSERT_FALSE(r) << v.aygit;
+        EXPECT_NE(r.error().metin.find(v.neden), std::string::npos) << v.aygit << ": " << r.error().metin;
+        EXPECT_FALSE(fs::exists(fs::symlink_status(durumDosyasi() + ".tmp"))) << v.aygit << ": the temporary file stayed";
+        EXPECT_FALSE(fs::is_symlink(durumDosyasi())) << v.aygit << ": the state file was replaced by the copy";
+        EXPECT_EQ(durumOku().Port, 47000) << v.aygit;
+        kayitHatasiBildirici.ayarla(onceki);
+        kayitHatalariniUnut();
         std::lock_guard l(m);
-        metinler.push_back(s);
-    });
-    Durum d;
-    d.Port = 47000;
-    ASSERT_TRUE(durumYaz(d));
-    fs::create_symlink("/dev/full", durumDosyasi() + ".tmp");
-    d.Port = 47001;
-    auto r = durumGuncelle([](Durum& x) { x.Port = 47001; });
-    ASSERT_FALSE(r);
-    EXPECT_NE(r.error().metin.find("diskte yer kalmadı"), std::string::npos) << r.error().metin;
-    EXPECT_FALSE(fs::exists(fs::symlink_status(durumDosyasi() + ".tmp"))) << "the temporary file stayed";
-    EXPECT_EQ(durumOku().Port, 47000);
-    kayitHatasiBildirici.ayarla(onceki);
-    kayitHatalariniUnut();
-    std::lock_guard l(m);
-    ASSERT_EQ(metinler.size(), 1u);
-    EXPECT_NE(metinler[0].find("diskte yer kalmadı"), std::string::npos) << metinler[0];
+        ASSERT_EQ(metinler.size(), 1u) << v.aygit;
+        EXPECT_NE(metinler[0].find(v.neden), std::string::npos) << metinler[0];
+    }
 }
