@@ -329,7 +329,13 @@
     ".kavlen-ayar input[type=checkbox]::after{content:'';position:absolute;top:3px;left:3px;width:18px;height:18px;",
     "border-radius:50%;background:#fff;transition:left .15s}",
     ".kavlen-ayar input[type=checkbox]:checked{background:#16a34a}",
-    ".kavlen-ayar input[type=checkbox]:checked::after{left:21px}"
+    ".kavlen-ayar input[type=checkbox]:checked::after{left:21px}",
+    "#kavlen-uyari{position:fixed;top:0;left:0;right:0;z-index:2147483647;display:flex;align-items:center;gap:12px;",
+    "padding:10px 16px;background:#b91c1c;color:#fff;font:14px/1.4 system-ui,'Segoe UI',sans-serif;",
+    "box-shadow:0 4px 16px rgba(0,0,0,.3)}",
+    "#kavlen-uyari span{flex:1;white-space:pre-line}",
+    "#kavlen-uyari button{flex:none;border:1px solid rgba(255,255,255,.6);border-radius:7px;padding:6px 12px;",
+    "background:transparent;color:#fff;font:inherit;cursor:pointer}"
   ].join("");
 
   function stil() {
@@ -519,8 +525,31 @@
       ayarAc();
       return;
     }
+    if (m && m.olay === "uyari") {
+      uyariGoster(String(m.metin || ""));
+      return;
+    }
     icKatman(m);
   };
+
+  // A warning of the host (the data folder takes no writes) over the page, until closed; a
+  // new one replaces the text. Shown as text, never as markup.
+  function uyariGoster(metin) {
+    if (!document.body) return;
+    stil();
+    var u = document.getElementById("kavlen-uyari");
+    if (!u) {
+      u = document.createElement("div");
+      u.id = "kavlen-uyari";
+      u.setAttribute("role", "alert");
+      u.appendChild(document.createElement("span"));
+      var kapat = dugme("Kapat");
+      kapat.addEventListener("click", function () { if (u.parentNode) u.parentNode.removeChild(u); });
+      u.appendChild(kapat);
+      document.body.appendChild(u);
+    }
+    u.firstChild.textContent = metin;
+  }
 
   // ---- printing ------------------------------------------------------------------------
 

@@ -1,4 +1,5 @@
 #include "core/ortam.hpp"
+#include "core/yazma_uyarisi.hpp"
 
 #include <algorithm>
 #include <atomic>
@@ -214,20 +215,20 @@ void yazmaHatasiGoster(const std::string& metin) {
     (void)arkaPlandaCalistir("yazma hatası iletisi", [metin] { mesajKutusuGoster(etkinUrun().Ad, metin); });
 }
 
-// Once each; a flag rather than call_once, since telling may itself log.
-std::atomic<bool> durumHatasiSoylendi{false}, gunlukHatasiSoylendi{false};
+// Told when a failure starts and again while it lasts; a write that works ends it.
+YazmaUyarisi durumUyarisi, gunlukUyarisi;
 
 constexpr const char* yazmaOnerisi =
     " Diskte yer açın ya da veri klasörünün yazılabilir olduğunu denetleyin; program çalışmaya devam ediyor.";
 
 void durumYazilamadi(const Hata& h) {
-    if (durumHatasiSoylendi.exchange(true)) return;
+    if (!durumUyarisi.basarisiz()) return;
     kayitHatasiBildirici("Program ayarları kaydedilemedi (" + h.metin + ")." + yazmaOnerisi);
 }
 
 // The append reports no cause: a small write beside the log finds it.
 void gunlukYazilamadi(const std::string& dosya) {
-    if (gunlukHatasiSoylendi.exchange(true)) return;
+    if (!gunlukUyarisi.basarisiz()) return;
     std::string neden = dosya;
     const std::string deneme = dosya + ".deneme";
     if (auto r = dosyaYaz(deneme, "\n"); !r) neden = r.error().metin;
@@ -241,8 +242,9 @@ void gunlukYazilamadi(const std::string& dosya) {
 Kanca<void(const std::string&)> kayitHatasiBildirici{yazmaHatasiGoster};
 
 void kayitHatalariniUnut() {
-    durumHatasiSoylendi = false;
-    gunlukHatasiSoylendi = false;
+    durumUyarisi.unut();
+    gunlukUyarisi.unut();
+    veriDenetiminiUnut();
 }
 
 std::string gunlukDosyasi(std::chrono::system_clock::time_point t) {
@@ -268,7 +270,8 @@ void gunlukYaz(std::string_view mesaj, std::chrono::system_clock::time_point sim
         std::lock_guard l(gunlukKilidi);
         yazildi = dosyayaEkle(gunlukDosyasi(simdi), satir);
     }
-    if (!yazildi) gunlukYazilamadi(gunlukDosyasi(simdi));
+    if (yazildi) gunlukUyarisi.basarili();
+    else gunlukYazilamadi(gunlukDosyasi(simdi));
 }
 
 std::string sonGunluk(const std::string& klasor) {
@@ -457,6 +460,8 @@ Sonuc<void> durumYazKilitsiz(const Durum& d) {
         std::error_code ec;
         if (!fs::is_directory(yol(gecici), ec)) fs::remove(yol(gecici), ec);
         durumYazilamadi(r.error());
+    } else {
+        durumUyarisi.basarili();
     }
     return r;
 }

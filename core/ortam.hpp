@@ -57,8 +57,9 @@ template <class... A>
 void gunluk(std::string_view bicim, A&&... degerler) {
     gunlukYaz(bicimle(bicim, {GunlukDeger(std::forward<A>(degerler))...}));
 }
-// Told once per process when the state file cannot be written, and once when the log cannot:
-// the text names the cause. By default a message box (also on standard error on POSIX).
+// Told when the state file, the log or the data folder stops taking writes, and again while
+// it lasts (yazma_uyarisi.hpp): the text names the cause. By default a message box (also on
+// standard error on POSIX); the program shows it over the page while a window is open.
 extern Kanca<void(const std::string& metin)> kayitHatasiBildirici;
 // Forgets that they were told (tests).
 void kayitHatalariniUnut();

@@ -31,6 +31,16 @@ void baglantilariKur() {
     oneGetirKancasi.ayarla(oneGetirIstegi);
     // Failures before or after the window are told in the program's own box where it has one.
     mesajKutusuKancasi.ayarla(programMesajKutusu());
+    // A data folder that stops taking writes is told over the page while one is open: the
+    // person is at the window, and a box of its own may open behind it. No page: the box.
+    kayitHatasiBildirici.ayarla([kutu = kayitHatasiBildirici.al()](const std::string& metin) {
+        if (betikCalistirici.bagli()) {
+            gunluk("kayıt sorunu pencerede gösterildi");
+            sayfayaGonder(json{{"olay", "uyari"}, {"metin", metin}});
+        } else if (kutu) {
+            kutu(metin);
+        }
+    });
 }
 
 SihirbazKaynaklari gercekKaynaklar() {

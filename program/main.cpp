@@ -11,6 +11,7 @@
 #include "core/ortam.hpp"
 #include "core/platform.hpp"
 #include "core/urun.hpp"
+#include "core/yazma_uyarisi.hpp"
 #include "program/baglanti.hpp"
 #include "program/calisma.hpp"
 #include "service_client/api.hpp"
@@ -93,6 +94,9 @@ int giris(std::vector<std::string> a) {
     // is read from the system (on Windows through two child programs) while the start goes on.
     (void)arkaPlandaCalistir("donanım kimliği", [] { (void)donanimKimligi(); });
     oneIzleyiciBaslat();
+    // A disk that fills up or turns read-only during the day is found even when nothing else
+    // writes.
+    veriKlasoruIzleyicisiBaslat();
     gunluk("%s %s başlatıldı (%s)", u.Ad, masaustuSurum, isletimAdi());
     int kod = u.Kip == "bulut" ? bulutCalistir() : yerelCalistir();
     if (kod != 0) gunluk("program hatayla kapandı (çıkış kodu %d)", kod);

@@ -2,7 +2,12 @@
 import assert from "node:assert/strict";
 import { after, before, describe, test } from "node:test";
 
-import { bekle, giden, kopruBetigi, kopruluSayfa, sayfalariYonlendir, tarayiciAc } from "./yardimci.js";
+import { mkdirSync } from "node:fs";
+import path from "node:path";
+
+import { bekle, derlemeKlasoru, giden, kopruBetigi, kopruluSayfa, sayfalariYonlendir, tarayiciAc } from "./yardimci.js";
+
+const ekranKlasoru = path.join(derlemeKlasoru, "ekran");
 
 const SAYFA = "http://uygulama.test/";
 const BASLIKLI = (baslik) => `<!doctype html><html><head><title>${baslik}</title></head><body><p>x</p></body></html>`;
@@ -409,6 +414,34 @@ describe("sayfa olanakları", () => {
     assert.equal(await gec.textContent(), "Kasa kipi (kilitli)");
     await page.evaluate(() => window.__kavlenAl({ olay: "tamekran", v: false, kiosk: false }));
     assert.equal(await cubuk(), false);
+    await context.close();
+  });
+
+  test("kayıt uyarısı sayfanın üstünde çıkar, yenisi metni değiştirir, Kapat kaldırır", async () => {
+    const { context, page } = await ac({ sayfalar: { "/": BASLIKLI("Satış") } });
+    const uyari = () => page.evaluate(() => {
+      const u = document.getElementById("kavlen-uyari");
+      if (!u) return null;
+      const r = u.getBoundingClientRect();
+      return { metin: u.querySelector("span").textContent, ust: r.top, genislik: r.width, rol: u.getAttribute("role"),
+               isaret: !!u.querySelector("b") };
+    });
+    assert.equal(await uyari(), null);
+    await page.evaluate(() => window.__kavlenAl({ olay: "uyari", metin: "Veriler kaydedilemiyor: <b>diskte</b> yer kalmadı." }));
+    const ilk = await uyari();
+    assert.deepEqual(ilk, { metin: "Veriler kaydedilemiyor: <b>diskte</b> yer kalmadı.", ust: 0,
+                            genislik: await page.evaluate(() => window.innerWidth), rol: "alert", isaret: false });
+    mkdirSync(ekranKlasoru, { recursive: true });
+    await page.screenshot({ path: path.join(ekranKlasoru, "kayit-uyarisi.png") });
+    // The same failure told again replaces the text; there is still one bar.
+    await page.evaluate(() => window.__kavlenAl({ olay: "uyari", metin: "İkinci kez" }));
+    assert.equal((await uyari()).metin, "İkinci kez");
+    assert.equal(await page.evaluate(() => document.querySelectorAll("#kavlen-uyari").length), 1);
+    await page.locator("#kavlen-uyari button").click();
+    assert.equal(await uyari(), null);
+    // Once closed, a later telling shows it again.
+    await page.evaluate(() => window.__kavlenAl({ olay: "uyari", metin: "Üçüncü" }));
+    assert.equal((await uyari()).metin, "Üçüncü");
     await context.close();
   });
 

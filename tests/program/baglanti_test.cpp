@@ -1,6 +1,7 @@
 // The wizard wired to the real program parts.
 #include <gtest/gtest.h>
 
+#include "bridge/yerlesik.hpp"
 #include "core/ortam.hpp"
 #include "program/baglanti.hpp"
 #include "service_client/api.hpp"
@@ -22,4 +23,19 @@ TEST_F(SihirbazTest, GercekKaynaklarlaBilgi) {
     EXPECT_EQ(y["servis"], false);
     EXPECT_TRUE(y["hazirlik"].is_object());
     EXPECT_EQ(y["hazirlik"].size(), 4u);
+}
+
+// A data folder that stops taking writes is told over the open page, not in a box behind it.
+TEST(Baglanti, KayitSorunuAcikSayfadaGosterilir) {
+    VeriKlasoru v;
+    baglantilariKur();
+    std::vector<std::string> betikler;
+    betikCalistiriciAyarla([&](const std::string& b) { betikler.push_back(b); });
+    kayitHatasiBildirici("Veriler kaydedilemiyor: <diskte> yer kalmadı.");
+    betikCalistiriciAyarla({});
+    ASSERT_EQ(betikler.size(), 1u);
+    EXPECT_NE(betikler[0].find(jsonYaz(json{{"olay", "uyari"}, {"metin", "Veriler kaydedilemiyor: <diskte> yer kalmadı."}})),
+              std::string::npos)
+        << betikler[0];
+    EXPECT_NE(v.gunlukMetni().find("kayıt sorunu pencerede gösterildi"), std::string::npos) << v.gunlukMetni();
 }
