@@ -157,9 +157,16 @@ def tikla(servis, yol, etiket):
     if kimlik is None:
         print("YOK", flush=True)
         sys.exit(1)
-    b.call_sync(servis, menu, "com.canonical.dbusmenu", "Event",
-                GLib.Variant("(isvu)", (kimlik, "clicked", GLib.Variant("i", 0), 0)), None,
-                Gio.DBusCallFlags.NONE, 5000, None)
+    try:
+        b.call_sync(servis, menu, "com.canonical.dbusmenu", "Event",
+                    GLib.Variant("(isvu)", (kimlik, "clicked", GLib.Variant("i", 0), 0)), None,
+                    Gio.DBusCallFlags.NONE, 5000, None)
+    except GLib.Error as e:
+        # An item that ends the program may end it before the reply is sent: the click was
+        # taken all the same (the caller then sees the program end).
+        if not Gio.DBusError.is_remote_error(e) or \
+                Gio.DBusError.get_remote_error(e) != "org.freedesktop.DBus.Error.NoReply":
+            raise
     print("TAMAM", flush=True)
 
 
