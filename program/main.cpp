@@ -6,6 +6,7 @@
 
 #include "core/arkaplan.hpp"
 #include "core/bildiri.hpp"
+#include "core/cokme.hpp"
 #include "core/giris.hpp"
 #include "core/metin.hpp"
 #include "core/ortam.hpp"
@@ -81,6 +82,8 @@ int giris(std::vector<std::string> a) {
         mesajKutusu(u.Ad, veriKlasoruBildirisi(r.error()));
         return 1;
     }
+    cokmeYakalamaKur();
+    oncekiCokmeleriBildir();
     for (const auto& b : bilinmeyenArgumanlar()) gunluk("bilinmeyen argüman yok sayıldı: %s", b);
     if (argumanVar("--servis")) {
         gunluk("servis ekranı açıldı");

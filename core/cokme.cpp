@@ -1,0 +1,106 @@
+#include "core/cokme.hpp"
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "core/metin.hpp"
+#include "core/ortam.hpp"
+#include "core/platform.hpp"
+#include "core/urun.hpp"
+#include "core/zaman.hpp"
+
+namespace fs = std::filesystem;
+
+namespace kavlen {
+namespace {
+
+// "20251231-235959-": the start every crash file's name has.
+bool cokmeAdiMi(std::string_view ad) {
+    if (ad.size() < 17 || ad[8] != '-' || ad[15] != '-') return false;
+    for (std::size_t i = 0; i < 15; ++i)
+        if (i != 8 && (ad[i] < '0' || ad[i] > '9')) return false;
+    return true;
+}
+
+std::string govde(const std::string& ad) {
+    auto n = ad.rfind('.');
+    return n == std::string::npos ? ad : ad.substr(0, n);
+}
+
+std::vector<std::string> cokmeAdlari() {
+    std::vector<std::string> v;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(yol(cokmeKlasoru()), ec)) {
+        std::string ad = yolMetni(e.path().filename());
+        if (cokmeAdiMi(ad) && e.is_regular_file(ec)) v.push_back(ad);
+    }
+    std::sort(v.begin(), v.end());
+    return v;
+}
+
+}  // namespace
+
+std::string cokmeKlasoru() { return yolBirlestir({veriKlasoru, "cokme"}); }
+std::string cokmeBildirimDosyasi() { return yolBirlestir({cokmeKlasoru(), "bildirilecek"}); }
+
+std::string cokmeDosyaAdi(std::chrono::system_clock::time_point t, long long surecNo, const std::string& uzanti) {
+    std::tm z = yerelZaman(t);
+    char b[64];
+    std::snprintf(b, sizeof b, "%04d%02d%02d-%02d%02d%02d-", z.tm_year + 1900, z.tm_mon + 1, z.tm_mday, z.tm_hour,
+                  z.tm_min, z.tm_sec);
+    return b + etkinUrun().Kod + "-" + masaustuSurum + "-" + std::to_string(surecNo) + "." + uzanti;
+}
+
+std::vector<std::string> cokmeDosyalari() {
+    std::vector<std::string> v;
+    for (const auto& ad : cokmeAdlari()) v.push_back(yolBirlestir({cokmeKlasoru(), ad}));
+    return v;
+}
+
+std::string sonCokme() {
+    auto v = cokmeAdlari();
+    if (v.empty()) return {};
+    // Of one crash's files the text is the one a person reads first.
+    const std::string g = govde(v.back());
+    for (const auto& ad : v)
+        if (govde(ad) == g && ad.ends_with(".txt")) return ad;
+    return v.back();
+}
+
+void eskiCokmeleriSil(int kalan) {
+    auto v = cokmeAdlari();
+    std::vector<std::string> govdeler;
+    for (const auto& ad : v)
+        if (govdeler.empty() || govdeler.back() != govde(ad)) govdeler.push_back(govde(ad));
+    if (static_cast<int>(govdeler.size()) <= kalan) return;
+    const std::string sinir = govdeler[govdeler.size() - static_cast<std::size_t>(kalan)];
+    std::error_code ec;
+    for (const auto& ad : v)
+        if (govde(ad) < sinir) fs::remove(yol(yolBirlestir({cokmeKlasoru(), ad})), ec);
+}
+
+void oncekiCokmeleriBildir() {
+    // Taken away by a rename first, so that two starts at once do not both report a crash.
+    const std::string liste = cokmeBildirimDosyasi();
+    const std::string alinan = liste + "." + std::to_string(surecKimligi());
+    if (yenidenAdlandir(liste, alinan)) {
+        std::ifstream f(yol(alinan), std::ios::binary);
+        std::string ad;
+        while (std::getline(f, ad)) {
+            ad = kirp(ad);
+            if (ad.empty()) continue;
+            gunluk("önceki çalışma çöktü: %s", yolBirlestir({cokmeKlasoru(), ad}));
+        }
+        f.close();
+        std::error_code ec;
+        fs::remove(yol(alinan), ec);
+    }
+    // Room for a crash of this run, so the folder never holds more than cokmeSaklananSayi.
+    eskiCokmeleriSil(cokmeSaklananSayi - 1);
+}
+
+}  // namespace kavlen
