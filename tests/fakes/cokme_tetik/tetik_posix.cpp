@@ -7,8 +7,8 @@ namespace kavlen::test {
 
 bool platformaOzgu(const char* tur) {
     if (!std::strcmp(tur, "fpe")) {
-        volatile int sifir = 0;
-        volatile int x = 1 / sifir;
+        volatile int pay = 7, sifir = 0;
+        volatile int x = pay / sifir;
         (void)x;
     } else if (!std::strcmp(tur, "ill")) {
         __builtin_trap();
