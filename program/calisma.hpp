@@ -16,13 +16,17 @@ int giris(std::vector<std::string> argumanlar);
 int yerelCalistir();
 
 // The watcher that keeps the local server alive during a run: the end of our PHP process
-// wakes it, a server that stops answering is found by a port check every yoklamaAraligi, and
-// a server that keeps dying is started again at most once per enAzAralik. A streak of
-// restarts is logged when it begins, and with its count once a started server has stayed up
-// for `sakinlik` (or the run ends).
+// wakes it; every yoklamaAraligi it asks the router over HTTP, and a server that leaves
+// enCokYanitsiz questions in a row unanswered for yanitSuresi each is started again (PHP
+// serves one request at a time: a long page of the application may delay one answer). A
+// server that keeps dying is started again at most once per enAzAralik. A streak of restarts
+// is logged with its cause when it begins, and with its count once a started server has
+// stayed up for `sakinlik` (or the run ends).
 struct IzleyiciAyari {
     std::chrono::milliseconds enAzAralik = std::chrono::seconds(2);
     std::chrono::milliseconds yoklamaAraligi = std::chrono::seconds(2);
+    std::chrono::milliseconds yanitSuresi = std::chrono::seconds(5);
+    int enCokYanitsiz = 4;
     std::chrono::milliseconds sakinlik = std::chrono::seconds(10);
 };
 void yenidenBaslatmaIzleyicisi(const Sinyal& dur, const IzleyiciAyari& ayar = {});

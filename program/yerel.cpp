@@ -89,24 +89,39 @@ void yenidenBaslatmaIzleyicisi(const Sinyal& dur, const IzleyiciAyari& a) {
     auto sonYoklama = saat::now();
     bool ayakta = false;  // the last start is serving, since ayaktaBas
     auto ayaktaBas = saat::now();
+    int yanitsiz = 0;  // questions in a row the running server left unanswered
     while (!dur.atesEdildi()) {
         // The exit of our process wakes the wait at once; a server that still runs but no
-        // longer answers is found by the slower port check.
+        // longer answers is found by the slower question over HTTP.
         bool bitti = yerelSunucu.bitisiBekle(izleyiciAdimi);
         if (dur.atesEdildi()) break;
+        bool sessiz = false;
         if (!bitti) {
             if (ayakta && saat::now() - ayaktaBas >= a.sakinlik) {
                 seri.bitir();
                 ayakta = false;
             }
             if (saat::now() - sonYoklama < a.yoklamaAraligi) continue;
+            const SunucuYoklamasi y = yerelSunucu.yokla(a.yanitSuresi);
             sonYoklama = saat::now();
-            if (yerelSunucu.calisiyor()) continue;
+            if (y == SunucuYoklamasi::yanitVerdi) {
+                yanitsiz = 0;
+                continue;
+            }
+            if (y == SunucuYoklamasi::yanitsiz) {
+                if (++yanitsiz < a.enCokYanitsiz) continue;
+                sessiz = true;
+            }
         }
+        yanitsiz = 0;
         ayakta = false;
         // A server that keeps dying is started again at most once per enAzAralik.
         if (dur.bekle(sonBaslatma + a.enAzAralik - saat::now())) break;
-        seri.yaz("yerel sunucu yeniden başlatılıyor");
+        if (sessiz)
+            seri.yaz("yerel sunucu yanıt vermiyor (%d soru %d ms içinde yanıtsız kaldı), yeniden başlatılıyor",
+                     a.enCokYanitsiz, static_cast<long long>(a.yanitSuresi.count()));
+        else
+            seri.yaz("yerel sunucu yeniden başlatılıyor");
         sonBaslatma = saat::now();
         if (yerelSunucu.baslat(true)) {
             ayakta = true;

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <thread>
 
@@ -27,7 +28,12 @@ Sunucu yerelSunucu;
 namespace {
 
 constexpr auto hazirlikSuresi = std::chrono::seconds(10);
-constexpr auto calisiyorSuresi = std::chrono::milliseconds(300);
+// A server that answers takes a moment longer than one that only accepts.
+constexpr auto calisiyorSuresi = std::chrono::seconds(1);
+// The question the host's router answers itself, and its answer.
+constexpr std::string_view canliYolu = "/.kavlen/canli";
+constexpr std::string_view canliYaniti = "canli\n";
+constexpr std::size_t canliYanitSiniri = 4096;
 constexpr auto baglantiSuresi = std::chrono::milliseconds(200);
 // PHP listens some 20-40 ms after it is spawned, and the window waits for it: look very often
 // while the wait is young, then less and less.
@@ -93,6 +99,52 @@ bool baglan(int port, std::chrono::milliseconds sure) {
             io.run();
         }
         return ok;
+    } catch (...) {
+        return false;
+    }
+}
+
+// Whether the router answers its own question on the port within `sure`. A PHP that takes
+// connections but no longer serves them (its select() past the descriptors it can watch) is
+// found only so: the connection itself still succeeds.
+bool canliYanitVeriyor(int port, std::chrono::milliseconds sure) {
+    try {
+        asio::io_context io;
+        tcp::socket s(io);
+        const std::string istek = "GET " + std::string(canliYolu) + " HTTP/1.0\r\nHost: 127.0.0.1:" +
+                                  std::to_string(port) + "\r\nConnection: close\r\n\r\n";
+        std::string yanit;
+        bool bitti = false;
+        std::function<void()> oku;
+        oku = [&] {
+            std::size_t eski = yanit.size();
+            yanit.resize(canliYanitSiniri);
+            s.async_read_some(asio::buffer(yanit.data() + eski, yanit.size() - eski),
+                              [&, eski](const boost::system::error_code& e, std::size_t n) {
+                                  yanit.resize(eski + n);
+                                  if (e || yanit.size() >= canliYanitSiniri) {
+                                      bitti = e == asio::error::eof;
+                                      return;
+                                  }
+                                  oku();
+                              });
+        };
+        s.async_connect(yerel(port), [&](const boost::system::error_code& e) {
+            if (e) return;
+            asio::async_write(s, asio::buffer(istek), [&](const boost::system::error_code& e2, std::size_t) {
+                if (!e2) oku();
+            });
+        });
+        io.run_for(sure);
+        if (!io.stopped()) {
+            boost::system::error_code ec;
+            s.close(ec);
+            io.run();
+        }
+        if (!bitti) return false;
+        auto bas = yanit.find("\r\n\r\n");
+        return yanit.starts_with("HTTP/1.") && yanit.find(" 200 ") == yanit.find(' ') && bas != std::string::npos &&
+               std::string_view(yanit).substr(bas + 4) == canliYaniti;
     } catch (...) {
         return false;
     }
@@ -279,10 +331,20 @@ Sonuc<std::string> Sunucu::baslat(bool portuKoru) {
     return std::string(adres);
 }
 
-bool Sunucu::calisiyor() {
-    std::lock_guard l(kilit);
-    if (!komut || komut->bitti()) return false;
-    return portHazirMi(port_, calisiyorSuresi);
+bool Sunucu::calisiyor() { return yokla(calisiyorSuresi) == SunucuYoklamasi::yanitVerdi; }
+
+SunucuYoklamasi Sunucu::yokla(std::chrono::milliseconds sure) {
+    std::shared_ptr<Surec> k;
+    int p;
+    {
+        std::lock_guard l(kilit);
+        k = komut;
+        p = port_;
+    }
+    // The question is asked without the lock: a start or stop need not wait for its answer.
+    if (!k || k->bitti()) return SunucuYoklamasi::yok;
+    if (canliYanitVeriyor(p, sure)) return SunucuYoklamasi::yanitVerdi;
+    return k->bitti() ? SunucuYoklamasi::yok : SunucuYoklamasi::yanitsiz;
 }
 
 void Sunucu::durdur() {

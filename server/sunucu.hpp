@@ -18,11 +18,20 @@ namespace kavlen {
 
 class Surec;
 
+enum class SunucuYoklamasi {
+    yok,        // no process of ours, or it has ended
+    yanitsiz,   // it runs, but the router's own question went unanswered in time
+    yanitVerdi,
+};
+
 class Sunucu {
 public:
     // Starts (or restarts) the server; the address "http://127.0.0.1:PORT/".
     Sonuc<std::string> baslat(bool portuKoru);
+    // Our process runs and the router answers over HTTP.
     bool calisiyor();
+    // The same question with its own time limit, telling an ended process from a silent one.
+    SunucuYoklamasi yokla(std::chrono::milliseconds sure);
     void durdur();
     void durdurKilitsiz();
     // Runs one command of cli/masaustu.php with `girdi` on standard input.

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <thread>
+#include <sys/resource.h>
 #include <utility>
 #include <boost/asio.hpp>
 
@@ -38,6 +39,28 @@ std::string getir(int port, const std::string& yol) {
     } catch (...) {
         return {};
     }
+}
+
+// The body of a GET, or nothing when no whole answer came within `sure`.
+std::string sureliGetir(int port, const std::string& yol, std::chrono::milliseconds sure) {
+    boost::asio::io_context io;
+    boost::asio::ip::tcp::socket s(io);
+    std::string istek = "GET " + yol + " HTTP/1.0\r\nHost: 127.0.0.1\r\n\r\n", yanit;
+    bool bitti = false;
+    s.async_connect({boost::asio::ip::make_address("127.0.0.1"), static_cast<unsigned short>(port)},
+                    [&](boost::system::error_code e) {
+                        if (e) return;
+                        boost::asio::async_write(s, boost::asio::buffer(istek), [&](boost::system::error_code e2, std::size_t) {
+                            if (e2) return;
+                            boost::asio::async_read(s, boost::asio::dynamic_buffer(yanit),
+                                                    [&](boost::system::error_code e3, std::size_t) {
+                                                        bitti = e3 == boost::asio::error::eof;
+                                                    });
+                        });
+                    });
+    io.run_for(sure);
+    auto b = yanit.find("\r\n\r\n");
+    return bitti && b != std::string::npos ? yanit.substr(b + 4) : std::string();
 }
 
 long long pidi(int port) {
@@ -163,4 +186,53 @@ TEST_F(IzleyiciTest, OlmeyeDevamEdenPhpIkiSaniyedeBirBaslatilirSeriBirKezYazilir
     ASSERT_TRUE(test::bekleKadar([&] { return satirSayisi(v.gunlukMetni(), "yerel sunucu yeniden başlatılıyor") == 3; }, 10s))
         << v.gunlukMetni();
     bitir();
+}
+
+// A PHP wedged by more idle connections than its select() can watch still takes connections
+// but never answers again, even once they are gone: the watcher's question over HTTP finds it
+// and the server is started again, with the cause in the log.
+TEST_F(IzleyiciTest, TikananPhpYanitsizKalincaYenidenBaslatilir) {
+    constexpr int bosBaglanti = 1025;
+    rlimit r{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &r), 0);
+    if (r.rlim_max != RLIM_INFINITY && r.rlim_max < bosBaglanti + 200) GTEST_SKIP() << "descriptor limit " << r.rlim_max;
+    const rlimit eski = r;
+    struct Geri {
+        rlimit r;
+        ~Geri() { ::setrlimit(RLIMIT_NOFILE, &r); }
+    } geri{eski};
+    // PHP inherits it: its own descriptors must reach past what select() watches.
+    r.rlim_cur = std::max<rlim_t>(r.rlim_cur, bosBaglanti + 200);
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &r), 0);
+
+    ASSERT_TRUE(yerelSunucu.baslat(false));
+    const long long ilk = pidi(port);
+    ASSERT_GT(ilk, 0);
+    {
+        boost::asio::io_context io;
+        std::vector<boost::asio::ip::tcp::socket> bos;
+        for (int i = 0; i < bosBaglanti; ++i) {
+            bos.emplace_back(io);
+            bos.back().connect({boost::asio::ip::make_address("127.0.0.1"), static_cast<unsigned short>(port)});
+        }
+        // Until PHP has taken them all in.
+        std::this_thread::sleep_for(1s);
+    }
+    ASSERT_EQ(sureliGetir(port, "/", 1500ms), "") << "PHP did not wedge";
+    ASSERT_TRUE(yerelSunucu.calisiyor() == false);
+
+    IzleyiciAyari a;
+    a.yoklamaAraligi = 300ms;
+    a.yanitSuresi = 500ms;
+    a.enCokYanitsiz = 2;
+    izle(a);
+    // Two unanswered questions, the pause between starts and the start itself.
+    ASSERT_TRUE(test::bekleKadar([&] {
+        auto j = jsonCoz(sureliGetir(port, "/", 500ms));
+        return j && j->contains("pid") && (*j)["pid"].get<long long>() != ilk;
+    }, 15s)) << v.gunlukMetni();
+    const std::string g = v.gunlukMetni();
+    EXPECT_EQ(satirSayisi(g, "yerel sunucu yanıt vermiyor (2 soru 500 ms içinde yanıtsız kaldı), yeniden başlatılıyor"), 1)
+        << g;
+    EXPECT_EQ(satirSayisi(g, "yerel sunucu yeniden başlatılıyor"), 0) << g;
 }

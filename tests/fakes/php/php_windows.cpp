@@ -72,6 +72,14 @@ int sun(const std::string& adres) {
             istek.append(b, n);
         }
         if (istek.rfind("GET /olum", 0) == 0) ExitProcess(0);
+        // The host's router answers its watchdog itself.
+        if (istek.rfind("GET /.kavlen/canli ", 0) == 0) {
+            const std::string y = "HTTP/1.0 200 OK\r\nContent-Type: text/plain; charset=utf-8\r\nConnection: close\r\n\r\ncanli\n";
+            send(c, y.data(), static_cast<int>(y.size()), 0);
+            shutdown(c, SD_SEND);
+            closesocket(c);
+            continue;
+        }
         std::string govde = jsonYaz(json{{"kok", "kavlen-test"},
                                          {"pid", static_cast<long long>(GetCurrentProcessId())},
                                          {"ortam", ortamJson()}});
