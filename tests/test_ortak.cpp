@@ -3,17 +3,32 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <random>
 #include <sstream>
 #include <thread>
 
+#include <gtest/gtest.h>
+
 #include "core/metin.hpp"
 #include "core/ortam.hpp"
 #include "core/platform.hpp"
 
 namespace kavlen::test {
+
+namespace {
+// A write failure no test arranged (a late log line after a test's folder was removed) is
+// printed, never put in a box: a box on a thread of its own outlives the test program's end.
+struct KutusuzYazmaHatalari : ::testing::Environment {
+    void SetUp() override {
+        (void)kayitHatasiBildirici.ayarla([](const std::string& m) { std::fprintf(stderr, "%s\n", m.c_str()); });
+    }
+};
+[[maybe_unused]] ::testing::Environment* const kutusuzYazmaHatalari =
+    ::testing::AddGlobalTestEnvironment(new KutusuzYazmaHatalari);
+}  // namespace
 
 // The platform's own call, in test_ortak_posix.cpp / test_ortak_windows.cpp.
 void ortamYaz(const char* ad, const char* deger);
