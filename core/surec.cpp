@@ -1,9 +1,19 @@
 // The portable part of the process launcher.
 #include "core/surec.hpp"
 
+#include <mutex>
+
+#include "core/metin.hpp"
+#include "core/platform.hpp"
+
 namespace kavlen {
 
 namespace {
+
+std::mutex yalnizKilidi;
+std::vector<std::pair<std::string, std::optional<std::string>>> yalnizlar;
+
+bool ayniOrtamAdi(const std::string& a, const std::string& b) { return windowsMu ? esitHarfsiz(a, b) : a == b; }
 
 // Quoting as CommandLineToArgvW and the C runtime read it back: backslashes are literal
 // unless they precede a quote, where each pair stands for one backslash.
@@ -55,6 +65,30 @@ Sonuc<SurecSonucu> surecCalistir(const SurecAyar& ayar, std::chrono::millisecond
     }
     r.cikti = (*s)->cikti();
     return r;
+}
+
+void yalnizBuSurecte(const std::string& ad, std::optional<std::string> cocukDegeri) {
+    std::lock_guard l(yalnizKilidi);
+    for (auto& [k, v] : yalnizlar)
+        if (ayniOrtamAdi(k, ad)) {
+            v = std::move(cocukDegeri);
+            return;
+        }
+    yalnizlar.emplace_back(ad, std::move(cocukDegeri));
+}
+
+SurecAyar cocukOrtami(const SurecAyar& ayar) {
+    SurecAyar a = ayar;
+    std::lock_guard l(yalnizKilidi);
+    for (const auto& [k, v] : yalnizlar) {
+        bool adlandi = false;
+        for (const auto& [ek, _] : a.ortamEk) adlandi = adlandi || ayniOrtamAdi(ek, k);
+        for (const auto& sil : a.ortamSil) adlandi = adlandi || ayniOrtamAdi(sil, k);
+        if (adlandi) continue;
+        if (v) a.ortamEk.emplace_back(k, *v);
+        else a.ortamSil.push_back(k);
+    }
+    return a;
 }
 
 }  // namespace kavlen

@@ -47,6 +47,13 @@ public:
 
 Sonuc<std::shared_ptr<Surec>> surecBaslat(const SurecAyar& ayar);
 
+// Variable `ad` is set for this process only: children get `cocukDegeri` in its place (none:
+// left out of their environment) unless their own settings name it. A later call for the
+// same name replaces the earlier one.
+void yalnizBuSurecte(const std::string& ad, std::optional<std::string> cocukDegeri);
+// The settings a child is started with: `ayar` with the variables above put back.
+SurecAyar cocukOrtami(const SurecAyar& ayar);
+
 struct SurecSonucu {
     int cikisKodu = -1;
     std::string cikti;

@@ -216,7 +216,7 @@ Sonuc<std::shared_ptr<Surec>> surecBaslat(const SurecAyar& a) {
     std::vector<char*> argv;
     for (auto& s : argMetin) argv.push_back(s.data());
     argv.push_back(nullptr);
-    std::vector<std::string> ortMetin = ortamListesi(a);
+    std::vector<std::string> ortMetin = ortamListesi(cocukOrtami(a));
     std::vector<char*> envp;
     for (auto& s : ortMetin) envp.push_back(s.data());
     envp.push_back(nullptr);

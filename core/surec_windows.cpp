@@ -164,7 +164,7 @@ Sonuc<std::shared_ptr<Surec>> surecBaslat(const SurecAyar& a) {
 
     std::wstring uygulama = genis(program);
     std::wstring satir = genis(windowsKomutSatiri(program, a.argumanlar));
-    std::wstring ortam = ortamBlogu(a);
+    std::wstring ortam = ortamBlogu(cocukOrtami(a));
     std::wstring klasor = genis(a.klasor);
     HANDLE is = a.sahibiyleOlsun ? isNesnesi() : nullptr;
 

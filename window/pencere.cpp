@@ -93,7 +93,11 @@ Sonuc<void> pencereSec(const PencereAyar& ayar, const PencereYollari& yollar) {
                 if (r) return {};
                 return std::unexpected(r.error().hata);
             }
-            gunluk("yerleşik pencere açılamadı, Edge uygulama kipine geçiliyor");
+            // The browser mode takes over: say why, where the embedded window named a reason.
+            if (const std::string& neden = r.error().hata.metin; neden != yerlesikYokMetni)
+                gunluk("yerleşik pencere açılamadı (%s), Edge uygulama kipine geçiliyor", neden.c_str());
+            else
+                gunluk("yerleşik pencere açılamadı, Edge uygulama kipine geçiliyor");
         }
         return yollar.tarayici(ayar);
     }

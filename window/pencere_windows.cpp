@@ -72,6 +72,13 @@ std::string hrMetni(std::uint32_t hr) {
 }
 HWND tutamak(const yerlesikPencere& p) { return static_cast<HWND>(p.hwnd.load()); }
 
+// The embedded window is not available, for this reason (logged here and named again where
+// the browser mode takes over).
+std::unexpected<YerlesikHata> yok(const std::string& neden) {
+    gunluk("yerleşik pencere açılamıyor: %s", neden.c_str());
+    return std::unexpected(YerlesikHata{YerlesikHata::Tur::yok, Hata{neden}});
+}
+
 LRESULT CALLBACK wndProc(HWND h, UINT m, WPARAM a, LPARAM b);
 
 void birMesaj(std::chrono::milliseconds adim) {
@@ -136,7 +143,7 @@ struct ComDairesi {
 // arguments and the window class.
 void surecHazirla() {
     if (dpiBaglamiAyarla.var()) (void)dpiBaglamiAyarla(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2);
-    SetEnvironmentVariableW(L"WEBVIEW2_ADDITIONAL_BROWSER_ARGUMENTS", genis(ekTarayiciArgumanlari).c_str());
+    webView2ArgumanlariniKoy(ekTarayiciArgumanlari);
     sinifiKaydet(GetModuleHandleW(nullptr));
 }
 
@@ -306,7 +313,8 @@ isleyici* denetleyiciHazirIsleyicisi(std::shared_ptr<yerlesikPencere> p) {
     return yeniIsleyici(iidDenetleyiciHazir, [p](U sonuc, U c) -> U {
         if (p->bitti) return 0;
         if (comBasarisiz(sonuc) || !c) {
-            p->hazir.gonder(std::unexpected(yerlesikYok()));
+            p->hazir.gonder(yok("WebView2 denetleyicisi oluşturulamadı: " +
+                                webView2HataAdi(comBasarisiz(sonuc) ? static_cast<std::uint32_t>(sonuc) : E_POINTER)));
             return 0;
         }
         p->ctrl = comSahip::paylas(nesne(c));
@@ -314,7 +322,7 @@ isleyici* denetleyiciHazirIsleyicisi(std::shared_ptr<yerlesikPencere> p) {
         (void)p->ctrl->cagir(ctrlY::GetCoreWebView2, {&wv});
         p->wv = comSahip::devral(wv);
         if (!p->wv) {
-            p->hazir.gonder(std::unexpected(yerlesikYok()));
+            p->hazir.gonder(yok("WebView2 denetleyicisi web görünümü vermedi"));
             return 0;
         }
         webGorunumuKur(p);
@@ -327,22 +335,26 @@ isleyici* ortamHazirIsleyicisi(std::shared_ptr<yerlesikPencere> p, isleyici* den
     return yeniIsleyici(iidOrtamHazir, [p, denetleyiciHazir](U sonuc, U e) -> U {
         if (p->bitti) return 0;
         if (comBasarisiz(sonuc) || !e) {
-            p->hazir.gonder(std::unexpected(yerlesikYok()));
+            p->hazir.gonder(yok("WebView2 ortamı oluşturulamadı: " +
+                                webView2HataAdi(comBasarisiz(sonuc) ? static_cast<std::uint32_t>(sonuc) : E_POINTER)));
             return 0;
         }
         p->ortam = comSahip::paylas(nesne(e));
         auto r = p->ortam->cagir(ortamY::CreateController, {reinterpret_cast<U>(p->hwnd.load()), denetleyiciHazir});
-        if (comBasarisiz(r)) p->hazir.gonder(std::unexpected(yerlesikYok()));
+        if (comBasarisiz(r))
+            p->hazir.gonder(yok("WebView2 denetleyicisi oluşturulamadı: " +
+                                webView2HataAdi(r ? static_cast<std::uint32_t>(*r) : E_FAIL)));
         return 0;
     });
 }
 
-// Asks the runtime for the environment with this window's own user data folder.
-bool calismaZamaniniBaslat(const std::shared_ptr<yerlesikPencere>& p, const WebView2Girisi& giris) {
+// Asks the runtime for the environment with this window's own user data folder; the call's
+// result.
+HRESULT calismaZamaniniBaslat(const std::shared_ptr<yerlesikPencere>& p, const WebView2Girisi& giris) {
     const std::string veriYolu = yolBirlestir({veriKlasoru, "WebView2-" + p->ayar.Profil});
     (void)klasorOlustur(veriYolu);
     auto* ortamHazir = ortamHazirIsleyicisi(p, denetleyiciHazirIsleyicisi(p));
-    return SUCCEEDED(giris.ortamIste(genis(veriYolu).c_str(), ortamHazir));
+    return giris.ortamIste(genis(veriYolu).c_str(), ortamHazir);
 }
 
 // Pumps messages until the handlers report, at most the readiness limit; then, briefly,
@@ -354,7 +366,8 @@ YerlesikSonuc hazirligiBekle(yerlesikPencere& p) {
             if (!*s) return *s;
             break;
         }
-        if (std::chrono::steady_clock::now() >= son) return std::unexpected(yerlesikYok());
+        if (std::chrono::steady_clock::now() >= son)
+            return yok("WebView2 " + std::to_string(hazirlikSiniriMs.load() / 1000) + " saniye içinde hazır olmadı");
         birMesaj(pompaAdimi);
     }
     const auto betikSonu = std::chrono::steady_clock::now() + std::chrono::milliseconds(betikKaydiSiniriMs.load());
@@ -402,7 +415,9 @@ LRESULT pencereKapatIstegi(yerlesikPencere& p, HWND h) {
         return 0;
     }
     if (!p.tepside) p.tepsiEkle();
-    ShowWindow(h, SW_HIDE);
+    // Hidden without an icon the window could not be reached; it waits on the taskbar until
+    // the shell takes the icon.
+    ShowWindow(h, tepsiSimgesiVar(p) ? SW_HIDE : SW_MINIMIZE);
     if (!p.ipucu) {
         p.ipucu = true;
         p.balon(etkinUrun().Ad + " çalışmaya devam ediyor",
@@ -420,7 +435,9 @@ LRESULT CALLBACK wndProc(HWND h, UINT m, WPARAM a, LPARAM b) {
             case WM_DESTROY:
                 p->tepsiKaldir();
                 if (p->ctrl) (void)p->ctrl->cagir(ctrlY::Close);
-                PostQuitMessage(0);
+                // Only the running message loop waits for the quit message; left over from a
+                // failed start it would close the next message box at once.
+                if (p->acik) PostQuitMessage(0);
                 return 0;
             case WM_MOVE:
                 if (p->ctrl) (void)p->ctrl->cagir(ctrlY::NotifyParentWindowPositionChanged);
@@ -462,6 +479,10 @@ LRESULT CALLBACK wndProc(HWND h, UINT m, WPARAM a, LPARAM b) {
                 p->tepsiOlayi(static_cast<std::uintptr_t>(a), static_cast<std::intptr_t>(b));
                 return 0;
         }
+        if (m == tepsiYenidenMesaji()) {
+            tepsiYenidenEkle(*p);
+            return 0;
+        }
         return DefWindowProcW(h, m, a, b);
     } catch (...) {
         return 0;
@@ -479,6 +500,9 @@ YerlesikSonuc basarisizBaslangic(yerlesikPencere& p, YerlesikSonuc neden) {
     DestroyWindow(tutamak(p));
     mesajlariBosalt();
     p.comBirak();
+    MSG m;
+    while (PeekMessageW(&m, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+    }
     return neden;
 }
 
@@ -528,16 +552,16 @@ bool yerlesikDestekli() { return true; }
 YerlesikSonuc yerlesikCalistir(const PencereAyar& ayar) {
     PencereAcilisi acilis;
     auto giris = webView2Bul();
-    if (!giris) return std::unexpected(yerlesikYok());
+    if (!giris) return yok("WebView2 çalışma zamanı bulunamadı");
     gunluk("WebView2: %s, sürüm %s", giris->nereden.c_str(), giris->surum.empty() ? "bilinmiyor" : giris->surum.c_str());
     ComDairesi com;
     if (com.hr == RPC_E_CHANGED_MODE) {
         gunluk("yerleşik pencere bu iş parçacığında açılamaz: COM başka bir kipte başlatılmış");
-        return std::unexpected(yerlesikYok());
+        return yok("COM başka bir kipte başlatılmış");
     }
     if (FAILED(com.hr)) {
         gunluk("yerleşik pencere için COM başlatılamadı (%s)", hrMetni(static_cast<std::uint32_t>(com.hr)));
-        return std::unexpected(yerlesikYok());
+        return yok("COM başlatılamadı: " + webView2HataAdi(static_cast<std::uint32_t>(com.hr)));
     }
     surecHazirla();
 
@@ -546,12 +570,10 @@ YerlesikSonuc yerlesikCalistir(const PencereAyar& ayar) {
     etkinPencere.store(p);
     EtkinTemizle temizle;
 
-    if (!pencereOlustur(*p)) return std::unexpected(yerlesikYok());
-    if (!calismaZamaniniBaslat(p, *giris)) {
-        p->bitti = true;
-        DestroyWindow(tutamak(*p));
-        return std::unexpected(yerlesikYok());
-    }
+    if (!pencereOlustur(*p)) return yok("pencere oluşturulamadı (" + std::to_string(GetLastError()) + ")");
+    if (HRESULT hr = calismaZamaniniBaslat(p, *giris); FAILED(hr))
+        return basarisizBaslangic(
+            *p, yok("WebView2 ortamı oluşturulamadı: " + webView2HataAdi(static_cast<std::uint32_t>(hr))));
     if (auto r = hazirligiBekle(*p); !r) return basarisizBaslangic(*p, r);
 
     if (p->cokme) return basarisizBaslangic(*p, std::unexpected(YerlesikHata{YerlesikHata::Tur::cokme, Hata{yerlesikCokmeMetni}}));

@@ -4,10 +4,13 @@
 #include <windowsx.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstddef>
 
 #include "bridge/yerlesik.hpp"
 #include "core/metin.hpp"
+#include "core/ortam.hpp"
 #include "core/urun.hpp"
 #include "core/windows_yardim.hpp"
 #include "window/tepsi_windows.hpp"
@@ -47,9 +50,22 @@ enum MenuOgesi : int { menuAc = 1, menuCikis = 2, menuAyarlar = 3 };
 
 HWND tutamak(const yerlesikPencere& p) { return static_cast<HWND>(p.hwnd.load()); }
 
-void kabuk(DWORD islem, notifyIconData& v) {
-    bool sonuc = Shell_NotifyIconW(islem, reinterpret_cast<NOTIFYICONDATAW*>(&v)) != FALSE;
+// A refused NIM_ADD (the shell not up yet at logon, or busy) is tried again on a timer, for
+// about two minutes; Explorer's own restart is caught by its TaskbarCreated broadcast.
+constexpr UINT_PTR yenidenEklemeZamanlayicisi = 0x7E51;
+constexpr int yenidenEklemeSiniri = 40;
+constexpr auto yenidenEklemeOlagan = std::chrono::seconds(3);
+std::atomic<long long> yenidenEklemeMs{std::chrono::milliseconds(yenidenEklemeOlagan).count()};
+int yenidenEklemeDenemesi = 0;  // window thread only
+HWND kabuktakiPencere = nullptr;  // the window whose icon the shell holds now
+
+bool kabuk(DWORD islem, notifyIconData& v) {
+    bool sonuc = false;
+    auto red = test::tepsiReddiKancasi.al();
+    if (!red || !red(static_cast<std::uint32_t>(islem)))
+        sonuc = Shell_NotifyIconW(islem, reinterpret_cast<NOTIFYICONDATAW*>(&v)) != FALSE;
     test::tepsiKancasi({static_cast<std::uint32_t>(islem), v, sonuc});
+    return sonuc;
 }
 
 // A fresh record naming our icon; every tray call starts from one.
@@ -122,20 +138,62 @@ bool tepsiUrunu() {
     return etkinUrun().Tepside;
 }
 
+unsigned tepsiYenidenMesaji() {
+    static const UINT m = RegisterWindowMessageW(L"TaskbarCreated");
+    return m;
+}
+
+bool tepsiSimgesiVar(const yerlesikPencere& p) { return kabuktakiPencere && kabuktakiPencere == tutamak(p); }
+
+void tepsiYenidenEkle(yerlesikPencere& p) {
+    // The new shell knows no icon of ours; one that was wanted is added again. The broadcast
+    // also comes with the icon still in place (a display change), so it is taken away first.
+    if (!p.tepside) return;
+    notifyIconData v = tepsiVeri(p);
+    kabuk(NIM_DELETE, v);
+    kabuktakiPencere = nullptr;
+    yenidenEklemeDenemesi = 0;
+    p.tepsiEkle();
+}
+
 void yerlesikPencere::tepsiEkle() {
+    HWND h = tutamak(*this);
+    tepside = true;
+    // An elevated host hears the shell's restart only when it lets the message in.
+    ChangeWindowMessageFilterEx(h, tepsiYenidenMesaji(), MSGFLT_ALLOW, nullptr);
     notifyIconData v = tepsiVeri(*this);
     v.Bayrak = eklemeBayragi;
     utf16Kopyala(v.Ipucu, etkinUrun().Ad);
-    kabuk(NIM_ADD, v);
+    if (!kabuk(NIM_ADD, v)) {
+        kabuktakiPencere = nullptr;
+        if (yenidenEklemeDenemesi++ < yenidenEklemeSiniri) {
+            SetTimer(h, yenidenEklemeZamanlayicisi, static_cast<UINT>(yenidenEklemeMs.load()),
+                     [](HWND, UINT, UINT_PTR kimlik, DWORD) {
+                         if (auto p = etkinPencereAl()) {
+                             KillTimer(tutamak(*p), kimlik);
+                             if (p->tepside && !tepsiSimgesiVar(*p)) p->tepsiEkle();
+                         }
+                     });
+        } else if (yenidenEklemeDenemesi == yenidenEklemeSiniri + 1) {
+            gunluk("tepsi simgesi eklenemedi; Gezgin yeniden başladığında eklenecek");
+        }
+        return;
+    }
+    kabuktakiPencere = h;
+    yenidenEklemeDenemesi = 0;
+    KillTimer(h, yenidenEklemeZamanlayicisi);
     v.SurumVeyaSure = tepsiSurumu;
     kabuk(NIM_SETVERSION, v);
-    tepside = true;
 }
 
 void yerlesikPencere::tepsiKaldir() {
     if (!tepside) return;
+    HWND h = tutamak(*this);
+    KillTimer(h, yenidenEklemeZamanlayicisi);
+    yenidenEklemeDenemesi = 0;
     notifyIconData v = tepsiVeri(*this);
-    kabuk(NIM_DELETE, v);
+    if (tepsiSimgesiVar(*this)) kabuk(NIM_DELETE, v);
+    kabuktakiPencere = nullptr;
     tepside = false;
 }
 
@@ -170,6 +228,10 @@ void yerlesikPencere::tepsiOlayi(std::uintptr_t birinci, std::intptr_t ikinci) {
         case WM_LBUTTONUP:
         case WM_LBUTTONDBLCLK:
         case NIN_BALLOONUSERCLICK:
+        // Version 4: the icon chosen with the mouse (NIN_SELECT) or with the keyboard, Space or
+        // Enter (NIN_KEYSELECT), opens the window as a click does.
+        case NIN_SELECT:
+        case NIN_KEYSELECT:
             one();
             break;
         default:
@@ -179,7 +241,9 @@ void yerlesikPencere::tepsiOlayi(std::uintptr_t birinci, std::intptr_t ikinci) {
 
 void yerlesikPencere::one() {
     HWND h = tutamak(*this);
-    ShowWindow(h, SW_RESTORE);
+    // SW_RESTORE would also take a maximized window, hidden in the tray, down to its normal
+    // size; only a minimized one is restored (to maximized again when it was so).
+    ShowWindow(h, IsIconic(h) ? SW_RESTORE : SW_SHOW);
     if (tamEkran) tamEkranUygula(true);
     SetForegroundWindow(h);
 }
@@ -189,6 +253,9 @@ namespace test {
 Kanca<bool()> tepsiUrunuKancasi;
 Kanca<void(const TepsiCagrisi&)> tepsiKancasi;
 Kanca<int(void*)> tepsiMenusuKancasi;
+Kanca<bool(std::uint32_t)> tepsiReddiKancasi;
+
+void tepsiYenidenEklemeAyarla(std::chrono::milliseconds sure) { yenidenEklemeMs = sure.count(); }
 
 }  // namespace test
 

@@ -2,6 +2,7 @@
 // Included only by *_windows.cpp; handles are opaque here.
 #pragma once
 #include <cstddef>
+#include <chrono>
 #include <cstdint>
 #include <span>
 #include <string_view>
@@ -38,6 +39,14 @@ void utf16Kopyala(std::span<char16_t> dizi, std::string_view metin);
 // Whether the application window of this product keeps running in the tray.
 bool tepsiUrunu();
 
+struct yerlesikPencere;
+// The message the shell broadcasts when the taskbar was created again (Explorer restarted).
+unsigned tepsiYenidenMesaji();
+// After that broadcast: adds the icon again when the window wants one.
+void tepsiYenidenEkle(yerlesikPencere& p);
+// Whether the shell holds the window's icon now (a refused add is retried meanwhile).
+bool tepsiSimgesiVar(const yerlesikPencere& p);
+
 }  // namespace kavlen
 
 namespace kavlen::test {
@@ -56,5 +65,9 @@ extern Kanca<void(const TepsiCagrisi&)> tepsiKancasi;
 // While set, replaces the tray menu's tracking: it gets the HMENU and returns the chosen
 // item (0 for none).
 extern Kanca<int(void* menu)> tepsiMenusuKancasi;
+// While set and answering true for a command (NIM_*), that shell call fails without being made.
+extern Kanca<bool(std::uint32_t islem)> tepsiReddiKancasi;
+// Shortens the pause before a refused icon is added again (3 s in the program).
+void tepsiYenidenEklemeAyarla(std::chrono::milliseconds sure);
 
 }  // namespace kavlen::test

@@ -9,13 +9,16 @@
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cwchar>
 #include <filesystem>
+#include <mutex>
 #include <thread>
 
 #include "core/metin.hpp"
 #include "core/ortam.hpp"
 #include "core/platform.hpp"
+#include "core/surec.hpp"
 #include "core/windows_yardim.hpp"
 #include "window/webview2_windows.hpp"
 
@@ -29,6 +32,7 @@ constexpr const char* surumIslevi = "GetAvailableCoreWebView2BrowserVersionStrin
 constexpr const char* calismaZamaniIslevi = "CreateWebViewEnvironmentWithOptionsInternal";
 constexpr const char* calismaZamaniDll = "EBWebView\\x64\\EmbeddedBrowserWebView.dll";
 constexpr const char* tarayiciKlasoruDegiskeni = "WEBVIEW2_BROWSER_EXECUTABLE_FOLDER";
+constexpr const wchar_t* webView2ArgumanDegiskeni = L"WEBVIEW2_ADDITIONAL_BROWSER_ARGUMENTS";
 // The fixed-version runtime beside the program: a folder of this name, or the folder name
 // Microsoft's fixed-version package unpacks to.
 constexpr const char* sabitKlasor = "WebView2";
@@ -240,6 +244,39 @@ std::optional<WebView2Girisi> webView2Bul() {
     if (auto g = bir()) return g;
     gunluk("WebView2 çalışma zamanı bulunamadı");
     return std::nullopt;
+}
+
+std::string webView2HataAdi(std::uint32_t hr) {
+    char kod[16];
+    std::snprintf(kod, sizeof kod, "0x%08X", static_cast<unsigned>(hr));
+    const char* ad = nullptr;
+    switch (hr) {
+        case 0x80004004u: ad = "iptal edildi (E_ABORT)"; break;
+        case 0x8007139Fu: ad = "WebView2 profili başka bir süreçte kullanılıyor"; break;
+        case 0x80070005u: ad = "erişim reddedildi"; break;
+        case 0x80070002u:
+        case 0x80070003u: ad = "WebView2 çalışma zamanı bulunamadı"; break;
+        case 0x8007000Eu: ad = "bellek yetmedi"; break;
+        case 0x80004002u: ad = "çalışma zamanı istenen arayüzü vermedi"; break;
+        default: break;
+    }
+    return ad ? std::string(ad) + " (" + kod + ")" : std::string("hata ") + kod;
+}
+
+void webView2ArgumanlariniKoy(const std::string& bizim) {
+    static std::mutex kilit;
+    static std::string koydugumuz;
+    static std::optional<std::string> ozgun;
+    std::lock_guard l(kilit);
+    wchar_t tampon[enUzunDeger] = {};
+    DWORD n = GetEnvironmentVariableW(webView2ArgumanDegiskeni, tampon, enUzunDeger);
+    std::optional<std::string> simdi;
+    if (n > 0 && n < enUzunDeger) simdi = dar(tampon);
+    // What is there now is the administrator's, unless it is what we put there ourselves.
+    if (!simdi || *simdi != koydugumuz) ozgun = simdi && !simdi->empty() ? simdi : std::nullopt;
+    koydugumuz = ozgun ? *ozgun + " " + bizim : bizim;
+    SetEnvironmentVariableW(webView2ArgumanDegiskeni, genis(koydugumuz).c_str());
+    yalnizBuSurecte(dar(webView2ArgumanDegiskeni), ozgun);
 }
 
 namespace test {

@@ -210,6 +210,14 @@ struct WebView2Girisi {
 // after one more look a moment later.
 std::optional<WebView2Girisi> webView2Bul();
 
+// A WebView2 creation result for the log and the user, by name where it has one: E_ABORT,
+// the profile in use by another process (ERROR_INVALID_STATE), access denied, runtime missing.
+std::string webView2HataAdi(std::uint32_t hr);
+
+// Sets the runtime's extra browser arguments: ours after an administrator's own, which stay.
+// The value is this process's only; children see the administrator's value or none.
+void webView2ArgumanlariniKoy(const std::string& bizim);
+
 // "a.b.c.d" as four numbers; none for anything else.
 std::optional<std::array<unsigned, 4>> webView2Surumu(const std::string& metin);
 

@@ -106,6 +106,35 @@ TEST(Surec, OrtamEkiMirasiDegistirirSilinenGecmez) {
     EXPECT_EQ(degerler("PATH")[0], ortamDegiskeni("PATH"));
 }
 
+// A variable the host sets for itself only: children get the value the host was started with,
+// or none, unless their own settings name it.
+TEST(Surec, YalnizBuSurectekiDegiskenCocugaGecmez) {
+    test::OrtamKoru eklenen("KAVLEN_SUREC_YALNIZ", "yonetici --bizim");
+    test::OrtamKoru yeni("KAVLEN_SUREC_YALNIZ_YENI", "--bizim");
+    yalnizBuSurecte("KAVLEN_SUREC_YALNIZ", "yonetici");
+    yalnizBuSurecte("KAVLEN_SUREC_YALNIZ_YENI", std::nullopt);
+    struct D {
+        const char* ne;
+        std::vector<std::pair<std::string, std::string>> ek;
+        std::vector<std::string> yalniz, yeniDeger;
+    };
+    const D tablo[] = {
+        {"inherited", {}, {"yonetici"}, {}},
+        {"named by the child's settings", {{"KAVLEN_SUREC_YALNIZ", "kendi"}}, {"kendi"}, {}},
+    };
+    for (const auto& d : tablo) {
+        SCOPED_TRACE(d.ne);
+        auto a = ayar({"ortam", "KAVLEN_SUREC_YALNIZ", "KAVLEN_SUREC_YALNIZ_YENI"});
+        a.ortamEk = d.ek;
+        auto r = calistir(a);
+        auto j = jsonCoz(r.cikti);
+        ASSERT_TRUE(j) << r.cikti;
+        EXPECT_EQ((*j)["KAVLEN_SUREC_YALNIZ"].get<std::vector<std::string>>(), d.yalniz);
+        EXPECT_EQ((*j)["KAVLEN_SUREC_YALNIZ_YENI"].get<std::vector<std::string>>(), d.yeniDeger);
+    }
+    EXPECT_EQ(ortamDegiskeni("KAVLEN_SUREC_YALNIZ"), "yonetici --bizim") << "the host's own value stays";
+}
+
 TEST(Surec, CalismaKlasoru) {
     test::GeciciKlasor k;
     std::string hedef = k.yol() + "/çalışma ğ klasörü";

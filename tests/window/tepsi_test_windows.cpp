@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <functional>
 #include <mutex>
 #include <optional>
 
@@ -76,6 +78,8 @@ protected:
         okunmamisKancasi.ayarla(okunmamisGoster);
     }
     void TearDown() override {
+        test::tepsiReddiKancasi.ayarla(nullptr);
+        test::tepsiYenidenEklemeAyarla(std::chrono::seconds(3));
         test::tepsiMenusuKancasi.ayarla(nullptr);
         test::tepsiKancasi.ayarla(nullptr);
         tepsiUrunuKoy(std::nullopt);
@@ -266,8 +270,8 @@ TEST_F(Tepsi, MenuVeOlaylar) {
     };
     const Olay olaylar[] = {
         {WM_CONTEXTMENU, true, false}, {WM_RBUTTONUP, false, false}, {WM_LBUTTONUP, false, true},
-        {WM_LBUTTONDBLCLK, false, true}, {NIN_BALLOONUSERCLICK, false, true}, {WM_MOUSEMOVE, false, false},
-        {WM_LBUTTONDOWN, false, false},
+        {WM_LBUTTONDBLCLK, false, true}, {NIN_BALLOONUSERCLICK, false, true}, {NIN_SELECT, false, true},
+        {NIN_KEYSELECT, false, true}, {WM_MOUSEMOVE, false, false}, {WM_LBUTTONDOWN, false, false},
     };
     std::vector<std::string> sonuc;
     int ayarlarOnce = -1, ayarlarSonra = -1;
@@ -394,6 +398,86 @@ TEST_F(Tepsi, TamEkrandaykenGeriGelinceTamEkran) {
     }));
     EXPECT_EQ(stil & (WS_POPUP | WS_VISIBLE), WS_POPUP | WS_VISIBLE);
     EXPECT_TRUE(EqualRect(&r, &ekran));
+}
+
+// A shell that refuses the icon (not up yet at logon): the add is tried again until it takes,
+// and meanwhile a close leaves the window on the taskbar instead of hiding it where nothing
+// could bring it back. Explorer's restart broadcast adds the icon again.
+TEST_F(Tepsi, ReddedilenSimgeYenidenEklenirGezginYenilenince) {
+    tepsiUrunuKoy(true);
+    test::tepsiYenidenEklemeAyarla(std::chrono::milliseconds(100));
+    std::atomic<int> reddedilecek{2};
+    test::tepsiReddiKancasi.ayarla([&](std::uint32_t islem) { return islem == NIM_ADD && reddedilecek-- > 0; });
+    bool simgesizKucuk = false, simgesizGorunur = false, sonundaEklendi = false, sonraGizli = false;
+    std::size_t yenidenOnce = 0, yenidenSonra = 0;
+    bool yenidenBasarili = false;
+    ASSERT_TRUE(ac(kavlen::test::pencereAyari(uygulamaAdresi, "uygulama"), [&] {
+        // The first add comes with the first close.
+        pencerede([&] {
+            SendMessageW(tutamak(), WM_CLOSE, 0, 0);
+            simgesizKucuk = IsIconic(tutamak());
+            simgesizGorunur = IsWindowVisible(tutamak());
+        });
+        sonundaEklendi = bekle([&] {
+            for (auto& c : cagrilar(NIM_ADD))
+                if (c.sonuc) return true;
+            return false;
+        }, std::chrono::seconds(5));
+        pencerede([] { ShowWindow(tutamak(), SW_RESTORE); });
+        kapatDugmesi();
+        sonraGizli = !gorunur();
+        yenidenOnce = cagrilar(NIM_ADD).size();
+        pencerede([] { SendMessageW(tutamak(), RegisterWindowMessageW(L"TaskbarCreated"), 0, 0); });
+        auto eklemeler = cagrilar(NIM_ADD);
+        yenidenSonra = eklemeler.size();
+        yenidenBasarili = !eklemeler.empty() && eklemeler.back().sonuc;
+    }));
+    EXPECT_TRUE(simgesizKucuk) << "closed without an icon: minimized, not hidden";
+    EXPECT_TRUE(simgesizGorunur);
+    EXPECT_TRUE(sonundaEklendi) << "the refused icon was not added again";
+    EXPECT_EQ(yenidenOnce, 3u) << "two refusals, then the add that took";
+    EXPECT_TRUE(sonraGizli) << "with the icon there a close hides into the tray";
+    EXPECT_EQ(yenidenSonra, yenidenOnce + 1) << "TaskbarCreated adds the icon again";
+    EXPECT_TRUE(yenidenBasarili);
+}
+
+// A window without a tray icon ignores the shell's restart broadcast.
+TEST_F(Tepsi, SimgesizPencereGezginYenilenmesindeEklemez) {
+    tepsiUrunuKoy(false);
+    ASSERT_TRUE(ac(kavlen::test::pencereAyari(uygulamaAdresi, "uygulama"), [&] {
+        pencerede([] { SendMessageW(tutamak(), RegisterWindowMessageW(L"TaskbarCreated"), 0, 0); });
+    }));
+    EXPECT_TRUE(cagrilar(NIM_ADD).empty());
+}
+
+// Back from the tray a maximized window is maximized again, also when it was minimized first.
+TEST_F(Tepsi, GeriGelinceBuyutulmusKalir) {
+    tepsiUrunuKoy(true);
+    struct D {
+        const char* ne;
+        std::function<void()> gizle;
+        unsigned olayKodu;
+    };
+    const D tablo[] = {
+        {"hidden into the tray", [this] { kapatDugmesi(); }, WM_LBUTTONUP},
+        {"minimized", [] { pencerede([] { ShowWindow(tutamak(), SW_MINIMIZE); }); }, NIN_KEYSELECT},
+    };
+    for (const auto& d : tablo) {
+        SCOPED_TRACE(d.ne);
+        bool onceBuyuk = false, sonraBuyuk = false, sonraGorunur = false;
+        ASSERT_TRUE(ac(kavlen::test::pencereAyari(uygulamaAdresi, "uygulama"), [&] {
+            pencerede([&] { onceBuyuk = IsZoomed(tutamak()); });
+            d.gizle();
+            olay(d.olayKodu);
+            pencerede([&] {
+                sonraBuyuk = IsZoomed(tutamak()) && !IsIconic(tutamak());
+                sonraGorunur = IsWindowVisible(tutamak());
+            });
+        }));
+        EXPECT_TRUE(onceBuyuk) << "the window opens maximized";
+        EXPECT_TRUE(sonraGorunur);
+        EXPECT_TRUE(sonraBuyuk) << "restored to its normal size";
+    }
 }
 
 // Notifications and the unread count arrive as page messages through the dispatcher.

@@ -14,6 +14,7 @@
 #include "core/esz.hpp"
 #include "core/ortam.hpp"
 #include "core/platform.hpp"
+#include "core/surec.hpp"
 #include "core/urun.hpp"
 #include "sahte_pencere_windows.hpp"
 #include "window/webview2_windows.hpp"
@@ -553,6 +554,74 @@ TEST_F(Yerlesik, BaskaKokenKopruyeUlasamaz) {
     EXPECT_EQ(gunlukSayisi("başka kaynaktan gelen sayfa iletisi yok sayıldı: http://127.0.0.1:48000"), 1);
 }
 
+// Creation failures are named, each told apart, and leave no quit message behind that would
+// close the next message box (the error shown to the user) at once.
+TEST_F(Yerlesik, OlusturmaHatalariAdlariylaKuyruktaCikisKalmaz) {
+    test::hazirlikSiniriAyarla(std::chrono::seconds(5));
+    struct D {
+        const char* senaryo;
+        const char* neden;
+    };
+    const D tablo[] = {
+        {"yukleyici_hr:80070005", "WebView2 ortamı oluşturulamadı: erişim reddedildi (0x80070005)"},
+        {"yukleyici_hr:80070002", "WebView2 ortamı oluşturulamadı: WebView2 çalışma zamanı bulunamadı (0x80070002)"},
+        {"ortam_hr:8007139F",
+         "WebView2 ortamı oluşturulamadı: WebView2 profili başka bir süreçte kullanılıyor (0x8007139F)"},
+        {"ortam_hr:80004004", "WebView2 ortamı oluşturulamadı: iptal edildi (E_ABORT) (0x80004004)"},
+        {"denetleyici_hr:80004004", "WebView2 denetleyicisi oluşturulamadı: iptal edildi (E_ABORT) (0x80004004)"},
+        {"denetleyici_hr:80070005", "WebView2 denetleyicisi oluşturulamadı: erişim reddedildi (0x80070005)"},
+        {"denetleyici_hr:80010108", "WebView2 denetleyicisi oluşturulamadı: hata 0x80010108"},
+        {"webview", "WebView2 denetleyicisi web görünümü vermedi"},
+    };
+    for (const auto& d : tablo) {
+        SCOPED_TRACE(d.senaryo);
+        VeriKlasoru veri;
+        auto r = ac(d.senaryo, [&] { return yerlesikCalistir(kavlen::test::pencereAyari(uygulamaAdresi, "uygulama")); });
+        ASSERT_TRUE(yerlesikYokMu(r));
+        EXPECT_EQ(r.error().hata.metin, d.neden);
+        EXPECT_NE(veri.gunlukMetni().find(std::string("yerleşik pencere açılamıyor: ") + d.neden), std::string::npos)
+            << veri.gunlukMetni();
+        MSG m;
+        EXPECT_FALSE(PeekMessageW(&m, nullptr, WM_QUIT, WM_QUIT, PM_NOREMOVE)) << "a quit message was left behind";
+    }
+}
+
+// An administrator's own runtime arguments stay, ours follow them, once however many windows
+// open; children of the host see only the administrator's value.
+TEST_F(Yerlesik, YoneticininTarayiciArgumanlariKalirCocuklaraGecmez) {
+    const std::string bizim =
+        "--kiosk-printing --autoplay-policy=no-user-gesture-required --lang=tr "
+        "--disable-features=Translate,msSmartScreenProtection";
+    const std::string eski = ortamDegiskeni("WEBVIEW2_ADDITIONAL_BROWSER_ARGUMENTS");
+    struct D {
+        const char* yonetici;  // none: not set
+        std::string beklenen;
+    };
+    const D tablo[] = {
+        {nullptr, bizim},
+        {"--disable-gpu --proxy-server=10.0.0.1:8080", "--disable-gpu --proxy-server=10.0.0.1:8080 " + bizim},
+    };
+    for (const auto& d : tablo) {
+        SCOPED_TRACE(d.yonetici ? d.yonetici : "(none)");
+        kavlen::test::ortamKoy("WEBVIEW2_ADDITIONAL_BROWSER_ARGUMENTS", d.yonetici);
+        for (int i = 0; i < 2; ++i) {
+            ASSERT_TRUE(ac("", [&] { return yerlesikCalistir(kavlen::test::pencereAyari(uygulamaAdresi, "uygulama")); }));
+            EXPECT_GE(sira(kayit(), "Create ek=" + d.beklenen), 0) << "window " << i;
+            EXPECT_EQ(sira(kayit(), "Create ek=" + d.beklenen + " "), -1) << "ours added twice";
+        }
+        SurecAyar cocuk = cocukOrtami(SurecAyar{});
+        if (d.yonetici) {
+            EXPECT_EQ(cocuk.ortamEk, (std::vector<std::pair<std::string, std::string>>{
+                                         {"WEBVIEW2_ADDITIONAL_BROWSER_ARGUMENTS", d.yonetici}}));
+            EXPECT_TRUE(cocuk.ortamSil.empty());
+        } else {
+            EXPECT_TRUE(cocuk.ortamEk.empty());
+            EXPECT_EQ(cocuk.ortamSil, std::vector<std::string>{"WEBVIEW2_ADDITIONAL_BROWSER_ARGUMENTS"});
+        }
+    }
+    kavlen::test::ortamKoy("WEBVIEW2_ADDITIONAL_BROWSER_ARGUMENTS", eski.empty() ? nullptr : eski.c_str());
+}
+
 namespace {
 
 // The window choice with the stand-in loader and a stand-in browser installed as Edge.
@@ -579,11 +648,11 @@ protected:
     }
 
     // Opens a window through the choice and closes it again, whichever kind it is.
-    Sonuc<void> secVeKapat(bool* yerlesikAcikkenIsaret = nullptr) {
+    Sonuc<void> secVeKapat(bool* yerlesikAcikkenIsaret = nullptr, const char* senaryo = "") {
         std::error_code ec;
         fs::remove(kavlen::yol(kayit_), ec);
         fs::remove(kavlen::yol(bitir_), ec);
-        yukleyici().senaryo("");
+        yukleyici().senaryo(senaryo);
         std::atomic<bool> bitti{false};
         std::thread t([&] {
             bool yerlesik = false, tarayici = false;
@@ -614,7 +683,6 @@ protected:
 
 const std::string kez1 = "yerleşik pencere önceki açılışta düzgün kapanmadı (1. kez)";
 const std::string kez2 = "yerleşik pencere önceki açılışta düzgün kapanmadı (2. kez)";
-const std::string dusme = "yerleşik pencere açılamadı, Edge uygulama kipine geçiliyor";
 
 }  // namespace
 
@@ -649,9 +717,23 @@ TEST_F(Secim, YukleyiciYoksaTarayiciSayacDegismez) {
     auto r = secVeKapat();
     ASSERT_TRUE(r) << r.error().metin;
     EXPECT_TRUE(tarayiciAcildi());
-    EXPECT_NE(v.gunlukMetni().find(dusme), std::string::npos);
+    EXPECT_NE(v.gunlukMetni().find("yerleşik pencere açılamadı (WebView2 çalışma zamanı bulunamadı), Edge uygulama "
+                                   "kipine geçiliyor"),
+              std::string::npos)
+        << v.gunlukMetni();
     EXPECT_EQ(kavlen::test::dosyaIcerigi(v.dosya(cokmeIsareti)), "1");
     EXPECT_FALSE(v.var(calisiyorIsareti));
+}
+
+// The switch to the browser mode names why the embedded window did not come up.
+TEST_F(Secim, TarayiciKipineGecisNedeniSoyler) {
+    auto r = secVeKapat(nullptr, "ortam_hr:8007139F");
+    ASSERT_TRUE(r) << r.error().metin;
+    EXPECT_TRUE(tarayiciAcildi());
+    EXPECT_NE(v.gunlukMetni().find("yerleşik pencere açılamadı (WebView2 ortamı oluşturulamadı: WebView2 profili başka "
+                                   "bir süreçte kullanılıyor (0x8007139F)), Edge uygulama kipine geçiliyor"),
+              std::string::npos)
+        << v.gunlukMetni();
 }
 
 TEST_F(Secim, TarayiciDegiskeni) {
