@@ -156,7 +156,14 @@ int yerelCalistir() {
     if (!acilis) {
         switch (sihirbazAc("kurulum")) {
             case SihirbazSonu::baslat: break;
-            case SihirbazSonu::kapatildi: return 0;  // the user closed the set-up
+            case SihirbazSonu::kapatildi:
+                // Closed after the set-up could not make PHP ready: the program cannot run here,
+                // and whoever started it (a script, the menu's launcher) learns that it failed.
+                if (std::string neden = hazirlikGorunumu().hata; !neden.empty() || !phpHazir()) {
+                    gunluk("kurulum tamamlanmadan kapatıldı: %s", neden.empty() ? std::string("PHP hazır değil") : neden);
+                    return 1;
+                }
+                return 0;  // the user closed the set-up
             case SihirbazSonu::hata: return 1;
         }
         acilis = sunucuAc();

@@ -11,6 +11,7 @@
 
 #include "core/metin.hpp"
 #include "core/ortam.hpp"
+#include "core/platform.hpp"
 #include "core/giris.hpp"
 #include "core/ozet.hpp"
 #include "core/urun.hpp"
@@ -135,6 +136,15 @@ bool arkaPlandaCalistir(std::function<void()> is) {
     }
 }
 
+// What the components step says it does: Windows provisions PHP itself, Linux takes it from the
+// system's packages and can only look for it.
+std::string bilesenMetni(const Urun& u) {
+    if constexpr (windowsMu)
+        return u.Ad + " için gerekli çalışma bileşenleri (PHP) bu bilgisayara kuruluyor. Yalnızca ilk açılışta yapılır.";
+    return u.Ad + " için gerekli çalışma bileşeni (PHP) bu bilgisayarda aranıyor. Linux'ta PHP, sistemin paketleriyle "
+                  "(php-cli ve php-sqlite3) kurulur.";
+}
+
 }  // namespace
 
 std::string sihirbazSayfasiMetni(const Urun& u, const std::string& kip, const std::string& jeton) {
@@ -145,7 +155,8 @@ std::string sihirbazSayfasiMetni(const Urun& u, const std::string& kip, const st
                                          {"URUN_BELIRTME", u.Belirtme},
                                          {"ACIKLAMA", u.Aciklama},
                                          {"RENK", u.Renk},
-                                         {"URUN_KOD", u.Kod}});
+                                         {"URUN_KOD", u.Kod},
+                                         {"BILESEN_METNI", bilesenMetni(u)}});
 }
 
 Sonuc<std::string> yeniJeton() {
@@ -335,8 +346,17 @@ json Sihirbaz::firmaKur(const json& istek) {
     json arg{{"kip", "masaustu"}, {"urun", u.Kod}};
     for (const char* ad : {"firma", "ad", "eposta", "parola", "telefon"}) arg[ad] = kirp(metinUye(istek, ad));
     const std::string firma = arg["firma"], yonetici = arg["ad"], eposta = arg["eposta"], parola = arg["parola"];
-    if (firma.empty() || yonetici.empty() || eposta.find('@') == std::string::npos || harfSayisi(parola) < enAzParola)
-        return basarisiz("Firma, yönetici adı, geçerli e-posta ve en az 8 karakterli parola gerekli.");
+    // The page marks the fields named here, in the order of the form.
+    json yanlis = json::array();
+    if (firma.empty()) yanlis.push_back("firma");
+    if (yonetici.empty()) yanlis.push_back("ad");
+    if (eposta.find('@') == std::string::npos) yanlis.push_back("eposta");
+    if (harfSayisi(parola) < enAzParola) yanlis.push_back("parola");
+    if (!yanlis.empty()) {
+        json r = basarisiz("Firma, yönetici adı, geçerli e-posta ve en az 8 karakterli parola gerekli.");
+        r["alanlar"] = std::move(yanlis);
+        return r;
+    }
     // The password travels on the script's standard input, never on a command line.
     if (!k_.cli) return basarisiz("PHP hazır değil.");
     return k_.cli("kur", arg);

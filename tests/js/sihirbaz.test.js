@@ -128,6 +128,36 @@ describe("kurulum", () => {
     }
   });
 
+  test("Linux'ta PHP paketi yoksa: boş çubuk ve adım yazısı yok, kurulan firma bitti görünür", async () => {
+    const s = await sihirbaz(["--php", "yok", "--hazirlik", "paket-yok", "--kurulu"]);
+    const { context, page } = await sayfaAc(s.adres);
+    try {
+      await page.locator("#hzTekrar").waitFor({ state: "visible", timeout: 8000 });
+      const m = await mesajKutusu(page);
+      assert.deepEqual(m, { metin: "PHP bulunamadı. php-cli ve php-sqlite3 paketlerini kurup tekrar deneyin.", sinif: "mesaj hata" });
+      const d = await page.evaluate(() => ({
+        cubuk: !document.getElementById("ilerleme").closest(".gizli") && document.getElementById("ilerleme").offsetHeight > 0,
+        adim: document.getElementById("hzAdim").textContent,
+        metin: document.querySelector('section[data-s="bilesen"] p').textContent,
+      }));
+      assert.equal(d.cubuk, false, "an empty bar is shown under the error");
+      assert.equal(d.adim, "");
+      // Windows provisions PHP itself; this build (Linux) can only look for it.
+      assert.ok(!d.metin.includes("kuruluyor"), d.metin);
+      assert.match(d.metin, /php-cli ve php-sqlite3/);
+      // The company is set up: its step is done although the components step is the current one.
+      assert.deepEqual(await adimSiniflari(page), [[false, true], [true, false], [false, false]]);
+      await ekran(page, "php-paketi-yok");
+      // A new try shows the bar again while it runs.
+      await page.click("#hzTekrar");
+      await page.locator("#hzTekrar").waitFor({ state: "visible", timeout: 8000 });
+      assert.equal(await page.evaluate(() => document.getElementById("hzAdim").textContent), "");
+    } finally {
+      await context.close();
+      await s.kapat();
+    }
+  });
+
   test("firma adımı: odak firmada, parolada Enter gönderir, hazır adımında beş satır", async () => {
     const s = await sihirbaz(["--php", "var"]);
     const { context, page, istekler } = await sayfaAc(s.adres);
@@ -179,6 +209,54 @@ describe("kurulum", () => {
       assert.equal((await mesajKutusu(page)).metin, "Firma, yönetici adı, geçerli e-posta ve en az 8 karakterli parola gerekli.");
       assert.equal(await page.locator("button[data-is=firma]").isEnabled(), true);
       assert.equal(s.islemler.some((i) => i.startsWith("cli:")), false);
+      // The wrong fields are marked, the others not, and the focus is in the first wrong one.
+      const isaretli = () => page.evaluate(() => ["firma", "ad", "telefon", "eposta", "parola"].filter((a) => {
+        const g = document.getElementById(a);
+        return g.classList.contains("yanlis") && g.getAttribute("aria-invalid") === "true";
+      }));
+      assert.deepEqual(await isaretli(), ["eposta", "parola"]);
+      assert.equal(await odak(page), "eposta");
+      assert.notEqual(await page.evaluate(() => getComputedStyle(document.getElementById("eposta")).borderColor),
+                      await page.evaluate(() => getComputedStyle(document.getElementById("ad")).borderColor));
+      await ekran(page, "firma-yanlis-alanlar");
+      // Put right, the marks go with the next sending.
+      await page.fill("#eposta", "ayse@ornek.tr");
+      await page.fill("#parola", "uzun-bir-parola");
+      await page.fill("#firma", "");
+      await page.click("button[data-is=firma]");
+      await bekle(async () => JSON.stringify(await isaretli()) === JSON.stringify(["firma"]));
+      assert.equal(await odak(page), "firma");
+    } finally {
+      await context.close();
+      await s.kapat();
+    }
+  });
+
+  test("yan sütundaki cihaz bilgileri satır içinde kırılmaz, geniş ve dar pencerede", async () => {
+    const s = await sihirbaz(["--php", "var", "--cihaz", "MAGAZA-KASA-BILGISAYARI-UZUN-ADLI-03"]);
+    const { context, page } = await sayfaAc(s.adres);
+    try {
+      await bekle(async () => (await gorunenBolum(page))[0] === "firma");
+      for (const [genislik, ad] of [[1100, "cihaz-genis"], [700, "cihaz-dar"]]) {
+        await page.setViewportSize({ width: genislik, height: 760 });
+        // Each value on one line of its own height, inside the column.
+        const satirlar = await page.evaluate(() => [...document.querySelectorAll("#cihaz > div")].map((d) => {
+          const b = d.querySelector("b").getBoundingClientRect();
+          return {
+            metin: d.textContent,
+            tek: b.height < 1.5 * parseFloat(getComputedStyle(d.querySelector("b")).fontSize) * 1.5,
+            tasmaz: b.right <= document.getElementById("cihaz").getBoundingClientRect().right + 0.5,
+            ipucu: d.title,
+          };
+        }));
+        assert.deepEqual(satirlar.map((r) => r.metin.split(":")[0]), ["Bilgisayar", "Donanım kimliği", "Sunucu"], ad);
+        for (const r of satirlar) {
+          assert.ok(r.tek, `${ad}: "${r.metin}" wraps`);
+          assert.ok(r.tasmaz, `${ad}: "${r.metin}" runs out of the column`);
+          assert.ok(r.metin.endsWith(r.ipucu), `${ad}: the tooltip is not the whole value of "${r.metin}"`);
+        }
+        await ekran(page, ad);
+      }
     } finally {
       await context.close();
       await s.kapat();

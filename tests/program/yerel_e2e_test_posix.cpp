@@ -301,18 +301,22 @@ TEST(YerelCalisma, BasarisizCalismaSifirdanFarkliKodlaBiter) {
         const char* tarayiciKodu;  // the browser's own exit code, when it runs
         std::vector<std::pair<std::string, std::string>> ek;
         std::string gunlukte, ciktida;
+        const char* phpSecenegi = "";
     } vakalar[] = {
         {"tarayıcı yok", false, false, nullptr, {}, "kurulum penceresi açılamadı: ", tarayiciYokMetni},
         {"pencere hatayla kapanır", true, true, "3", {}, "uygulama penceresi açılamadı: ",
          "Tarayıcı penceresi beklenmedik biçimde kapandı (çıkış kodu 3)"},
         {"uygulama klasörü yok", true, true, nullptr, {{"KAVLEN_UYGULAMA", "/kavlen-yok/app"}},
          "program başlatılamadı: ", "Program başlatılamadı: "},
+        // The set-up closed while PHP cannot run the application (no SQLite driver here).
+        {"PHP hazır değilken kurulum kapatılır", true, true, "0", {}, "kurulum tamamlanmadan kapatıldı: PHP hazır değil",
+         "", "-n"},
     };
     for (const auto& d : vakalar) {
         kavlen::test::VeriKlasoru v;
         kavlen::test::GeciciKlasor k("-e2e");
         if (d.kurulu) ASSERT_GT(kuruluUrunHazirla(v, uygulama), 0) << d.ad;
-        auto p = programiBaslat(v.yol(), k.yol(), "http://127.0.0.1:9", d.ek, d.tarayici);
+        auto p = programiBaslat(v.yol(), k.yol(), "http://127.0.0.1:9", d.ek, d.tarayici, d.phpSecenegi);
         ASSERT_TRUE(p) << d.ad;
         SurecBitirici bitirici{p};
         if (d.tarayiciKodu) {

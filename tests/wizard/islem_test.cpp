@@ -18,8 +18,12 @@ using namespace std::chrono_literals;
 
 namespace {
 const json girisGerekli = {{"ok", false}, {"mesaj", "Bu işlem için servis girişi gerekli."}};
-const json gecersizFirma = {{"ok", false},
-                            {"mesaj", "Firma, yönetici adı, geçerli e-posta ve en az 8 karakterli parola gerekli."}};
+// The reply to a company form with the named fields wrong.
+json gecersizFirma(json alanlar) {
+    return {{"ok", false},
+            {"mesaj", "Firma, yönetici adı, geçerli e-posta ve en az 8 karakterli parola gerekli."},
+            {"alanlar", std::move(alanlar)}};
+}
 }  // namespace
 
 TEST_F(SihirbazTest, BilinmeyenAdlar) {
@@ -193,7 +197,7 @@ TEST_F(SihirbazTest, FirmaKurGirdiDenetimi) {
     struct Durum {
         const char* neden;
         json istek;
-        bool gecerli;
+        json yanlis;  // the fields the reply names; empty: the form is taken
     };
     const json iyi = {{"firma", "Örnek Ltd"}, {"ad", "Ayşe Kaya"}, {"eposta", "a@b"}, {"parola", "12345678"}};
     auto ile = [&](const char* ad, json v) {
@@ -201,28 +205,30 @@ TEST_F(SihirbazTest, FirmaKurGirdiDenetimi) {
         j[ad] = std::move(v);
         return j;
     };
+    const json yok = json::array();
     const std::vector<Durum> tablo = {
-        {"all good", iyi, true},
-        {"@ alone is an address", ile("eposta", "@"), true},
-        {"eight two-byte characters", ile("parola", ge7 + "ğ"), true},
-        {"eight four-byte characters", ile("parola", "😀😀😀😀😀😀😀😀"), true},
-        {"seven characters in fourteen bytes", ile("parola", ge7), false},
-        {"seven characters and blanks", ile("parola", "  1234567  "), false},
-        {"no @", ile("eposta", "ab.example"), false},
-        {"company blank", ile("firma", "   "), false},
-        {"name missing", [&] { json j = iyi; j.erase("ad"); return j; }(), false},
-        {"name of another kind", ile("ad", 5), false},
-        {"password of another kind", ile("parola", 12345678), false},
-        {"phone not looked at", ile("telefon", json::array()), true},
+        {"all good", iyi, yok},
+        {"@ alone is an address", ile("eposta", "@"), yok},
+        {"eight two-byte characters", ile("parola", ge7 + "ğ"), yok},
+        {"eight four-byte characters", ile("parola", "😀😀😀😀😀😀😀😀"), yok},
+        {"seven characters in fourteen bytes", ile("parola", ge7), {"parola"}},
+        {"seven characters and blanks", ile("parola", "  1234567  "), {"parola"}},
+        {"no @", ile("eposta", "ab.example"), {"eposta"}},
+        {"company blank", ile("firma", "   "), {"firma"}},
+        {"name missing", [&] { json j = iyi; j.erase("ad"); return j; }(), {"ad"}},
+        {"name of another kind", ile("ad", 5), {"ad"}},
+        {"password of another kind", ile("parola", 12345678), {"parola"}},
+        {"phone not looked at", ile("telefon", json::array()), yok},
+        {"everything missing, in the form's order", json::object(), {"firma", "ad", "eposta", "parola"}},
     };
     for (const auto& d : tablo) {
         kayit->temizle();
         json y = islem("firma-kur", d.istek.dump());
-        if (d.gecerli) {
+        if (d.yanlis.empty()) {
             EXPECT_EQ(y, (json{{"ok", true}, {"mesaj", "kuruldu"}, {"fazla", 7}})) << d.neden;
             EXPECT_EQ(kayit->hepsi().size(), 1u) << d.neden;
         } else {
-            EXPECT_EQ(y, gecersizFirma) << d.neden;
+            EXPECT_EQ(y, gecersizFirma(d.yanlis)) << d.neden;
             EXPECT_TRUE(kayit->hepsi().empty()) << d.neden;
         }
     }

@@ -2,7 +2,9 @@
 //   --kip kurulum|servis     mode the wizard is opened in
 //   --veri DIR               data folder (config.php is looked for there)
 //   --php var|yok            whether the PHP runtime is present at start
-//   --hazirlik iyi|hata-once  preparation succeeds, or fails once (no internet) and then succeeds
+//   --hazirlik iyi|hata-once|paket-yok  preparation succeeds, fails once (no internet) and then
+//                            succeeds, or fails at once as on Linux without the PHP packages
+//   --kurulu                 the company is set up from the start (config.php written)
 //   --servis-sunucu URL      the login goes to the real operation against this vendor address
 //   --api-suresi MS          time limit of that request
 // The page's signs of life are printed as "CANLI gorunur|gizli|kapandi" as they come.
@@ -63,6 +65,11 @@ void hazirla() {
         durum = {true, "", 0, ""};
         bu = ++calisma;
     }
+    if (hazirlikTuru == "paket-yok") {
+        std::lock_guard l(hazirlikKilidi);
+        durum = {false, "", 0, "PHP bulunamadı. php-cli ve php-sqlite3 paketlerini kurup tekrar deneyin."};
+        return;
+    }
     std::this_thread::sleep_for(adimSuresi);
     adim("PHP indiriliyor", 40);
     std::this_thread::sleep_for(adimSuresi);
@@ -89,6 +96,7 @@ json kaydet(const std::string& ad, json j) {
 
 int main(int argc, char** argv) {
     std::string kip = "kurulum", cihaz = "kasa-1";
+    bool kurulu = false;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         auto deger = [&] { return i + 1 < argc ? std::string(argv[++i]) : std::string(); };
@@ -98,6 +106,7 @@ int main(int argc, char** argv) {
         else if (a == "--hazirlik") hazirlikTuru = deger();
         else if (a == "--cihaz") cihaz = deger();
         else if (a == "--servis-acik") girisAcik = true;
+        else if (a == "--kurulu") kurulu = true;
         else if (a == "--servis-sunucu") servisSunucusu = deger();
         else if (a == "--api-suresi") apiSuresiAyarla(std::chrono::milliseconds(std::stoi(deger())));
     }
@@ -105,6 +114,7 @@ int main(int argc, char** argv) {
         std::cerr << "--veri gerekli\n";
         return 2;
     }
+    if (kurulu) (void)dosyaYaz(yolBirlestir({veriKlasoru, "config.php"}), "<?php\n");
 
     SihirbazKaynaklari k;
     k.hazirlik = [] {
