@@ -59,7 +59,7 @@ Sonuc<SayfaYazdirma> sayfaYazdirmaOku(const json& m) {
 }
 
 double ruloYuksekligiMm(double icerikMm, double kenarMm) {
-    double h = (std::isfinite(icerikMm) ? icerikMm : 0) + 2 * kenarMm;
+    double h = (std::isfinite(icerikMm) ? icerikMm : 0) + 2 * kenarMm + ruloPayiMm;
     return std::clamp(h, enKisaRuloMm, enUzunRuloMm);
 }
 

@@ -57,6 +57,9 @@ struct SayfaYazdirma {
 Sonuc<SayfaYazdirma> sayfaYazdirmaOku(const json& m);
 
 // Roll pages have no height of their own: the page is as long as its content, within limits.
+// The content is measured on screen; the print's pagination needs a little more, or a last
+// line that ends at the page's edge goes onto a second page.
+inline constexpr double ruloPayiMm = 5;
 inline constexpr double enKisaRuloMm = 20;
 inline constexpr double enUzunRuloMm = 3000;
 double ruloYuksekligiMm(double icerikMm, double kenarMm);

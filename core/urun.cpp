@@ -8,13 +8,13 @@ const std::map<std::string, Urun> urunler = {
     {"tolvex", {"tolvex", "TOLVEX", "Market ve mağaza kasası", "yerel", "", "#e21e26", false, false, "", false, "TOLVEX", "TOLVEX'i"}},
     {"merox",
      {"merox", "MEROX Masaüstü", "Ön muhasebe, genel muhasebe ve ERP", "yerel", "", "#e21e26", false, false, "", false,
-      "MEROX", "MEROX Masaüstü'nü"}},
+      "MEROX", "MEROX Masaüstü'nü", true}},
     {"sarno",
      {"sarno", "SARNO Kasa", "Restoran, kafe ve mağaza satış noktası", "bulut", KAVLEN_AYAR_SARNO_ADRES, "#e21e26",
       false, false, "giris", false, "SARNO", "SARNO Kasa'yı"}},
     {"nuvami",
      {"nuvami", "NUVAMİ", "Kurumsal e-posta", "bulut", KAVLEN_AYAR_NUVAMI_ADRES, "#0a0f1c", false, false, "posta", true,
-      "NUVAMI", "NUVAMİ'yi"}},
+      "NUVAMI", "NUVAMİ'yi", true}},
 };
 
 const std::string urunKodu = KAVLEN_AYAR_URUN;

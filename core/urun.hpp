@@ -22,6 +22,9 @@ struct Urun {
     // The name with its accusative suffix ("... açın" texts): Turkish vowel harmony and the
     // buffer letter depend on how the name is read aloud, so it is written out per product.
     std::string Belirtme;
+    // Outside kiosk mode window.print() opens the print dialog (office products); otherwise it
+    // prints silently to the default printer, as a till expects.
+    bool YazdirmaPenceresi = false;
 };
 
 extern const std::map<std::string, Urun> urunler;

@@ -8,7 +8,7 @@ if(NOT WIN32)
     list(APPEND gtk_secenekleri -isystem ${d})
   endforeach()
   set_source_files_properties(${CMAKE_SOURCE_DIR}/window/pencere_linux.cpp ${CMAKE_SOURCE_DIR}/window/tepsi_linux.cpp
-    ${CMAKE_SOURCE_DIR}/window/mesaj_linux.cpp
+    ${CMAKE_SOURCE_DIR}/window/mesaj_linux.cpp ${CMAKE_SOURCE_DIR}/window/yazdirma_linux.cpp
     TARGET_DIRECTORY kavlen_window PROPERTIES COMPILE_OPTIONS "${gtk_secenekleri}")
   target_link_libraries(kavlen_window PUBLIC ${CMAKE_DL_LIBS})
   kavlen_gom(kavlen_window pencereIkonu ${CMAKE_SOURCE_DIR}/resources/ikon-512.png)

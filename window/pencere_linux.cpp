@@ -16,6 +16,7 @@
 #include "window/gtk_linux.hpp"
 #include "window/koken.hpp"
 #include "window/test_kancalari.hpp"
+#include "window/yazdirma_linux.hpp"
 
 namespace kavlen {
 
@@ -501,6 +502,8 @@ YerlesikSonuc yerlesikCalistir(const PencereAyar& ayar) {
             });
     });
 
+    yazdirmaBagla(p);
+
     g().gtk_widget_show_all(w);
     p->tamEkranUygula(tamEkranTercihi(ayar));
     if (!p->tamEkran) g().gtk_window_maximize(GTK_WINDOW(w));
@@ -515,6 +518,7 @@ YerlesikSonuc yerlesikCalistir(const PencereAyar& ayar) {
     for (guint s : sinyaller)
         if (s) g().g_source_remove(s);
     betikCalistiriciAyarla(nullptr);
+    sayfaYazdirmayiKaldir();
     seriHepsiniKapat();
     // Work queued for this window after it closed is dropped with it.
     p->dongu = nullptr;

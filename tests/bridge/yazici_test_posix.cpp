@@ -196,7 +196,7 @@ TEST(SayfaYazdirma, AlanlarOkunurAkilDisiOlculerReddedilir) {
             EXPECT_EQ(r.error().metin, d.hata) << d.m.dump();
         }
     }
-    EXPECT_EQ(ruloYuksekligiMm(100, 4), 108);
+    EXPECT_EQ(ruloYuksekligiMm(100, 4), 108 + ruloPayiMm);
     EXPECT_EQ(ruloYuksekligiMm(1, 0), enKisaRuloMm);
     EXPECT_EQ(ruloYuksekligiMm(1e9, 0), enUzunRuloMm);
 }

@@ -21,6 +21,6 @@ header('Cache-Control: no-store');
 header('Cross-Origin-Opener-Policy: same-origin');
 header('Cross-Origin-Embedder-Policy: require-corp');
 header('Cross-Origin-Resource-Policy: cross-origin');
-$sayfa = $yol === '/yabanci' ? 'yabanci.html' : 'sayfa.html';
+$sayfa = $yol === '/yabanci' ? 'yabanci.html' : ($yol === '/fis' ? 'fis.html' : 'sayfa.html');
 $metin = file_get_contents(__DIR__ . '/' . $sayfa);
 echo str_replace('/*AYAR*/', is_string($ayar) && $ayar !== '' ? $ayar : '{}', $metin);
