@@ -62,6 +62,8 @@ std::string mailtoIstekDosyasi() { return yolBirlestir({veriKlasoru, "mailto.ist
 std::string kapatIstekDosyasi() { return yolBirlestir({veriKlasoru, "kapat.istek"}); }
 
 void ikinciOrnekIstegi() {
+    // The first instance raises its window on our request; the foreground is ours to give.
+    (void)oneGetirmeIzniVer(pencereSinifi);
     std::string m = mailtoArg();
     // A failed write is ignored: the second instance ends silently either way.
     if (!m.empty()) (void)dosyaYaz(mailtoIstekDosyasi(), m);

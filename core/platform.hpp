@@ -51,6 +51,10 @@ std::string yerelVeriTabani();
 std::string ortamDegiskeni(const char* ad);
 // true when this is the first instance of the product in this session.
 bool tekOrnekAl(const std::string& kod);
+// Lets the processes that show a window of class `sinif` (the running first instance) bring
+// it to the front: Windows lets only the process the user works with take the foreground, and
+// passes that right on when asked. The processes so allowed; none on POSIX.
+std::vector<long long> oneGetirmeIzniVer(const std::u16string& sinif);
 // Modal message box of the system with one OK button; also on standard error on POSIX. With
 // `adres` it asks whether to open that page and opens it on yes. Windows shows the program's
 // icon, POSIX uses zenity or kdialog when one is there.

@@ -91,6 +91,8 @@ bool tekOrnekAl(const std::string& kod) {
     return true;  // the descriptor stays open for the life of the process
 }
 
+std::vector<long long> oneGetirmeIzniVer(const std::u16string&) { return {}; }
+
 namespace {
 // Runs a dialog program and waits for it; its exit status, or -1.
 int diyalogCalistir(std::vector<std::string> arg) {

@@ -1,6 +1,7 @@
 #include <windows.h>
 #include <shellapi.h>
 
+#include <algorithm>
 #include <cstring>
 #include <ctime>
 
@@ -126,6 +127,27 @@ bool tekOrnekAl(const std::string& kod) {
     HANDLE h = CreateMutexW(nullptr, FALSE, ad.c_str());
     // The handle is never closed: the mutex lives as long as the process.
     return !(h && GetLastError() == ERROR_ALREADY_EXISTS);
+}
+
+std::vector<long long> oneGetirmeIzniVer(const std::u16string& sinif) {
+    struct Arama {
+        std::wstring sinif;
+        std::vector<long long> surecler;
+    } arama{std::wstring(sinif.begin(), sinif.end()), {}};
+    EnumWindows(
+        [](HWND h, LPARAM l) -> BOOL {
+            auto* a = reinterpret_cast<Arama*>(l);
+            wchar_t ad[64] = {};
+            if (GetClassNameW(h, ad, 63) <= 0 || a->sinif != ad) return TRUE;
+            DWORD pid = 0;
+            GetWindowThreadProcessId(h, &pid);
+            if (pid && std::find(a->surecler.begin(), a->surecler.end(), pid) == a->surecler.end() &&
+                AllowSetForegroundWindow(pid))
+                a->surecler.push_back(pid);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&arama));
+    return arama.surecler;
 }
 
 void mesajKutusuGoster(const std::string& baslik, const std::string& metin, const std::string& adres) {
