@@ -49,6 +49,7 @@ struct SihirbazSunucusu::Ic {
     std::condition_variable cv;
     std::list<std::weak_ptr<Oturum>> oturumlar;  // guarded by m
     std::size_t acik = 0;                        // connections alive; guarded by m
+    std::size_t yolDisi = 0;                     // of them, closed to make room and not yet gone; guarded by m
     std::size_t isciler = 0;                     // long operations running; guarded by m
     bool kapali = false;                         // guarded by m
     std::shared_ptr<Sihirbaz> s;
@@ -67,7 +68,7 @@ struct SihirbazSunucusu::Ic {
 
     void bekle();
     void kabulEdildi(beast::error_code ec, tcp::socket soket);
-    void birak(std::list<std::weak_ptr<Oturum>>::iterator yer);
+    void birak(std::list<std::weak_ptr<Oturum>>::iterator yer, const bool* yolDisiydi);
     void isciBitti();
     void kapat();
 };
@@ -84,9 +85,14 @@ bool uzunSurebilir(const http::request<http::string_body>& r) {
 class Oturum : public std::enable_shared_from_this<Oturum> {
 public:
     Oturum(tcp::socket soket, Ic* ic) : akis_(std::move(soket)), ic_(ic) {}
-    ~Oturum() { ic_->birak(yer); }
+    ~Oturum() { ic_->birak(yer, &yolDisi); }
 
     std::list<std::weak_ptr<Oturum>>::iterator yer;
+    bool yolDisi = false;  // chosen to make room; guarded by Ic::m
+
+    // Whether it may be closed to make room: it has not yet carried a request that was
+    // served, and none is being served on it now.
+    bool yerAcabilir() const { return !hizmetGordu_.load() && !islemde_.load(); }
 
     void basla() {
         asio::post(akis_.get_executor(), [self = shared_from_this()] { self->oku(self->ic_->sinir.baslik); });
@@ -144,6 +150,7 @@ private:
     }
 
     void isle(bool kesik) {
+        islemde_ = true;
         akis_.expires_never();
         auto& istek = ayristirici_->get();
         WebIstek w;
@@ -197,6 +204,11 @@ private:
     }
 
     void yanitla(WebYanit y) {
+        // A refused request gets nothing more on this connection: it cannot hold a place of
+        // the cap by asking again and again.
+        if (y.durum == 403) canli_ = false;
+        else hizmetGordu_ = true;
+        islemde_ = false;
         yanit_ = {};
         yanit_.version(surum_);
         yanit_.result(static_cast<unsigned>(y.durum));
@@ -224,6 +236,8 @@ private:
     unsigned surum_ = 11;
     bool canli_ = false;
     bool bas_ = false;
+    std::atomic<bool> hizmetGordu_{false};
+    std::atomic<bool> islemde_{false};
 };
 
 }  // namespace
@@ -254,15 +268,34 @@ void SihirbazSunucusu::Ic::kabulEdildi(beast::error_code ec, tcp::socket soket) 
     beast::error_code e;
     // Without it a keep-alive reply waits for the peer's delayed ACK (about 40 ms).
     soket.set_option(tcp::no_delay(true), e);
-    std::shared_ptr<Oturum> o;
+    std::shared_ptr<Oturum> o, yolVeren;
+    std::vector<std::shared_ptr<Oturum>> bakilan;  // let go after the lock: the last hold ends a connection
     {
         std::lock_guard l(m);
-        if (!kapali && acik < sinir.enCokBaglanti) {
+        // At the cap the oldest connection that has carried nothing served gives way: one that
+        // only holds a place cannot keep the page out.
+        if (!kapali && acik - yolDisi >= sinir.enCokBaglanti) {
+            for (auto& w : oturumlar) {
+                auto a = w.lock();
+                if (!a) continue;
+                if (!a->yolDisi && a->yerAcabilir()) {
+                    a->yolDisi = true;
+                    ++yolDisi;
+                    yolVeren = std::move(a);
+                    break;
+                }
+                bakilan.push_back(std::move(a));
+            }
+        }
+        if (!kapali && acik - yolDisi < sinir.enCokBaglanti) {
             o = std::make_shared<Oturum>(std::move(soket), this);
             ++acik;
             o->yer = oturumlar.insert(oturumlar.end(), o);
         }
     }
+    if (yolVeren) yolVeren->disaridanKapat();
+    yolVeren.reset();
+    bakilan.clear();
     if (o) {
         o->basla();
     } else {
@@ -275,10 +308,11 @@ void SihirbazSunucusu::Ic::kabulEdildi(beast::error_code ec, tcp::socket soket) 
     bekle();
 }
 
-void SihirbazSunucusu::Ic::birak(std::list<std::weak_ptr<Oturum>>::iterator yer) {
+void SihirbazSunucusu::Ic::birak(std::list<std::weak_ptr<Oturum>>::iterator yer, const bool* yolDisiydi) {
     std::lock_guard l(m);
     oturumlar.erase(yer);
     --acik;
+    if (*yolDisiydi) --yolDisi;
     cv.notify_all();
 }
 

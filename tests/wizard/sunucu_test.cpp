@@ -397,9 +397,12 @@ TEST_F(SihirbazTest, SiniriAsanBaglantilarHemenReddedilirSayfaCalisir) {
     };
     ASSERT_TRUE(yanit(sayfa).starts_with("HTTP/1.1 200"));
 
+    // Connections that were served and stay open fill the cap: none of them gives way.
     std::vector<std::unique_ptr<HamBaglanti>> sessiz;
-    for (int i = 0; i < 3; ++i) sessiz.push_back(std::make_unique<HamBaglanti>(sunucu->port()));
-    // Give the server the moment to take them in before the ones beyond the cap come.
+    for (int i = 0; i < 3; ++i) {
+        sessiz.push_back(std::make_unique<HamBaglanti>(sunucu->port()));
+        ASSERT_TRUE(yanit(*sessiz.back()).starts_with("HTTP/1.1 200"));
+    }
     ASSERT_TRUE(bekleKadar([&] { return islemGonder(sunucu->port(), jetonOrnegi, "bilgi").durum == 503; }, 10s));
     for (int i = 0; i < 5; ++i) {
         HamBaglanti fazla(sunucu->port());
@@ -412,4 +415,95 @@ TEST_F(SihirbazTest, SiniriAsanBaglantilarHemenReddedilirSayfaCalisir) {
     // Once the silent ones are gone, new connections are served again.
     sessiz.clear();
     EXPECT_TRUE(bekleKadar([&] { return islemGonder(sunucu->port(), jetonOrnegi, "bilgi").durum == 200; }, 10s));
+}
+
+namespace {
+
+// Keeps `n` connections to the port open on a thread of its own, each opened again as soon as
+// the server ends it: either silent, or asking with a refused request again and again on a
+// kept-alive connection.
+class Sel {
+public:
+    Sel(int port, int n, bool istekli) : port_(port), istekli_(istekli) {
+        for (int i = 0; i < n; ++i) yuvalar_.push_back(std::make_unique<Yuva>(ioc_));
+        for (auto& y : yuvalar_) baglan(*y);
+        is_ = std::thread([this] { ioc_.run(); });
+    }
+    ~Sel() {
+        ioc_.stop();
+        is_.join();
+    }
+    int yenidenBaglanma() const { return yeniden_.load(); }
+
+private:
+    struct Yuva {
+        explicit Yuva(asio::io_context& i) : soket(i) {}
+        asio::ip::tcp::socket soket;
+        std::string tampon = std::string(4096, '\0');
+    };
+    void baglan(Yuva& y) {
+        boost::system::error_code e;
+        y.soket.close(e);
+        y.soket.async_connect({asio::ip::address_v4::loopback(), static_cast<unsigned short>(port_)},
+                              [this, &y](boost::system::error_code ec) {
+                                  if (ec) return baglan(y);
+                                  istekGonder(y);
+                              });
+    }
+    void istekGonder(Yuva& y) {
+        if (!istekli_) return oku(y);
+        static const std::string ret = "POST /firma-kur HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port_) +
+                                       "\r\nContent-Length: 2\r\n\r\n{}";
+        asio::async_write(y.soket, asio::buffer(ret), [this, &y](boost::system::error_code ec, std::size_t) {
+            if (ec) return yeniden(y);
+            oku(y);
+        });
+    }
+    void oku(Yuva& y) {
+        y.soket.async_read_some(asio::buffer(y.tampon), [this, &y](boost::system::error_code ec, std::size_t) {
+            if (ec) return yeniden(y);
+            // A refusal came: ask again on the same connection while it lasts.
+            istekGonder(y);
+        });
+    }
+    void yeniden(Yuva& y) {
+        ++yeniden_;
+        baglan(y);
+    }
+
+    int port_;
+    bool istekli_;
+    asio::io_context ioc_;
+    std::vector<std::unique_ptr<Yuva>> yuvalar_;
+    std::atomic<int> yeniden_{0};
+    std::thread is_;
+};
+
+}  // namespace
+
+// As many connections as the cap, held without a token: the page's requests are served all
+// the same, each on a connection of its own as a browser may open it.
+TEST_F(SihirbazTest, JetonsuzBaglantiSeliSayfayiDisaridaBirakmaz) {
+    const std::size_t sinir = SunucuSinirlari{}.enCokBaglanti;
+    struct Vaka {
+        const char* ad;
+        bool istekli;
+    } vakalar[] = {
+        {"refused requests on kept-alive connections", true},
+        {"connections that send nothing", false},
+    };
+    for (const auto& v : vakalar) {
+        ac("kurulum");
+        Sel sel(sunucu->port(), static_cast<int>(sinir), v.istekli);
+        // The flood has taken the whole cap before the page comes.
+        std::this_thread::sleep_for(500ms);
+        int hizmet = 0;
+        for (int i = 0; i < 45; ++i) {
+            HamYanit y = islemGonder(sunucu->port(), jetonOrnegi, "bilgi");
+            if (y.durum == 200) ++hizmet;
+        }
+        EXPECT_EQ(hizmet, 45) << v.ad;
+        // A refused request ends its connection.
+        if (v.istekli) EXPECT_GT(sel.yenidenBaglanma(), 45) << v.ad;
+    }
 }
