@@ -347,6 +347,10 @@ void SihirbazSunucusu::Ic::kapat() {
         for (auto& b : baglamlar) b->stop();
         for (auto& t : havuz)
             if (t.joinable()) t.join();
+        // The close posted above may not have run before its context stopped: a listener left
+        // open would take connections that nobody serves.
+        beast::error_code e;
+        kabulcu->close(e);
     });
 }
 
