@@ -24,6 +24,7 @@
 #include "window/test_kancalari.hpp"
 #include "window/webview2_windows.hpp"
 #include "window/yerlesik_windows.hpp"
+#include "window/yazdirma_windows.hpp"
 
 namespace kavlen {
 
@@ -579,6 +580,7 @@ YerlesikSonuc yerlesikCalistir(const PencereAyar& ayar) {
     if (p->cokme) return basarisizBaslangic(*p, std::unexpected(YerlesikHata{YerlesikHata::Tur::cokme, Hata{yerlesikCokmeMetni}}));
 
     betikCalistiriciKur(p);
+    yazdirmaBagla(p);
     gosterVeAc(*p);
     // A close during the start would have ended the window under the runtime's start; it is
     // kept until now and handled as a close of the open window.
@@ -587,6 +589,7 @@ YerlesikSonuc yerlesikCalistir(const PencereAyar& ayar) {
     mesajDongusu();
 
     betikCalistiriciAyarla(nullptr);
+    sayfaYazdirmayiKaldir();
     seriHepsiniKapat();
     p->comBirak();
     if (p->cokme) return std::unexpected(YerlesikHata{YerlesikHata::Tur::cokme, Hata{yerlesikCokmeMetni}});

@@ -26,6 +26,14 @@ inline constexpr comKimlik iidGezinmeArg{0x5B495469, 0xE119, 0x438A, {0x9B, 0x18
 inline constexpr comKimlik iidSurecHatasiArg{0x8155A9A4, 0x1474, 0x4A86, {0x8C, 0xAE, 0x15, 0x1B, 0x0F, 0xA6, 0xB8, 0xCA}};
 inline constexpr comKimlik iidErteleme{0xC10E7F7B, 0xB585, 0x46F0, {0xA6, 0x23, 0x8B, 0xEF, 0xBF, 0x3E, 0x4E, 0xE0}};
 
+// Printing: the web view's Print (ICoreWebView2_16), the settings made by the environment.
+inline constexpr comKimlik iidWebGorunum16{0x0EB34DC9, 0x9F91, 0x41E1, {0x86, 0x39, 0x95, 0xCD, 0x59, 0x43, 0x90, 0x6B}};
+inline constexpr comKimlik iidOrtam6{0xE59EE362, 0xACBD, 0x4857, {0x9A, 0x8E, 0xD3, 0x64, 0x4D, 0x94, 0x59, 0xA9}};
+inline constexpr comKimlik iidYazdirmaAyari{0x377F3721, 0xC74E, 0x48CA, {0x8D, 0xB1, 0xDF, 0x68, 0xE5, 0x1D, 0x60, 0xE2}};
+inline constexpr comKimlik iidYazdirmaAyari2{0xCA7F0E1F, 0x3484, 0x41D1,
+                                             {0x8C, 0x1A, 0x65, 0xCD, 0x44, 0xA6, 0x3F, 0x8D}};
+inline constexpr comKimlik iidYazdirmaBitti{0x8FD80075, 0xED08, 0x42DB, {0x85, 0x70, 0xF5, 0xD1, 0x49, 0x77, 0x46, 0x1E}};
+
 inline constexpr comKimlik iidOrtamHazir{0x4E8A3389, 0xC9D8, 0x4BD2, {0xB6, 0xB5, 0x12, 0x4F, 0xEE, 0x6C, 0xC1, 0x4D}};
 inline constexpr comKimlik iidDenetleyiciHazir{0x6C4819F3, 0xC9B7, 0x4260,
                                                {0x81, 0x27, 0xC9, 0xF5, 0xBD, 0xE7, 0xF6, 0x8C}};
@@ -41,7 +49,9 @@ inline constexpr comKimlik iidSurecHatasi{0x79E0AEA4, 0x990B, 0x42D9, {0xAA, 0x1
 // Slots, counted from IUnknown's QueryInterface (0), AddRef (1) and Release (2).
 namespace ortamY {
 inline constexpr unsigned CreateController = 3;
-}
+// ICoreWebView2Environment6
+inline constexpr unsigned CreatePrintSettings = 14;
+}  // namespace ortamY
 namespace ctrlY {
 inline constexpr unsigned PutIsVisible = 4, PutBounds = 6, MoveFocus = 12, AddAcceleratorKeyPressed = 19,
                           NotifyParentWindowPositionChanged = 23, Close = 24, GetCoreWebView2 = 25;
@@ -52,6 +62,14 @@ namespace wvY {
 inline constexpr unsigned GetSettings = 3, Navigate = 5, AddNavigationStarting = 7, AddProcessFailed = 25,
                           AddScriptOnDocumentCreated = 27, ExecuteScript = 29, Reload = 31,
                           AddWebMessageReceived = 34, AddNewWindowRequested = 44, AddWindowCloseRequested = 59;
+// ICoreWebView2_16, after the 52 slots that ICoreWebView2_2 to _15 add.
+inline constexpr unsigned Print = 113;
+}  // namespace wvY
+// ICoreWebView2PrintSettings (lengths in inches), then PrintSettings2 from 29.
+namespace yazdirmaY {
+inline constexpr unsigned PutPageWidth = 8, PutPageHeight = 10, PutMarginTop = 12, PutMarginBottom = 14,
+                          PutMarginLeft = 16, PutMarginRight = 18, PutShouldPrintBackgrounds = 20,
+                          PutShouldPrintHeaderAndFooter = 24, PutCopies = 34, PutMediaSize = 42, PutPrinterName = 44;
 }
 // ICoreWebView2Settings up to 20, Settings2 adds 21-22, Settings3 23-24.
 namespace ayarY {
@@ -118,6 +136,11 @@ inline constexpr Arayuz arayuzler[] = {
     {"ICoreWebView2ExecuteScriptCompletedHandler", iidBetikCalisti, 4},
     {"ICoreWebView2NavigationStartingEventHandler", iidGezinme, 4},
     {"ICoreWebView2ProcessFailedEventHandler", iidSurecHatasi, 4},
+    {"ICoreWebView2_16", iidWebGorunum16, 116},
+    {"ICoreWebView2Environment6", iidOrtam6, 15},
+    {"ICoreWebView2PrintSettings", iidYazdirmaAyari, 29},
+    {"ICoreWebView2PrintSettings2", iidYazdirmaAyari2, 45},
+    {"ICoreWebView2PrintCompletedHandler", iidYazdirmaBitti, 4},
 };
 
 inline constexpr Yontem yontemler[] = {
@@ -170,6 +193,20 @@ inline constexpr Yontem yontemler[] = {
     {"ICoreWebView2ExecuteScriptCompletedHandler", "Invoke", isleyiciInvoke},
     {"ICoreWebView2NavigationStartingEventHandler", "Invoke", isleyiciInvoke},
     {"ICoreWebView2ProcessFailedEventHandler", "Invoke", isleyiciInvoke},
+    {"ICoreWebView2_16", "Print", wvY::Print},
+    {"ICoreWebView2Environment6", "CreatePrintSettings", ortamY::CreatePrintSettings},
+    {"ICoreWebView2PrintSettings", "put_PageWidth", yazdirmaY::PutPageWidth},
+    {"ICoreWebView2PrintSettings", "put_PageHeight", yazdirmaY::PutPageHeight},
+    {"ICoreWebView2PrintSettings", "put_MarginTop", yazdirmaY::PutMarginTop},
+    {"ICoreWebView2PrintSettings", "put_MarginBottom", yazdirmaY::PutMarginBottom},
+    {"ICoreWebView2PrintSettings", "put_MarginLeft", yazdirmaY::PutMarginLeft},
+    {"ICoreWebView2PrintSettings", "put_MarginRight", yazdirmaY::PutMarginRight},
+    {"ICoreWebView2PrintSettings", "put_ShouldPrintBackgrounds", yazdirmaY::PutShouldPrintBackgrounds},
+    {"ICoreWebView2PrintSettings", "put_ShouldPrintHeaderAndFooter", yazdirmaY::PutShouldPrintHeaderAndFooter},
+    {"ICoreWebView2PrintSettings2", "put_Copies", yazdirmaY::PutCopies},
+    {"ICoreWebView2PrintSettings2", "put_MediaSize", yazdirmaY::PutMediaSize},
+    {"ICoreWebView2PrintSettings2", "put_PrinterName", yazdirmaY::PutPrinterName},
+    {"ICoreWebView2PrintCompletedHandler", "Invoke", isleyiciInvoke},
 };
 
 // The row of interface `ad`; none for an interface outside the table.
@@ -178,6 +215,10 @@ constexpr const Arayuz* arayuzBul(std::string_view ad) {
         if (std::string_view(a.ad) == ad) return &a;
     return nullptr;
 }
+
+// COREWEBVIEW2_PRINT_MEDIA_SIZE_CUSTOM; COREWEBVIEW2_PRINT_STATUS
+inline constexpr int ozelKagit = 1;
+inline constexpr std::uint32_t yazdirmaTamam = 0, yaziciKullanilamaz = 1;
 
 // COREWEBVIEW2_KEY_EVENT_KIND_KEY_DOWN
 inline constexpr std::uint32_t tusBasildi = 0;

@@ -60,9 +60,12 @@ Sonuc<void> sayfaYazdirmaCalistir(const SayfaYazdirma& istek, const std::vector<
 
 bool pencereYazdirmaSessiz(bool kiosk, const Urun& urun) { return kiosk || !urun.YazdirmaPenceresi; }
 
+Kanca<Sonuc<std::vector<YaziciBilgi>>()> yazicilarKancasi;
+
 void sayfaYazdirmayiKur(YazdirmaIlkelleri ilkeller, std::function<bool(std::function<void()>)> uiDa) {
     sayfaYazdirKancasi.ayarla([ilkeller = std::move(ilkeller), uiDa = std::move(uiDa)](const SayfaYazdirma& s) -> Sonuc<void> {
-        auto l = yazicilar();
+        auto liste = yazicilarKancasi.al();
+        auto l = liste ? liste() : yazicilar();
         if (!l) return std::unexpected(l.error());
         return sayfaYazdirmaCalistir(s, *l, ilkeller, uiDa);
     });

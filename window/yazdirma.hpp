@@ -55,6 +55,8 @@ bool pencereYazdirmaSessiz(bool kiosk, const Urun& urun);
 // each request); sayfaYazdirmayiKaldir ends that when the window goes.
 void sayfaYazdirmayiKur(YazdirmaIlkelleri ilkeller, std::function<bool(std::function<void()>)> uiDa);
 void sayfaYazdirmayiKaldir();
+// Where those requests get the printer list: unset, the system's; tests put theirs here.
+extern Kanca<Sonuc<std::vector<YaziciBilgi>>()> yazicilarKancasi;
 // window.print() in the window: true when it is printed silently to the default printer (queued
 // behind the page's other prints), false when the platform's print dialog is to be shown.
 bool pencereYazdirIstegi(bool kiosk);

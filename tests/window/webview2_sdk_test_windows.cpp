@@ -56,6 +56,15 @@ const SdkArayuz sdkArayuzleri[] = {
     {"ICoreWebView2ExecuteScriptCompletedHandler", L"{49511172-CC67-4BCA-9923-137112F4C4CC}", 4},
     {"ICoreWebView2NavigationStartingEventHandler", L"{9ADBE429-F36D-432B-9DDC-F8881FBD76E3}", 4},
     {"ICoreWebView2ProcessFailedEventHandler", L"{79E0AEA4-990B-42D9-AA1D-0FCC2E5BC7F1}", 4},
+    // ICoreWebView2_2 to _15 add 7+5+4+2+1+1+7+9+2+3+3+1+3+4 = 52 slots to the 61 of
+    // ICoreWebView2; _16 adds Print, ShowPrintUI, PrintToPdfStream.
+    {"ICoreWebView2_16", L"{0EB34DC9-9F91-41E1-8639-95CD5943906B}", 116},
+    // Environment2 to 5 add 1+2+1+2 slots to the 8 of the environment; 6 adds CreatePrintSettings.
+    {"ICoreWebView2Environment6", L"{E59EE362-ACBD-4857-9A8E-D3644D9459A9}", 15},
+    // Thirteen get/put pairs; PrintSettings2 adds eight pairs.
+    {"ICoreWebView2PrintSettings", L"{377F3721-C74E-48CA-8DB1-DF68E51D60E2}", 29},
+    {"ICoreWebView2PrintSettings2", L"{CA7F0E1F-3484-41D1-8C1A-65CD44A63F8D}", 45},
+    {"ICoreWebView2PrintCompletedHandler", L"{8FD80075-ED08-42DB-8570-F5D14977461E}", 4},
 };
 
 const SdkYontem sdkYontemleri[] = {
@@ -124,6 +133,25 @@ const SdkYontem sdkYontemleri[] = {
     {"ICoreWebView2ExecuteScriptCompletedHandler", "Invoke", 3},
     {"ICoreWebView2NavigationStartingEventHandler", "Invoke", 3},
     {"ICoreWebView2ProcessFailedEventHandler", "Invoke", 3},
+    {"ICoreWebView2_16", "Print", 113},
+    {"ICoreWebView2Environment6", "CreatePrintSettings", 14},
+    // Orientation 3-4, ScaleFactor 5-6, PageWidth 7-8, PageHeight 9-10, MarginTop 11-12,
+    // MarginBottom 13-14, MarginLeft 15-16, MarginRight 17-18, ShouldPrintBackgrounds 19-20,
+    // ShouldPrintSelectionOnly 21-22, ShouldPrintHeaderAndFooter 23-24, HeaderTitle 25-26, FooterUri 27-28.
+    {"ICoreWebView2PrintSettings", "put_PageWidth", 8},
+    {"ICoreWebView2PrintSettings", "put_PageHeight", 10},
+    {"ICoreWebView2PrintSettings", "put_MarginTop", 12},
+    {"ICoreWebView2PrintSettings", "put_MarginBottom", 14},
+    {"ICoreWebView2PrintSettings", "put_MarginLeft", 16},
+    {"ICoreWebView2PrintSettings", "put_MarginRight", 18},
+    {"ICoreWebView2PrintSettings", "put_ShouldPrintBackgrounds", 20},
+    {"ICoreWebView2PrintSettings", "put_ShouldPrintHeaderAndFooter", 24},
+    // PageRanges 29-30, PagesPerSide 31-32, Copies 33-34, Collation 35-36, ColorMode 37-38,
+    // Duplex 39-40, MediaSize 41-42, PrinterName 43-44.
+    {"ICoreWebView2PrintSettings2", "put_Copies", 34},
+    {"ICoreWebView2PrintSettings2", "put_MediaSize", 42},
+    {"ICoreWebView2PrintSettings2", "put_PrinterName", 44},
+    {"ICoreWebView2PrintCompletedHandler", "Invoke", 3},
 };
 
 std::string kimlikMetni(const comKimlik& k) {

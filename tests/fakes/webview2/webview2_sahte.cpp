@@ -16,6 +16,8 @@
 //   betik_sessiz the bridge script registration never completes
 //   calistir_hata every ExecuteScript completes with a failure
 //   eski_denetleyici the controller offers no ICoreWebView2Controller2
+//   eski_yazdirma    no ICoreWebView2_16 and no ICoreWebView2Environment6 (a runtime before printing)
+//   yazici_kullanilamaz Print completes with COREWEBVIEW2_PRINT_STATUS_PRINTER_UNAVAILABLE
 //   ortam_hr:X, denetleyici_hr:X  creation completes with the HRESULT X (hex), as a runtime
 //                that fails for a named reason does; yukleyici_hr:X the export returns X at once
 // Every table is exactly as long as the SDK's interface (the host's own interface table gives
@@ -148,6 +150,10 @@ const GUID iidBetikEklendi = g(wv2::iidBetikEklendi);
 const GUID iidBetikCalisti = g(wv2::iidBetikCalisti);
 const GUID iidGezinme = g(wv2::iidGezinme);
 const GUID iidSurecHatasi = g(wv2::iidSurecHatasi);
+const GUID iidWebGorunum16 = g(wv2::iidWebGorunum16);
+const GUID iidOrtam6 = g(wv2::iidOrtam6);
+const GUID iidYazdirmaAyari2 = g(wv2::iidYazdirmaAyari2);
+const GUID iidYazdirmaBitti = g(wv2::iidYazdirmaBitti);
 
 // A runtime object: a pointer to its table. `sayac` counts the references the host holds;
 // `odunc` marks an object lent to the host for the length of one handler call. The
@@ -390,6 +396,77 @@ void gezinmeOlayi(std::wstring uri) {
     if (!iptal) pencere.kaynak = uri;
 }
 
+// ---- printing: every setting the host makes is recorded, lengths in inches ----------------
+
+std::string sayi(double v) {
+    char m[32];
+    std::snprintf(m, sizeof m, "%.4f", v);
+    return m;
+}
+
+void** yazdirmaTablosu(const char* arayuz) {
+    using Y = std::pair<unsigned, void*>;
+#define KAVLEN_CIFT(yuva, ad)                                                                    \
+    Y { wv2::yazdirmaY::yuva, fp([](Nesne* o, double v) -> U {                                    \
+           return gecerli(o, ad), yaz(std::string("Yazdir." ad " ") + sayi(v)), 0;               \
+       }) }
+    std::initializer_list<Y> temel = {
+        KAVLEN_CIFT(PutPageWidth, "put_PageWidth"),
+        KAVLEN_CIFT(PutPageHeight, "put_PageHeight"),
+        KAVLEN_CIFT(PutMarginTop, "put_MarginTop"),
+        KAVLEN_CIFT(PutMarginBottom, "put_MarginBottom"),
+        KAVLEN_CIFT(PutMarginLeft, "put_MarginLeft"),
+        KAVLEN_CIFT(PutMarginRight, "put_MarginRight"),
+        Y{wv2::yazdirmaY::PutShouldPrintBackgrounds, fp([](Nesne* o, U v) -> U {
+              return gecerli(o, "ayar"), yaz("Yazdir.put_ShouldPrintBackgrounds " + bool_(v)), 0;
+          })},
+        Y{wv2::yazdirmaY::PutShouldPrintHeaderAndFooter, fp([](Nesne* o, U v) -> U {
+              return gecerli(o, "ayar"), yaz("Yazdir.put_ShouldPrintHeaderAndFooter " + bool_(v)), 0;
+          })},
+    };
+#undef KAVLEN_CIFT
+    void** t = tablo(arayuz, temel);
+    if (std::string(arayuz) == "ICoreWebView2PrintSettings2") {
+        t[wv2::yazdirmaY::PutCopies] = fp([](Nesne* o, U v) -> U {
+            return gecerli(o, "ayar"), yaz("Yazdir.put_Copies " + std::to_string(static_cast<int>(v))), 0;
+        });
+        t[wv2::yazdirmaY::PutMediaSize] = fp([](Nesne* o, U v) -> U {
+            return gecerli(o, "ayar"), yaz("Yazdir.put_MediaSize " + std::to_string(static_cast<int>(v))), 0;
+        });
+        t[wv2::yazdirmaY::PutPrinterName] = fp([](Nesne* o, const wchar_t* s) -> U {
+            return gecerli(o, "ayar"), yaz("Yazdir.put_PrinterName " + dar(s)), 0;
+        });
+    }
+    return t;
+}
+
+// One settings object with its second interface reachable only by QueryInterface.
+Nesne* yazdirmaAyari() {
+    static void** t1 = yazdirmaTablosu("ICoreWebView2PrintSettings");
+    static void** t2 = yazdirmaTablosu("ICoreWebView2PrintSettings2");
+    auto* a1 = yeni(t1, "Yazdir", "ICoreWebView2PrintSettings");
+    auto* a2 = yeni(t2, "Yazdir2", "ICoreWebView2PrintSettings2");
+    a1->arayuzler = a2->arayuzler = new std::map<GUID*, Nesne*>{{const_cast<GUID*>(&iidYazdirmaAyari2), a2}};
+    return a1;
+}
+
+void** webGorunum16Tablosu() {
+    static void** t = tablo("ICoreWebView2_16", {
+        {wv2::wvY::Print, fp([](Nesne* o, Nesne* ayar, void* h) -> U {
+             if (!acik(o, "Print")) return static_cast<std::uint32_t>(gecersizDurum);
+             if (!ayar || std::string(ayar->ad) != "Yazdir") ihlal("Print yazdırma ayarı nesnesi olmadan");
+             yaz("WV16.Print");
+             isleyiciyiDene(h, iidYazdirmaBitti, "Print");
+             if (h)
+                 sonra([h] {
+                     cagir(h, S_OK, var("yazici_kullanilamaz") ? wv2::yaziciKullanilamaz : wv2::yazdirmaTamam);
+                 });
+             return 0;
+         })},
+    });
+    return t;
+}
+
 Nesne* webGorunum() {
     static void** t = tablo("ICoreWebView2", {
         {wv2::wvY::GetSettings, fp([](Nesne* o, void** c) -> U {
@@ -437,11 +514,14 @@ Nesne* webGorunum() {
              if (!acik(o, "ExecuteScript")) return static_cast<std::uint32_t>(gecersizDurum);
              yaz("WV.ExecuteScript " + dar(s));
              isleyiciyiDene(h, iidBetikCalisti, "ExecuteScript");
+             bool olcum = dar(s).find("getBoundingClientRect") != std::string::npos;
              if (h)
-                 sonra([h] {
+                 sonra([h, olcum] {
                      static wchar_t bos[] = L"null";
+                     static wchar_t boy[] = L"211";  // the page's content height, CSS pixels
                      bool hata = var("calistir_hata");
-                     cagir(h, hata ? static_cast<std::uint32_t>(gecersizDurum) : S_OK, hata ? 0 : reinterpret_cast<U>(bos));
+                     cagir(h, hata ? static_cast<std::uint32_t>(gecersizDurum) : S_OK,
+                           hata ? 0 : reinterpret_cast<U>(olcum ? boy : bos));
                  });
              return 0;
          })},
@@ -460,7 +540,13 @@ Nesne* webGorunum() {
              return ekle(o, "add_WindowCloseRequested", h, b, &pencere.kapat, iidKapatIstegi);
          })},
     });
-    return yeni(t, "WV", "ICoreWebView2");
+    auto* wv = yeni(t, "WV", "ICoreWebView2");
+    if (!var("eski_yazdirma")) {
+        auto* wv16 = yeni(webGorunum16Tablosu(), "WV16", "ICoreWebView2_16");
+        wv->arayuzler = wv16->arayuzler =
+            new std::map<GUID*, Nesne*>{{const_cast<GUID*>(&iidWebGorunum16), wv16}};
+    }
+    return wv;
 }
 
 Nesne* denetleyici() {
@@ -554,7 +640,22 @@ Nesne* ortam() {
              return 0;
          })},
     });
-    return yeni(t, "Ortam", "ICoreWebView2Environment");
+    auto* o = yeni(t, "Ortam", "ICoreWebView2Environment");
+    if (!var("eski_yazdirma")) {
+        static void** t6 = tablo("ICoreWebView2Environment6", {
+            {wv2::ortamY::CreatePrintSettings, fp([](Nesne* n, void** c) -> U {
+                 if (!gecerli(n, "CreatePrintSettings")) return static_cast<std::uint32_t>(E_FAIL);
+                 yaz("Ortam6.CreatePrintSettings");
+                 Nesne* a = yazdirmaAyari();
+                 ++a->sayac;
+                 *c = a;
+                 return 0;
+             })},
+        });
+        auto* o6 = yeni(t6, "Ortam6", "ICoreWebView2Environment6");
+        o->arayuzler = o6->arayuzler = new std::map<GUID*, Nesne*>{{const_cast<GUID*>(&iidOrtam6), o6}};
+    }
+    return o;
 }
 
 // Event arguments: one object for each delivery, of its own interface, lent for the call.
