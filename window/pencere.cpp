@@ -3,10 +3,13 @@
 
 #include <atomic>
 #include <cctype>
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
 #include <sstream>
+#include <thread>
 
 #include "bridge/yerlesik.hpp"
 #include "core/giris.hpp"
@@ -24,6 +27,10 @@ namespace {
 
 constexpr int kapatmaEsigi = 2;  // abnormal ends in a row that switch the embedded window off
 constexpr const char* kapaliIcerik = "art arda beklenmedik kapanma\n";
+// A run this long without trouble clears the count: two crashes in one shift, hours apart,
+// are not "in a row".
+constexpr auto saglikliCalismaOlagan = std::chrono::minutes(10);
+std::atomic<long long> saglikliCalismaMs{std::chrono::milliseconds(saglikliCalismaOlagan).count()};
 
 // Browser process of the open window and whether the host itself ended it.
 std::mutex tarayiciKilidi;
@@ -50,6 +57,46 @@ void sil(const std::string& y) {
     std::error_code ec;
     std::filesystem::remove(yol(y), ec);
 }
+
+// Whether the file was last written on an earlier local day than today.
+bool oncekiGundenMi(const std::string& y) {
+    std::error_code ec;
+    auto t = std::filesystem::last_write_time(yol(y), ec);
+    if (ec) return false;
+    std::tm o = yerelZaman(std::chrono::file_clock::to_sys(t));
+    std::tm b = yerelZaman(std::chrono::system_clock::now());
+    return o.tm_year < b.tm_year || (o.tm_year == b.tm_year && o.tm_yday < b.tm_yday);
+}
+
+// While the embedded window runs: once it has run for the healthy time, the count of
+// abnormal ends starts over, so a later kill counts as a first one again.
+class SaglikBekcisi {
+public:
+    explicit SaglikBekcisi(std::string cokme) : t_([this, cokme = std::move(cokme)] {
+        std::unique_lock l(m_);
+        if (cv_.wait_for(l, std::chrono::milliseconds(saglikliCalismaMs.load()), [this] { return bitti_; })) return;
+        l.unlock();
+        if (!dosyaVar(cokme)) return;
+        sil(cokme);
+        gunluk("yerleşik pencere sorunsuz çalışıyor, beklenmedik kapanma sayısı sıfırlandı");
+    }) {}
+    ~SaglikBekcisi() {
+        {
+            std::lock_guard l(m_);
+            bitti_ = true;
+        }
+        cv_.notify_all();
+        t_.join();
+    }
+    SaglikBekcisi(const SaglikBekcisi&) = delete;
+    SaglikBekcisi& operator=(const SaglikBekcisi&) = delete;
+
+private:
+    std::mutex m_;
+    std::condition_variable cv_;
+    bool bitti_ = false;
+    std::thread t_;
+};
 
 }  // namespace
 
@@ -83,9 +130,19 @@ Sonuc<void> pencereSec(const PencereAyar& ayar, const PencereYollari& yollar) {
             if (n >= kapatmaEsigi) (void)dosyaYaz(kapali, kapaliIcerik);
         }
 
+        // Switched off on an earlier day: the embedded window gets another chance today.
+        if (dosyaVar(kapali) && oncekiGundenMi(kapali)) {
+            sil(kapali);
+            sil(cokme);
+            gunluk("yerleşik pencere önceki bir gün kapatılmıştı, bugün yeniden deneniyor");
+        }
+
         if (!dosyaVar(kapali) && ortamDegiskeni("KAVLEN_TARAYICI") != "1") {
             (void)isaretYaz(calisiyor, simdiRfc3339());
-            YerlesikSonuc r = yollar.yerlesik(ayar);
+            YerlesikSonuc r = [&] {
+                SaglikBekcisi bekci(cokme);
+                return yollar.yerlesik(ayar);
+            }();
             if (!r && r.error().tur == YerlesikHata::Tur::cokme) continue;
             sil(calisiyor);
             if (r) sil(cokme);
@@ -135,6 +192,10 @@ bool kapatmaIstendi() {
 }
 
 bool sonPencereTarayicidaydi() { return sonPencereTarayici.load(); }
+
+namespace test {
+void saglikliCalismaSuresiAyarla(std::chrono::milliseconds sure) { saglikliCalismaMs = sure.count(); }
+}  // namespace test
 
 Sonuc<void> uygulamaPenceresi(const PencereAyar& ayar) {
     PencereAcilisi acilis;

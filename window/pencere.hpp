@@ -1,5 +1,6 @@
 // The application window: embedded web view or browser application mode.
 #pragma once
+#include <chrono>
 #include <expected>
 #include <functional>
 #include <memory>
@@ -127,5 +128,10 @@ bool yerlesikDestekli();
 inline constexpr const char* calisiyorIsareti = "yerlesik.calisiyor";
 inline constexpr const char* cokmeIsareti = "yerlesik.cokme";
 inline constexpr const char* kapaliIsareti = "yerlesik.kapali";
+
+namespace test {
+// Shortens the run after which the count of abnormal ends is cleared (10 minutes in the program).
+void saglikliCalismaSuresiAyarla(std::chrono::milliseconds sure);
+}  // namespace test
 
 }  // namespace kavlen

@@ -2,11 +2,15 @@
 // full-screen preference.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/urun.hpp"
 #include "core/ortam.hpp"
+#include "core/platform.hpp"
 #include "pencere_ortak.hpp"
 #include "window/pencere.hpp"
 
@@ -169,6 +173,78 @@ TEST_F(PencereSecimi, CalismaZamaniCokunceYenidenAcilir) {
         for (int n : d.kezler) EXPECT_NE(veri.gunlukMetni().find(kez(n)), std::string::npos) << n;
         if (!d.kapali) {
             EXPECT_FALSE(veri.var(cokmeIsareti)) << "a normal end resets the count";
+        }
+    }
+}
+
+// A run that stayed healthy for a while clears the count: a crash after it is a first one
+// again, while a crash soon after an earlier one still counts as the second in a row.
+TEST_F(PencereSecimi, SorunsuzCalismaSayaciSifirlar) {
+    const YerlesikSonuc cokme = std::unexpected(YerlesikHata{YerlesikHata::Tur::cokme, Hata{yerlesikCokmeMetni}});
+    struct D {
+        const char* ne;
+        std::chrono::milliseconds calisma;  // how long the crashing run lasts
+        int kez;
+        int yerlesik, tarayici;
+    };
+    const D tablo[] = {
+        {"past the healthy time", std::chrono::milliseconds(400), 1, 2, 0},
+        {"soon after the earlier crash", std::chrono::milliseconds(0), 2, 1, 1},
+    };
+    test::saglikliCalismaSuresiAyarla(std::chrono::milliseconds(100));
+    for (const auto& d : tablo) {
+        SCOPED_TRACE(d.ne);
+        VeriKlasoru veri;
+        kavlen::test::dosyaKoy(veri.dosya(cokmeIsareti), "1");
+        int yerlesik = 0, tarayici = 0;
+        auto r = pencereSec(kavlen::test::pencereAyari("http://127.0.0.1:1/", "uygulama"),
+                            {[&](const PencereAyar&) -> YerlesikSonuc {
+                                 if (yerlesik++ > 0) return {};
+                                 std::this_thread::sleep_for(d.calisma);
+                                 return cokme;
+                             },
+                             [&](const PencereAyar&) -> Sonuc<void> {
+                                 ++tarayici;
+                                 return {};
+                             }});
+        ASSERT_TRUE(r);
+        EXPECT_NE(veri.gunlukMetni().find(kez(d.kez)), std::string::npos) << veri.gunlukMetni();
+        EXPECT_EQ(yerlesik, d.yerlesik);
+        EXPECT_EQ(tarayici, d.tarayici);
+        EXPECT_EQ(veri.var(kapaliIsareti), d.kez >= 2);
+    }
+    test::saglikliCalismaSuresiAyarla(std::chrono::minutes(10));
+}
+
+// Switched off after crashes on an earlier day, the embedded window is tried again at a later
+// start, and says so; switched off today, the browser stays.
+TEST_F(PencereSecimi, OncekiGunKapatilanYerlesikYenidenDenenir) {
+    struct D {
+        const char* ne;
+        std::chrono::hours yas;
+        int yerlesik, tarayici;
+    };
+    const D tablo[] = {
+        {"two days ago", std::chrono::hours(48), 1, 0},
+        {"just now", std::chrono::hours(0), 0, 1},
+    };
+    for (const auto& d : tablo) {
+        SCOPED_TRACE(d.ne);
+        VeriKlasoru veri;
+        kavlen::test::dosyaKoy(veri.dosya(cokmeIsareti), "2");
+        kavlen::test::dosyaKoy(veri.dosya(kapaliIsareti), kapaliIcerigi);
+        std::filesystem::last_write_time(yol(veri.dosya(kapaliIsareti)), std::filesystem::file_time_type::clock::now() - d.yas);
+        Yollar y{veri, {}};
+        ASSERT_TRUE(y.ac());
+        EXPECT_EQ(y.yerlesik, d.yerlesik);
+        EXPECT_EQ(y.tarayici, d.tarayici);
+        const bool denendi = d.yerlesik > 0;
+        EXPECT_EQ(veri.var(kapaliIsareti), !denendi);
+        EXPECT_EQ(veri.gunlukMetni().find("yerleşik pencere önceki bir gün kapatılmıştı, bugün yeniden deneniyor") !=
+                      std::string::npos,
+                  denendi);
+        if (denendi) {
+            EXPECT_FALSE(veri.var(cokmeIsareti)) << "the retried window starts a new count";
         }
     }
 }
