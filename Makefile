@@ -39,6 +39,8 @@ bench: kur
 	$(YAPILANDIR_LINUX)
 	cmake --build build/linux -j$(NPROC) --target kopru_olcum
 	./build/linux/bench/kopru_olcum
+	cmake --build build/linux -j$(NPROC) --target yazici_olcum
+	./build/linux/bench/yazici_olcum
 	cmake --build build/linux -j$(NPROC) --target pencere_olcum
 	-sh tests/gtk/ekranda.sh ./build/linux/bench/pencere_olcum
 	cmake --build build/linux -j$(NPROC) --target acilis_olcum
