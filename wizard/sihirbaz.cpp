@@ -238,19 +238,25 @@ WebYanit Sihirbaz::ServeHTTP(const WebIstek& istek) {
 
     if (istek.yontem != "POST" || !istek.jetonVar || !sabitSurede(istek.jeton, jeton)) return ret();
 
-    json govde = json::object();
-    if (!istek.govdeKesik) {
-        if (auto j = jsonCoz(istek.govde); j && j->is_object()) govde = std::move(*j);
-    }
-    json cevap;
+    const std::string ad = egikCizgisiz(yol);
     try {
-        cevap = islem(egikCizgisiz(yol), govde);
+        // The page's poll goes straight to its text (it reads no body); every other operation
+        // through the table.
+        if (ad == "bilgi") {
+            y.govde = bilgiMetni();
+        } else {
+            json govde = json::object();
+            if (!istek.govdeKesik) {
+                if (auto j = jsonCoz(istek.govde); j && j->is_object()) govde = std::move(*j);
+            }
+            y.govde = jsonYaz(islem(ad, govde));
+        }
     } catch (const std::exception& e) {
-        gunluk("sihirbaz işlemi %s: %s", egikCizgisiz(yol), e.what());
-        cevap = basarisiz(std::string("İşlem yapılamadı: ") + e.what());
+        gunluk("sihirbaz işlemi %s: %s", ad, e.what());
+        y.govde = jsonYaz(basarisiz(std::string("İşlem yapılamadı: ") + e.what()));
     }
     y.basliklar.emplace_back("Content-Type", "application/json; charset=utf-8");
-    y.govde = jsonYaz(cevap) + "\n";
+    y.govde += "\n";
     return y;
 }
 
@@ -264,25 +270,39 @@ json Sihirbaz::islem(const std::string& ad, const json& istek) {
     return i->isle(istek);
 }
 
-json Sihirbaz::bilgi() {
-    const Urun u = etkinUrun();
-    std::string cihaz = k_.bilgisayarAdi ? k_.bilgisayarAdi() : std::string();
-    std::string kimlik = k_.donanimKimligi ? k_.donanimKimligi() : std::string();
+json Sihirbaz::bilgi() { return jsonCoz(bilgiMetni()).value_or(json::object()); }
+
+// The page asks "bilgi" every few hundred milliseconds: the reply is written as text, the
+// parts that stay the same while the wizard runs made once. The bytes are those of the
+// sorted-key object the other replies are (keys in order, strings escaped by the same writer).
+std::string Sihirbaz::bilgiMetni() {
+    std::call_once(bilgiSabitBir_, [this] {
+        auto m = [](const std::string& v) { return jsonYaz(json(v)); };
+        const Urun u = etkinUrun();
+        std::string cihaz = k_.bilgisayarAdi ? k_.bilgisayarAdi() : std::string();
+        std::string kimlik = k_.donanimKimligi ? k_.donanimKimligi() : std::string();
+        std::string isletim = k_.isletimAdi ? k_.isletimAdi() : std::string();
+        bilgiSabit_[0] = ",\"cihaz\":" + m(cihaz) + ",\"donanim\":" + m(kimlik.substr(0, 16) + "\u2026") + ",\"hazirlik\":";
+        bilgiSabit_[1] = ",\"isletim\":" + m(isletim) + ",\"kiosk\":";
+        bilgiSabit_[2] = ",\"sunucu\":" + m(sunucuAdresi) + ",\"surum\":" + m(masaustuSurum) + ",\"urun\":" + m(u.Ad) + "}";
+    });
+    auto evet = [](bool b) { return b ? "true" : "false"; };
     HazirlikGorunumu h = k_.hazirlik ? k_.hazirlik() : HazirlikGorunumu{};
-    return json{
-        {"ok", true},
-        {"urun", u.Ad},
-        {"surum", masaustuSurum},
-        {"donanim", kimlik.substr(0, 16) + "\u2026"},
-        {"cihaz", cihaz},
-        {"isletim", k_.isletimAdi ? k_.isletimAdi() : std::string()},
-        {"kurulu", dosyaVar(configYolu())},
-        {"sunucu", sunucuAdresi},
-        {"bilesen_hazir", bilesenHazirMi()},
-        {"hazirlik", {{"calisiyor", h.calisiyor}, {"adim", h.adim}, {"yuzde", h.yuzde}, {"hata", h.hata}}},
-        {"servis", k_.servisAcik && k_.servisAcik()},
-        {"kiosk", kioskAcik()},
-    };
+    std::string s;
+    s.reserve(512);
+    s += "{\"bilesen_hazir\":";
+    s += evet(bilesenHazirMi());
+    s += bilgiSabit_[0];
+    s += "{\"adim\":" + jsonYaz(json(h.adim)) + ",\"calisiyor\":" + evet(h.calisiyor) + ",\"hata\":" +
+         jsonYaz(json(h.hata)) + ",\"yuzde\":" + std::to_string(h.yuzde) + "}";
+    s += bilgiSabit_[1];
+    s += evet(kioskAcik());
+    s += ",\"kurulu\":";
+    s += evet(dosyaVar(configYolu()));
+    s += ",\"ok\":true,\"servis\":";
+    s += evet(k_.servisAcik && k_.servisAcik());
+    s += bilgiSabit_[2];
+    return s;
 }
 
 bool Sihirbaz::bilesenHazirMi() {

@@ -102,6 +102,7 @@ public:
 
 private:
     json bilgi();
+    std::string bilgiMetni();
     json bilesenHazirlaIslemi();
     json firmaKur(const json& istek);
     json baslat();
@@ -119,6 +120,8 @@ private:
     // The wizard's own operations, then the panel's; the first of a name wins.
     std::vector<SihirbazIslemi> islemler_;
     int port_ = 0;
+    std::once_flag bilgiSabitBir_;
+    std::string bilgiSabit_[3];
     mutable std::mutex canliKilidi_;
     SayfaCanliligi canli_;
 };

@@ -151,7 +151,6 @@ private:
 
     void isle(bool kesik) {
         islemde_ = true;
-        akis_.expires_never();
         auto& istek = ayristirici_->get();
         WebIstek w;
         w.yontem = std::string(istek.method_string());
@@ -170,7 +169,10 @@ private:
         canli_ = istek.keep_alive() && !kesik;
         bas_ = istek.method() == http::verb::head;
 
+        // A quick reply is written at once, under the write limit yanitla sets; a long
+        // operation runs without a limit until its reply is ready.
         if (!uzunSurebilir(istek)) return yanitla(cagir(ic_->s, w));
+        akis_.expires_never();
         {
             std::lock_guard l(ic_->m);
             ++ic_->isciler;
