@@ -66,8 +66,13 @@ void ikinciOrnekIstegi() {
     (void)oneGetirmeIzniVer(pencereSinifi);
     std::string m = mailtoArg();
     // A failed write is ignored: the second instance ends silently either way.
-    if (!m.empty()) (void)dosyaYaz(mailtoIstekDosyasi(), m);
-    else (void)dosyaYaz(oneIstekDosyasi(), "1");
+    if (m.empty()) {
+        (void)dosyaYaz(oneIstekDosyasi(), "1");
+        return;
+    }
+    // Both ends of a mail link's hand-off are in the log: one that never arrives can be traced.
+    if (auto r = dosyaYaz(mailtoIstekDosyasi(), m); r) gunluk("e-posta bağlantısı açık programa bırakıldı: %s", m);
+    else gunluk("e-posta bağlantısı açık programa bırakılamadı: %v", r.error());
 }
 
 void calisanOrnegiKapat() {

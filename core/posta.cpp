@@ -44,7 +44,9 @@ std::string postaYazAdresi(const std::string& taban, const std::string& baglanti
     return taban + "posta?yaz=" + sorguKacis(baglanti);
 }
 
-void postaIzleyiciBaslat(const std::string& taban, std::function<void(const std::string&)> calistir,
+std::string postaBetigi(const std::string& adres) { return "location.href=" + jsonYaz(json(adres)); }
+
+void postaIzleyiciBaslat(const std::string& taban, std::function<void(const std::string& adres)> ac,
                          std::chrono::milliseconds aralik) {
     std::string dosya = mailtoIstekDosyasi();
     (void)arkaPlandaCalistir("posta isteği izleyicisi", [=] {
@@ -57,8 +59,9 @@ void postaIzleyiciBaslat(const std::string& taban, std::function<void(const std:
             f.close();
             std::error_code ec;
             std::filesystem::remove(yol(dosya), ec);
-            std::string adres = postaYazAdresi(taban, kirp(ss.str()));
-            calistir("location.href=" + jsonYaz(json(adres)));
+            const std::string baglanti = kirp(ss.str());
+            gunluk("ikinci açılıştan e-posta bağlantısı alındı: %s", baglanti);
+            ac(postaYazAdresi(taban, baglanti));
         }
     });
 }

@@ -156,8 +156,11 @@ debian_paketi() (
   find "$kok/usr/share/icons" -type f -exec chmod 0644 {} +
 
   mkdir -p "$kok/usr/share/man/man1"
+  # The mail link is the mail product's alone.
+  local posta='/^\.\\" posta-bas$/,/^\.\\" posta-son$/d'
+  [ "$URUN_KOD" = nuvami ] && posta='/^\.\\" posta-\(bas\|son\)$/d'
   sed -e "s|@BUYUK@|${paket^^}|" -e "s|@KOD@|$paket|g" -e "s|@AD@|$URUN_AD|g" -e "s|@SURUM@|$SURUM|" \
-    -e "s|@KLASOR@|$URUN_KLASOR|" "$kaynak/packaging/program.1.in" | gzip -9n >"$kok/usr/share/man/man1/$paket.1.gz"
+    -e "s|@KLASOR@|$URUN_KLASOR|g" -e "$posta" "$kaynak/packaging/program.1.in" | gzip -9n >"$kok/usr/share/man/man1/$paket.1.gz"
   chmod 0644 "$kok/usr/share/man/man1/$paket.1.gz"
   cat >"$kok/usr/share/doc/$paket/copyright" <<EOF
 Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/

@@ -60,7 +60,7 @@ SihirbazKaynaklari gercekKaynaklar() {
     k.pencere = uygulamaPenceresi;
     k.pencereKapat = pencereKapat;
     k.pencereTarayicidaydi = sonPencereTarayicidaydi;
-    k.mesaj = mesajKutusu;
+    k.mesaj = iletiKutusu;
     return k;
 }
 

@@ -31,5 +31,10 @@ struct IzleyiciAyari {
 };
 void yenidenBaslatmaIzleyicisi(const Sinyal& dur, const IzleyiciAyari& ayar = {});
 int bulutCalistir();
+// Opens a mail link's compose address from a second start: in the embedded window's page, or
+// in the browser mode as another window of the running browser. While neither is there it
+// waits up to `sabir` for the window; a link it cannot deliver is logged and told, never
+// dropped silently. True when delivered.
+bool postaTeslimEt(const std::string& adres, std::chrono::milliseconds sabir);
 
 }  // namespace kavlen

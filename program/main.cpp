@@ -29,27 +29,32 @@ bool yardimIstendi() { return argumanVar("--help") || argumanVar("-h") || arguma
 std::string yardimMetni(const Urun& u) {
     // The executable's name as the build gives it.
     const std::string program = windowsMu ? u.Klasor + ".exe" : u.Kod;
+    const bool posta = u.Kod == "nuvami";  // mail links are the mail product's
     std::string m = u.Ad + " " + masaustuSurum + "\n\n";
-    m += "Kullanım: " + program + " [seçenekler]\n\n";
+    m += "Kullanım: " + program + " [seçenekler]" + (posta ? " [mailto:adres]" : "") + "\n\n";
     m += "Seçenekler:\n"
          "  --surum, -v        sürümü yazar ve çıkar\n"
          "  --servis           teknik servis panelini açar (program açıkken de)\n"
          "  --kiosk            bu açılışta tam ekran (kiosk) kipini açar\n"
-         "  --pencere          bu açılışta kiosk kipini kapatır (ikisi birden verilirse --kiosk geçerlidir)\n"
-         "  mailto:...         bir e-posta bağlantısını açar (NUVAMİ)\n"
-         "  --help, -h         bu yardımı yazar ve çıkar\n\n";
-    m += "Ortam değişkenleri:\n"
-         "  KAVLEN_PROGRAM      program klasörünün yerine geçer (app, php, bilesen, WebView2Loader.dll burada aranır)\n"
-         "  KAVLEN_VERI         veri klasörünün kendisinin yerine geçer (ürün klasörü eklenmez)\n"
+         "  --pencere          bu açılışta kiosk kipini kapatır (ikisi birden verilirse --kiosk geçerlidir)\n";
+    if (posta) m += "  mailto:...         bir e-posta bağlantısını yeni ileti olarak açar\n";
+    m += "  --help, -h         bu yardımı yazar ve çıkar\n\n";
+    m += "Ortam değişkenleri:\n";
+    m += windowsMu ? "  KAVLEN_PROGRAM      program klasörünün yerine geçer (app, php, bilesen, WebView2Loader.dll burada aranır)\n"
+                   : "  KAVLEN_PROGRAM      program klasörünün yerine geçer (app ve php burada aranır)\n";
+    m += "  KAVLEN_VERI         veri klasörünün kendisinin yerine geçer (ürün klasörü eklenmez)\n"
          "  KAVLEN_SUNUCU       KAVLEN servis adresinin yerine geçer (sondaki \"/\" atılır)\n"
          "  KAVLEN_UYGULAMA     web uygulaması klasörünün yerine geçer (varsayılan: program klasöründeki app)\n"
          "  LOCALAPPDATA        kullanıcı veri klasörünün tabanı\n"
          "  KAVLEN_BULUT_ADRES  bulut ürünün açılış adresinin yerine geçer\n"
-         "  KAVLEN_TARAYICI     \"1\": yerleşik pencere yerine tarayıcının uygulama kipi kullanılır\n"
-         "  KAVLEN_PHP_SITESI   Windows için PHP indirme sitesinin şema ve sunucusu (https://ayna.ornek)\n"
-         "  KAVLEN_VCREDIST     x64 Visual C++ yeniden dağıtılabilir paketinin tam adresi\n"
-         "  XDG_DATA_HOME, HOME Linux: LOCALAPPDATA yoksa veri klasörünün tabanı\n"
-         "  XDG_RUNTIME_DIR     Linux: tek açılış kilit dosyasının klasörü\n";
+         "  KAVLEN_TARAYICI     \"1\": yerleşik pencere yerine tarayıcının uygulama kipi kullanılır\n";
+    // Each platform lists what it reads: the PHP download is Windows', the XDG folders Linux's.
+    if (windowsMu)
+        m += "  KAVLEN_PHP_SITESI   Windows için PHP indirme sitesinin şema ve sunucusu (https://ayna.ornek)\n"
+             "  KAVLEN_VCREDIST     x64 Visual C++ yeniden dağıtılabilir paketinin tam adresi\n";
+    else
+        m += "  XDG_DATA_HOME, HOME LOCALAPPDATA yoksa veri klasörünün tabanı\n"
+             "  XDG_RUNTIME_DIR     tek açılış kilit dosyasının klasörü\n";
     return m;
 }
 

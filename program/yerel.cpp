@@ -16,6 +16,7 @@
 #include "server/hazirlik.hpp"
 #include "server/sunucu.hpp"
 #include "service_client/guncelle.hpp"
+#include "window/mesaj.hpp"
 #include "window/pencere.hpp"
 
 namespace kavlen {
@@ -202,7 +203,7 @@ int yerelCalistir() {
         gunluk("pencere kapatıldı");
     } else {
         gunluk("uygulama penceresi açılamadı: %v", r.error());
-        mesajKutusu(u.Ad, r.error().metin);
+        iletiKutusu(pencereHatasiIletisi(u.Ad, r.error()));
     }
 
     // The watchers are joined before the stop, so a restart begun cannot leave a server

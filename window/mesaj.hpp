@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "core/giris.hpp"
+#include "core/hata.hpp"
 
 namespace kavlen {
 
@@ -11,5 +12,9 @@ namespace kavlen {
 // declines on other threads, where GTK may be running a window, and without a display or GTK.
 // Empty on Windows, where the system's box already carries the icon and the language.
 std::function<bool(const MesajIcerigi&)> programMesajKutusu();
+
+// The box for a window that could not be opened: without the window's runtime on Windows it
+// offers Microsoft's download page.
+MesajIcerigi pencereHatasiIletisi(const std::string& baslik, const Hata& h);
 
 }  // namespace kavlen

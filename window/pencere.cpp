@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <system_error>
+#include <thread>
 #include <sstream>
 #include <thread>
 
@@ -251,7 +253,7 @@ void profilHazirla(const std::string& profil) {
 
 Sonuc<std::shared_ptr<Surec>> pencereAc(const std::string& adres, const std::string& profil, bool tamEkran) {
     std::string program = tarayiciBul();
-    if (program.empty()) return hata(tarayiciYokMetni);
+    if (program.empty()) return hata(HataTuru::bilesenYok, tarayiciYokMetni);
     // Translation offers and "save password?" bubbles are the browser's, over our pages.
     profilHazirla(profil);
     SurecAyar s;
@@ -287,6 +289,23 @@ Sonuc<void> tarayiciPenceresi(const PencereAyar& ayar) {
     // A browser the host closed itself ended as asked, whatever its exit status says.
     if (kod == 0 || bizKapattik) return {};
     return hata("Tarayıcı penceresi beklenmedik biçimde kapandı (çıkış kodu " + std::to_string(kod) + ")");
+}
+
+Sonuc<bool> tarayicidaAc(const std::string& adres, const std::string& profil) {
+    {
+        std::lock_guard l(tarayiciKilidi);
+        if (!tarayiciSureci) return false;
+    }
+    auto p = pencereAc(adres, profil, false);
+    if (!p) return std::unexpected(p.error());
+    // The hand-over start ends by itself; it is waited for so that it leaves nothing behind.
+    auto bekle = [s = *p] { (void)s->bekle(); };
+    try {
+        std::thread(bekle).detach();
+    } catch (const std::system_error&) {
+        bekle();
+    }
+    return true;
 }
 
 void tarayiciKapat() {

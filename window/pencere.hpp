@@ -90,10 +90,13 @@ inline bool yerlesikYokMu(const YerlesikSonuc& s) { return !s && s.error().tur =
 YerlesikSonuc yerlesikCalistir(const PencereAyar& ayar);
 
 // ---- browser application mode ------------------------------------------------------------
-// What is missing, and what to install, on this platform.
+// Microsoft's download of the WebView2 runtime (the Evergreen bootstrapper).
+inline constexpr const char* webView2IndirmeAdresi = "https://go.microsoft.com/fwlink/p/?LinkId=2124703";
+// What is missing, and what to install, on this platform; an error of kind bilesenYok.
 inline constexpr const char* tarayiciYokMetni =
     windowsMu ? "Pencere bileşeni bulunamadı: ne Microsoft Edge WebView2 çalışma zamanı ne de Microsoft Edge "
-                "veya Google Chrome var. WebView2 çalışma zamanını ya da Microsoft Edge'i kurup tekrar deneyin."
+                "veya Google Chrome var.\n\nWebView2 çalışma zamanını Microsoft'un indirme sayfasından kurup programı "
+                "yeniden açın:\nhttps://go.microsoft.com/fwlink/p/?LinkId=2124703"
               : "Pencere açılamadı: Microsoft Edge, Google Chrome ya da Chromium bulunamadı. Birini kurup "
                 "(örneğin \"sudo apt install chromium\") tekrar deneyin.";
 // Full path of the first browser found; empty when none.
@@ -109,6 +112,10 @@ Sonuc<std::shared_ptr<Surec>> pencereAc(const std::string& adres, const std::str
 Sonuc<void> tarayiciPenceresi(const PencereAyar& ayar);
 // Kills the tracked browser, if any.
 void tarayiciKapat();
+// Opens `adres` in another application window of the running browser: a second start on the
+// same profile hands it to the running browser and ends. False when no browser window of ours
+// is open.
+Sonuc<bool> tarayicidaAc(const std::string& adres, const std::string& profil);
 // Whether the host runs with administrator rights that the browser's sandbox refuses (root).
 bool tarayiciYoneticiMi();
 

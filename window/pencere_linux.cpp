@@ -443,7 +443,8 @@ YerlesikSonuc yerlesikCalistir(const PencereAyar& ayar) {
     std::string neden;
     if (!gtkYukle(neden)) {
         gunluk("WebKitGTK penceresi açılamıyor: %s", neden);
-        return std::unexpected(yerlesikYok());
+        // The browser mode's log line names the cause too.
+        return std::unexpected(YerlesikHata{YerlesikHata::Tur::yok, Hata{neden}});
     }
     auto p = std::make_shared<yerlesikPencere>();
     p->ayar = ayar;

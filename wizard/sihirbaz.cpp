@@ -1,6 +1,7 @@
 // The wizard record: request guard, page, operation dispatcher and the setup operations,
 // and the rules of one wizard opening (close watcher, early window return, time limit).
 #include "wizard/sihirbaz.hpp"
+#include "window/mesaj.hpp"
 
 #include <algorithm>
 #include <atomic>
@@ -439,7 +440,8 @@ SihirbazSonu sihirbazCalistir(const std::string& kip, std::string jeton, Sihirba
                               SihirbazSureleri sureler) {
     using saat = std::chrono::steady_clock;
     const Urun u = etkinUrun();
-    auto mesaj = kaynaklar.mesaj ? kaynaklar.mesaj : mesajKutusu;
+    auto kutu = kaynaklar.mesaj ? kaynaklar.mesaj : iletiKutusu;
+    auto mesaj = [kutu](const std::string& baslik, const std::string& metin) { kutu(MesajIcerigi{baslik, metin, {}}); };
     auto pencere = kaynaklar.pencere;
     auto kapat = kaynaklar.pencereKapat;
     auto tarayicidaydi = kaynaklar.pencereTarayicidaydi;
@@ -508,7 +510,7 @@ SihirbazSonu sihirbazCalistir(const std::string& kip, std::string jeton, Sihirba
     Sonuc<void> r = pencere ? pencere(ayar) : hata("Pencere açılamadı.");
     if (!r) {
         gunluk("kurulum penceresi açılamadı: %v", r.error());
-        mesaj(u.Ad, r.error().metin);
+        kutu(pencereHatasiIletisi(u.Ad, r.error()));
         return SihirbazSonu::hata;
     }
     if (kapatildi->atesEdildi()) return SihirbazSonu::kapatildi;

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/giris.hpp"
 #include "core/esz.hpp"
 #include "core/hata.hpp"
 #include "core/json.hpp"
@@ -50,7 +51,7 @@ struct SihirbazKaynaklari {
     std::function<void()> pencereKapat;
     // Whether the window that just closed was the browser's; unset counts as yes.
     std::function<bool()> pencereTarayicidaydi;
-    std::function<void(const std::string& baslik, const std::string& metin)> mesaj;
+    std::function<void(const MesajIcerigi& m)> mesaj;
 };
 
 // One request as the server read it.

@@ -30,9 +30,9 @@ TEST(Posta, IzleyiciDosyayiTuketirVeSayfayaGonderir) {
     std::mutex m;
     std::vector<std::string> betikler;
     SinirliKuyruk<int> geldi(8);
-    postaIzleyiciBaslat("https://p.example/", [&](const std::string& b) {
+    postaIzleyiciBaslat("https://p.example/", [&](const std::string& adres) {
         std::lock_guard l(m);
-        betikler.push_back(b);
+        betikler.push_back(postaBetigi(adres));
         geldi.sun(1);
     }, std::chrono::milliseconds(20));
     ASSERT_TRUE(dosyaYaz(mailtoIstekDosyasi(), "  mailto:Çağrı@örnek.com?subject=a b\r\n"));
@@ -45,4 +45,7 @@ TEST(Posta, IzleyiciDosyayiTuketirVeSayfayaGonderir) {
               "location.href=\"https://p.example/posta?yaz=mailto%3A%C3%87a%C4%9Fr%C4%B1%40%C3%B6rnek.com%3Fsubject%3Da+b\"");
     EXPECT_EQ(betikler[1], "location.href=\"https://p.example/posta?yaz=\"");
     EXPECT_FALSE(dosyaVar(mailtoIstekDosyasi()));
+    EXPECT_NE(k.gunlukMetni().find("ikinci açılıştan e-posta bağlantısı alındı: mailto:Çağrı@örnek.com?subject=a b\n"),
+              std::string::npos)
+        << k.gunlukMetni();
 }

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -102,11 +104,14 @@ TEST(Giris, YardimTurkceKullanimYazar) {
         EXPECT_EQ(c.kod, 0) << a;
         EXPECT_EQ(c.err, "") << a;
         EXPECT_NE(c.out.find("Kullanım: " + std::string(KAVLEN_AYAR_PROGRAM_ADI)), std::string::npos) << c.out;
-        for (const char* p : {"--surum", "-v", "--servis", "--kiosk", "--pencere", "mailto:", "KAVLEN_PROGRAM",
-                              "KAVLEN_VERI", "KAVLEN_SUNUCU", "KAVLEN_UYGULAMA", "LOCALAPPDATA", "KAVLEN_BULUT_ADRES",
-                              "KAVLEN_TARAYICI", "KAVLEN_PHP_SITESI", "KAVLEN_VCREDIST", "XDG_DATA_HOME",
-                              "XDG_RUNTIME_DIR", "sürümü yazar"})
+        for (const char* p : {"--surum", "-v", "--servis", "--kiosk", "--pencere", "KAVLEN_PROGRAM", "KAVLEN_VERI",
+                              "KAVLEN_SUNUCU", "KAVLEN_UYGULAMA", "LOCALAPPDATA", "KAVLEN_BULUT_ADRES",
+                              "KAVLEN_TARAYICI", "XDG_DATA_HOME", "XDG_RUNTIME_DIR", "sürümü yazar"})
             EXPECT_NE(c.out.find(p), std::string::npos) << a << ": " << p;
+        // What Linux does not read is not offered; the mail link only by the mail product.
+        for (const char* p : {"KAVLEN_PHP_SITESI", "KAVLEN_VCREDIST", "WebView2Loader.dll", "bilesen"})
+            EXPECT_EQ(c.out.find(p), std::string::npos) << a << ": " << p;
+        EXPECT_EQ(c.out.find("mailto:") != std::string::npos, etkinUrun().Kod == "nuvami") << a << "\n" << c.out;
     }
 }
 
@@ -140,13 +145,21 @@ TEST(Giris, IkinciOrnekIstekDosyasiBirakir) {
     EXPECT_EQ(oku(veri.yol() + "/one.istek"), "1");
     EXPECT_FALSE(std::filesystem::exists(veri.yol() + "/mailto.istek"));
     EXPECT_EQ(c.err, "");
+    // A bring-to-front request leaves no log line.
+    EXPECT_TRUE(std::filesystem::is_empty(veri.yol() + "/gunluk"));
     std::filesystem::remove(veri.yol() + "/one.istek");
     c = calistir({"--pencere", "MailTo:Satış@örnek.com?subject=a b"}, {v, ilk.ortam()});
     EXPECT_EQ(c.kod, 0);
     EXPECT_EQ(oku(veri.yol() + "/mailto.istek"), "MailTo:Satış@örnek.com?subject=a b");
     EXPECT_FALSE(std::filesystem::exists(veri.yol() + "/one.istek"));
-    // The second instance logs nothing.
-    EXPECT_TRUE(std::filesystem::is_empty(veri.yol() + "/gunluk"));
+    // A mail link's hand-off is the one line the second instance logs, so that a link that
+    // never arrives can be traced; no start line.
+    std::string gunluk;
+    for (const auto& d : std::filesystem::directory_iterator(veri.yol() + "/gunluk")) gunluk += oku(d.path());
+    EXPECT_EQ(std::count(gunluk.begin(), gunluk.end(), '\n'), 1) << gunluk;
+    EXPECT_NE(gunluk.find(" e-posta bağlantısı açık programa bırakıldı: MailTo:Satış@örnek.com?subject=a b\n"),
+              std::string::npos)
+        << gunluk;
     EXPECT_TRUE(std::filesystem::is_directory(veri.yol() + "/depo"));
     EXPECT_TRUE(std::filesystem::is_directory(veri.yol() + "/yedekler"));
 }

@@ -17,7 +17,7 @@ TEST_F(PostaBaglantisi, IkinciOrnekBaglantisiBirSaniyedeYazmaSayfasinaGider) {
     std::chrono::steady_clock::duration gecen{};
     bool geldi = false;
     ASSERT_TRUE(ac(ayar, [&] {
-        postaIzleyiciBaslat("https://posta.example/", [](const std::string& b) { betikCalistir(b); });
+        postaIzleyiciBaslat("https://posta.example/", [](const std::string& a) { betikCalistir(postaBetigi(a)); });
         // What the second instance leaves behind.
         argumanlariAyarla({"mailto:satis@örnek.com?subject=Fiyat teklifi"});
         ikinciOrnekIstegi();

@@ -20,6 +20,7 @@ struct Pencere {
     std::mutex m;
     std::vector<PencereAyar> acilan;
     std::vector<std::pair<std::string, std::string>> mesajlar;
+    std::vector<std::string> adresler;  // the page each box offered to open
     Sinyal kapatildi;
     std::atomic<int> kapatma{0};
 };
@@ -49,9 +50,12 @@ protected:
             ++p->kapatma;
             p->kapatildi.ates();
         };
-        k.mesaj = [p](const std::string& b, const std::string& m) {
+        k.mesaj = [p](const MesajIcerigi& i) {
+            const std::string& b = i.baslik;
+            const std::string& m = i.metin;
             std::lock_guard l(p->m);
             p->mesajlar.emplace_back(b, m);
+            p->adresler.push_back(i.adres);
         };
         return k;
     }
@@ -172,6 +176,18 @@ TEST_F(AcilisTest, PencereAcilamazsaMesajVeYanlis) {
     EXPECT_EQ(sihirbazCalistir("kurulum", jetonOrnegi, k), SihirbazSonu::hata);
     ASSERT_EQ(p_->mesajlar.size(), 1u);
     EXPECT_EQ(p_->mesajlar[0], std::make_pair(etkinUrun().Ad, std::string("Pencere bileşeni bulunamadı.")));
+    EXPECT_EQ(p_->adresler[0], "") << "only a missing window component offers a page";
+}
+
+// Without any window component the box offers Microsoft's download of the runtime on Windows;
+// Linux takes its browser from the system's packages.
+TEST_F(AcilisTest, PencereBileseniYoksaIndirmeSayfasiSunulur) {
+    auto k = kaynaklar([](const PencereAyar&) -> Sonuc<void> { return hata(HataTuru::bilesenYok, tarayiciYokMetni); });
+    EXPECT_EQ(sihirbazCalistir("kurulum", jetonOrnegi, k), SihirbazSonu::hata);
+    ASSERT_EQ(p_->mesajlar.size(), 1u);
+    EXPECT_EQ(p_->mesajlar[0].second, tarayiciYokMetni);
+    EXPECT_EQ(p_->adresler[0], windowsMu ? webView2IndirmeAdresi : "");
+    if (windowsMu) EXPECT_NE(p_->mesajlar[0].second.find(webView2IndirmeAdresi), std::string::npos) << "the text names the page too";
 }
 
 // An update that was started closes the wizard the way it closes the application window; the
