@@ -259,8 +259,13 @@ Sonuc<std::shared_ptr<Surec>> pencereAc(const std::string& adres, const std::str
     SurecAyar s;
     s.program = program;
     s.argumanlar = tarayiciArgumanlari(adres, profil, tamEkran);
-    // Chromium refuses to run as root with its sandbox.
-    if (!windowsMu && tarayiciYoneticiMi()) s.argumanlar.push_back("--no-sandbox");
+    // Chromium refuses to run as root with its sandbox. Without it, it lays an English bar
+    // ("unsupported command-line flag") over the application, which its test-type switch
+    // leaves out.
+    if (!windowsMu && tarayiciYoneticiMi()) {
+        s.argumanlar.push_back("--no-sandbox");
+        s.argumanlar.push_back("--test-type");
+    }
     s.gizli = false;
     // The browser is the window: it ends with the host.
     s.sahibiyleOlsun = true;

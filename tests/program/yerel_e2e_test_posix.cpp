@@ -192,7 +192,7 @@ TEST(YerelCalisma, SunucuPencereYenidenBaslatmaVeKapanis) {
     ASSERT_TRUE(bekle([&] { return dosyaVar(kayit); })) << v.gunlukMetni();
     const std::string adres = "http://127.0.0.1:" + std::to_string(port) + "/";
     auto beklenen = tarayiciArgumanlari(adres, "uygulama", false);
-    if (::geteuid() == 0) beklenen.push_back("--no-sandbox");
+    if (::geteuid() == 0) beklenen.insert(beklenen.end(), {"--no-sandbox", "--test-type"});
     EXPECT_EQ(argumanlar(kayit), beklenen);
     EXPECT_TRUE(portHazirMi(port, std::chrono::seconds(2)));
     EXPECT_NE(v.gunlukMetni().find("uygulama sunucusu hazır " + adres), std::string::npos);

@@ -108,7 +108,7 @@ TEST_F(Tarayici, ArgumanlarOrtamVeCikisKodlari) {
         auto is = std::async(std::launch::async, [&] { return tarayiciPenceresi(d.ayar); });
         auto a = argumanlar();
         auto beklenen = tarayiciArgumanlari(d.ayar.Adres, d.ayar.Profil, d.tamEkran);
-        if (::geteuid() == 0) beklenen.push_back("--no-sandbox");
+        if (::geteuid() == 0) beklenen.insert(beklenen.end(), {"--no-sandbox", "--test-type"});
         EXPECT_EQ(a, beklenen);
         auto satirlar = kayitBekle();
         EXPECT_NE(std::find(satirlar.begin(), satirlar.end(), "env KAVLEN_DENEME_DEGISKENI=Gülşen"), satirlar.end());
