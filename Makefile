@@ -21,8 +21,13 @@ windows: kur
 	$(YAPILANDIR_WINDOWS)
 	cmake --build build/windows -j$(NPROC)
 
-# Release packages into build/paket: the Windows installer and the Debian package.
-paket: windows linux
+# Release packages into build/paket: the Windows installer and the Debian package. Only the
+# two programs they hold are built, not the test programs.
+paket: kur
+	$(YAPILANDIR_WINDOWS)
+	$(YAPILANDIR_LINUX)
+	cmake --build build/windows -j$(NPROC) --target kavlen_program
+	cmake --build build/linux -j$(NPROC) --target kavlen_program
 	bash packaging/paket.sh --windows build/windows --linux build/linux --cikti build/paket
 
 # Builds the program alone (no test programs) and starts it.

@@ -39,13 +39,39 @@ ShowUninstDetails nevershow
 
 !define MUI_ICON "${IKON}"
 !define MUI_UNICON "${IKON}"
+; The product's picture on the welcome and finish pages instead of the stock one.
+!define MUI_WELCOMEFINISHPAGE_BITMAP "${KARSILAMA_RESMI}"
+!define MUI_UNWELCOMEFINISHPAGE_BITMAP "${KARSILAMA_RESMI}"
+; Our own texts for every page shown: the stock language file's have a doubled blank and
+; dotless spellings ("bilgisayariniza"). A message box's buttons follow the system's language,
+; so its texts ask a question instead of naming a button.
 !define MUI_ABORTWARNING
-!define MUI_FINISHPAGE_RUN "$INSTDIR\${PROGRAM}"
-!define MUI_FINISHPAGE_RUN_TEXT "${URUN_AD} programını başlat"
+!define MUI_ABORTWARNING_TEXT "Kurulum yarıda bırakılsın mı? ${URUN_AD} kurulmadan kalır."
+!define MUI_WELCOMEPAGE_TITLE "${URUN_AD} ${SURUM} kurulumu"
+!define MUI_WELCOMEPAGE_TEXT "Bu sihirbaz ${URUN_AD} programını bilgisayarınıza kuracak.$\r$\n$\r$\nProgram yalnızca sizin kullanıcı hesabınız için kurulur; yönetici izni gerekmez. Verileriniz (veritabanı, yedekler, günlükler) ayrı bir klasörde durur; kurulum onlara dokunmaz.$\r$\n$\r$\nKurmak için Kur düğmesine basın."
 !insertmacro MUI_PAGE_WELCOME
+!define MUI_PAGE_HEADER_TEXT "${URUN_AD} kuruluyor"
+!define MUI_PAGE_HEADER_SUBTEXT "Program dosyaları kopyalanıyor, lütfen bekleyin."
+!define MUI_INSTFILESPAGE_FINISHHEADER_TEXT "Kurulum tamamlandı"
+!define MUI_INSTFILESPAGE_FINISHHEADER_SUBTEXT "${URUN_AD} kuruldu."
+!define MUI_INSTFILESPAGE_ABORTWARNING_TEXT "Kurulum yarıda kaldı"
+!define MUI_INSTFILESPAGE_ABORTWARNING_SUBTEXT "${URUN_AD} kurulmadı."
 !insertmacro MUI_PAGE_INSTFILES
+!define MUI_FINISHPAGE_TITLE "${URUN_AD} kuruldu"
+!define MUI_FINISHPAGE_TEXT "${URUN_AD} bilgisayarınıza kuruldu. Programı Başlat menüsünden ya da masaüstündeki kısayoldan açabilirsiniz.$\r$\n$\r$\nİlk açılışta kurulum ekranı firma ve yönetici bilgilerinizi sorar."
+!define MUI_FINISHPAGE_RUN "$INSTDIR\${PROGRAM}"
+!define MUI_FINISHPAGE_RUN_TEXT "${URUN_AD} programını şimdi aç"
 !insertmacro MUI_PAGE_FINISH
+!define MUI_PAGE_HEADER_TEXT "${URUN_AD} kaldırılıyor"
+!define MUI_PAGE_HEADER_SUBTEXT "Program bu bilgisayardan kaldırılacak."
+!define MUI_UNCONFIRMPAGE_TEXT_TOP "${URUN_AD} şu klasörden kaldırılacak. Verilerinizin silinip silinmeyeceği ayrıca sorulur."
 !insertmacro MUI_UNPAGE_CONFIRM
+!define MUI_PAGE_HEADER_TEXT "${URUN_AD} kaldırılıyor"
+!define MUI_PAGE_HEADER_SUBTEXT "Program dosyaları siliniyor, lütfen bekleyin."
+!define MUI_INSTFILESPAGE_FINISHHEADER_TEXT "Kaldırma tamamlandı"
+!define MUI_INSTFILESPAGE_FINISHHEADER_SUBTEXT "${URUN_AD} bu bilgisayardan kaldırıldı."
+!define MUI_INSTFILESPAGE_ABORTWARNING_TEXT "Kaldırma yarıda kaldı"
+!define MUI_INSTFILESPAGE_ABORTWARNING_SUBTEXT "${URUN_AD} tam olarak kaldırılmadı."
 !insertmacro MUI_UNPAGE_INSTFILES
 !insertmacro MUI_LANGUAGE "Turkish"
 
@@ -190,7 +216,7 @@ Function ${un}programKapaliOlsun
       ${If} $0 == 1
         ${Break}
       ${EndIf}
-      MessageBox MB_RETRYCANCEL|MB_ICONEXCLAMATION "${URUN_AD} açık. Programı kapatıp Yeniden Dene'ye basın." IDRETRY +2
+      MessageBox MB_RETRYCANCEL|MB_ICONEXCLAMATION "${URUN_AD} açık. Programı kapattıktan sonra yeniden denensin mi?" IDRETRY +2
       Quit
     ${Loop}
   ${EndIf}
@@ -334,7 +360,7 @@ Section "Uninstall"
   ${EndIf}
   StrCpy $0 "$0\Kavlen\${URUN_KLASOR}"
   ${If} ${FileExists} "$0\*.*"
-    MessageBox MB_YESNO|MB_ICONQUESTION|MB_DEFBUTTON2 "Veriler de silinsin mi? (veritabanı, yedekler ve günlükler)$\n$\n$0$\n$\nHayır derseniz veriler yerinde kalır." /SD IDNO IDYES sil IDNO birak
+    MessageBox MB_YESNO|MB_ICONQUESTION|MB_DEFBUTTON2 "Verileriniz de silinsin mi? (veritabanı, yedekler ve günlükler)$\n$\n$0$\n$\nSilinmezse veriler bu klasörde kalır; program yeniden kurulunca kaldığı yerden devam eder." /SD IDNO IDYES sil IDNO birak
     sil:
       RMDir /r "$0"
       RMDir "$0\.."

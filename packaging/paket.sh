@@ -86,6 +86,11 @@ EOF
     chmod +x "$is/imzala-yerinde.sh"
     ekler+="!define IMZA_KOMUTU \"$is/imzala-yerinde.sh\""$'\n'
   fi
+  # The product's picture for the welcome and finish pages (164 x 314, as the pages take it):
+  # its icon on the window's dark ground.
+  rsvg-convert -w 120 -h 120 -f png -o "$is/ikon-120.png" "$kaynak/resources/ikon.svg"
+  convert -size 164x314 xc:'#0b1020' "$is/ikon-120.png" -gravity north -geometry +0+72 -composite \
+    -type TrueColor BMP3:"$is/karsilama.bmp"
   # UTF-8 with a byte-order mark, so makensis reads the Turkish names as they are.
   printf '\xef\xbb\xbf' >"$is/ayar.nsh"
   cat >>"$is/ayar.nsh" <<EOF
@@ -98,6 +103,7 @@ EOF
 !define KAYNAK "$is/icerik"
 !define CIKTI "$cikti.yaziliyor"
 !define IKON "$kaynak/resources/kavlen.ico"
+!define KARSILAMA_RESMI "$is/karsilama.bmp"
 $ekler
 EOF
   makensis -V2 -INPUTCHARSET UTF8 "-X!addincludedir \"$is\"" "$kaynak/packaging/kurulum.nsi" >"$is/makensis.log" ||
