@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <exception>
+#include <optional>
 #include <string_view>
 #include <system_error>
 #include <thread>
@@ -80,6 +81,33 @@ std::string istekYolu(std::string_view hedef) {
         yol += hedef[i];
     }
     return yol;
+}
+
+// The value of `ad` in the query of a request target, when there is one.
+std::optional<std::string> sorguDegeri(std::string_view hedef, std::string_view ad) {
+    auto soru = hedef.find('?');
+    if (soru == std::string_view::npos) return std::nullopt;
+    std::string_view sorgu = hedef.substr(soru + 1);
+    sorgu = sorgu.substr(0, sorgu.find('#'));
+    while (!sorgu.empty()) {
+        std::string_view parca = sorgu.substr(0, sorgu.find('&'));
+        sorgu.remove_prefix(std::min(sorgu.size(), parca.size() + 1));
+        auto esit = parca.find('=');
+        if (parca.substr(0, esit) == ad) return std::string(esit == std::string_view::npos ? "" : parca.substr(esit + 1));
+    }
+    return std::nullopt;
+}
+
+// The value of the cookie `ad` in a Cookie header.
+std::optional<std::string> cerezDegeri(std::string_view baslik, std::string_view ad) {
+    while (!baslik.empty()) {
+        std::string_view parca = baslik.substr(0, baslik.find(';'));
+        baslik.remove_prefix(std::min(baslik.size(), parca.size() + 1));
+        while (!parca.empty() && parca.front() == ' ') parca.remove_prefix(1);
+        auto esit = parca.find('=');
+        if (esit != std::string_view::npos && parca.substr(0, esit) == ad) return std::string(parca.substr(esit + 1));
+    }
+    return std::nullopt;
 }
 
 std::string egikCizgisiz(std::string_view s) {
@@ -203,6 +231,35 @@ bool Sihirbaz::kokenUygun(const WebIstek& istek) const {
     return k == "http://127.0.0.1" + p || k == "http://localhost" + p;
 }
 
+Sonuc<std::string> Sihirbaz::girisAnahtariVer() {
+    auto a = yeniJeton();
+    if (!a) return a;
+    std::lock_guard l(anahtarKilidi_);
+    if (oturum_.empty()) {
+        auto o = yeniJeton();
+        if (!o) return o;
+        oturum_ = std::move(*o);
+    }
+    anahtar_ = *a;
+    return a;
+}
+
+std::string Sihirbaz::cerezAdi() const { return "kavlen-sihirbaz-" + std::to_string(port_); }
+
+bool Sihirbaz::anahtarKullan(std::string_view anahtar) {
+    std::lock_guard l(anahtarKilidi_);
+    if (anahtar_.empty() || !sabitSurede(anahtar, anahtar_)) return false;
+    anahtar_.clear();
+    return true;
+}
+
+bool Sihirbaz::oturumVar(const WebIstek& istek) {
+    auto c = cerezDegeri(istek.cerez, cerezAdi());
+    if (!c) return false;
+    std::lock_guard l(anahtarKilidi_);
+    return !oturum_.empty() && sabitSurede(*c, oturum_);
+}
+
 WebYanit Sihirbaz::ServeHTTP(const WebIstek& istek) {
     WebYanit y;
     y.basliklar = {{"Cache-Control", "no-store"}, {"X-Frame-Options", "DENY"}};
@@ -231,6 +288,26 @@ WebYanit Sihirbaz::ServeHTTP(const WebIstek& istek) {
             return y;
         }
         const std::string gosterilen = basliyor(yol, "/servis") ? "servis" : kip;
+        // The token goes only to the window the program opened: its address carried a key,
+        // traded here once for a cookie that scripts cannot read and other sites do not send;
+        // the address is then cleaned, so the key shows nowhere afterwards.
+        if (auto anahtar = sorguDegeri(istek.hedef, "giris")) {
+            const bool yeni = anahtarKullan(*anahtar);
+            if (!yeni && !oturumVar(istek)) return ret();
+            y.durum = 303;
+            y.basliklar.emplace_back("Location", basliyor(yol, "/servis") ? "/servis" : "/");
+            if (yeni) {
+                std::string oturum;
+                {
+                    std::lock_guard l(anahtarKilidi_);
+                    oturum = oturum_;
+                }
+                y.basliklar.emplace_back("Set-Cookie", cerezAdi() + "=" + oturum + "; Path=/; HttpOnly; SameSite=Strict");
+            }
+            y.basliklar.emplace_back("Content-Type", "text/plain; charset=utf-8");
+            return y;
+        }
+        if (!oturumVar(istek)) return ret();
         y.govde = sihirbazSayfasiMetni(etkinUrun(), gosterilen, jeton);
         y.basliklar.emplace_back("Content-Type", "text/html; charset=utf-8");
         y.basliklar.emplace_back("Content-Security-Policy", std::string(icerikGuvenligi));
@@ -501,9 +578,22 @@ SihirbazSonu sihirbazCalistir(const std::string& kip, std::string jeton, Sihirba
         return SihirbazSonu::hata;
     }
 
+    // Every opening of the window brings a key of its own.
+    auto anahtarli = [&, s]() -> Sonuc<std::string> {
+        auto a = s->girisAnahtariVer();
+        if (!a) return std::unexpected(a.error());
+        return adres + "?giris=" + *a;
+    };
+    auto ilkAdres = anahtarli();
+    if (!ilkAdres) {
+        gunluk("kurulum ekranı açılamadı: %v", ilkAdres.error());
+        mesaj(u.Ad, "Kurulum ekranı açılamadı: " + ilkAdres.error().metin);
+        return SihirbazSonu::hata;
+    }
+
     const auto acilis = saat::now();
     PencereAyar ayar;
-    ayar.Adres = adres;
+    ayar.Adres = *ilkAdres;
     ayar.Profil = "sihirbaz";
     ayar.Genislik = 1100;
     ayar.Yukseklik = 760;
@@ -530,7 +620,12 @@ SihirbazSonu sihirbazCalistir(const std::string& kip, std::string jeton, Sihirba
         if (simdi - acilis > sureler.enUzun) break;
         if (yenidenAc->exchange(false)) {
             gunluk("kurulum ekranı yeniden açılıyor");
-            if (auto y = pencere(ayar); !y) gunluk("kurulum penceresi açılamadı: %v", y.error());
+            if (auto yeni = anahtarli(); !yeni) {
+                gunluk("kurulum penceresi açılamadı: %v", yeni.error());
+            } else {
+                ayar.Adres = *yeni;
+                if (auto y = pencere(ayar); !y) gunluk("kurulum penceresi açılamadı: %v", y.error());
+            }
             if (kapandi->atesEdildi()) break;
             bitis = saat::now();
             continue;

@@ -61,6 +61,7 @@ struct WebIstek {
     std::string host;
     std::optional<std::string> origin;  // the Origin header, when sent
     std::string fetchSite;              // Sec-Fetch-Site, when sent
+    std::string cerez;                  // the Cookie header, when sent
     bool jetonVar = false;
     std::string jeton;
     std::string govde;
@@ -97,6 +98,14 @@ public:
     void portAyarla(int port) { port_ = port; }
     int port() const { return port_; }
 
+    // A new one-time key for the address of the window the program opens; the key given
+    // before it is no longer taken. The page with the token is served only to the client that
+    // brought a key: its first request trades the key for a cookie and is sent on to the
+    // address without it. An error when the system's random source fails.
+    Sonuc<std::string> girisAnahtariVer();
+    // The name of that cookie: per port, so two wizards at once keep theirs apart.
+    std::string cerezAdi() const;
+
     WebYanit ServeHTTP(const WebIstek& istek);
     json islem(const std::string& islemAdi, const json& istekGovdesi);
     SayfaCanliligi canlilik() const;
@@ -112,6 +121,10 @@ private:
     bool hostUygun(const std::string& host) const;
     // No Origin, or our own; not a Sec-Fetch-Site of "cross-site".
     bool kokenUygun(const WebIstek& istek) const;
+    // Whether the request brings the cookie that a key was traded for.
+    bool oturumVar(const WebIstek& istek);
+    // Trades the key for the cookie when it is the one given; once.
+    bool anahtarKullan(std::string_view anahtar);
     json canliIsareti(const json& istek);
     bool bilesenHazirMi();
 
@@ -123,6 +136,9 @@ private:
     int port_ = 0;
     std::once_flag bilgiSabitBir_;
     std::string bilgiSabit_[3];
+    std::mutex anahtarKilidi_;
+    std::string anahtar_;  // the key not yet used, empty when none
+    std::string oturum_;   // the cookie's value, made with the first key
     mutable std::mutex canliKilidi_;
     SayfaCanliligi canli_;
 };

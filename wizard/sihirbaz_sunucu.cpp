@@ -158,6 +158,7 @@ private:
         w.host = std::string(istek[http::field::host]);
         if (auto it = istek.find(http::field::origin); it != istek.end()) w.origin = std::string(it->value());
         w.fetchSite = std::string(istek["Sec-Fetch-Site"]);
+        w.cerez = std::string(istek[http::field::cookie]);
         if (auto it = istek.find("X-Jeton"); it != istek.end()) {
             w.jetonVar = true;
             w.jeton = std::string(it->value());

@@ -30,11 +30,13 @@ async function sihirbaz(argumanlar = []) {
   const p = spawn(sahteProgram, ["--veri", veri, ...argumanlar], { stdio: ["pipe", "pipe", "inherit"] });
   const islemler = [];
   const canli = [];
+  const anahtarBekleyenler = [];
   let hazir = false;
   const adres = await new Promise((coz, reddet) => {
     const zaman = setTimeout(() => reddet(new Error("sihirbaz adresi gelmedi")), 10000);
     createInterface({ input: p.stdout }).on("line", (s) => {
       if (s.startsWith("ADRES ")) { clearTimeout(zaman); coz(s.slice(6)); }
+      else if (s.startsWith("ANAHTAR ")) anahtarBekleyenler.shift()?.(s.slice(8));
       else if (s.startsWith("ISLEM ")) islemler.push(s.slice(6));
       else if (s.startsWith("CANLI ")) canli.push(s.slice(6));
       else if (s === "HAZIR") hazir = true;
@@ -44,6 +46,13 @@ async function sihirbaz(argumanlar = []) {
   const bitti = new Promise((r) => p.on("exit", r));
   return {
     adres,
+    // The one-time key of the address a window of the program opens.
+    anahtar() {
+      return new Promise((coz) => {
+        anahtarBekleyenler.push(coz);
+        p.stdin.write("anahtar\n");
+      });
+    },
     islemler,
     canli,
     hazirMi: () => hazir,
@@ -55,14 +64,16 @@ async function sihirbaz(argumanlar = []) {
   };
 }
 
-async function sayfaAc(adres, yol = "") {
+// The page in a new browser window, opened on the address with a one-time key as the
+// program opens it.
+async function sayfaAc(s, yol = "") {
   const context = await browser.newContext({ viewport: { width: 1100, height: 760 } });
   const page = await context.newPage();
   const istekler = [];
   page.on("request", (r) => {
     if (r.method() === "POST") istekler.push({ ad: new URL(r.url()).pathname.slice(1), zaman: Date.now(), govde: r.postData() });
   });
-  await page.goto(adres + yol);
+  await page.goto(s.adres + yol + "?giris=" + (await s.anahtar()));
   return { context, page, istekler };
 }
 
@@ -79,7 +90,7 @@ const ekran = (page, ad) => page.screenshot({ path: path.join(ekranKlasoru, `sih
 describe("kurulum", () => {
   test("bileşenler adımı ilerlemeyi izler, bitince firma adımına geçer", async () => {
     const s = await sihirbaz(["--php", "yok"]);
-    const { context, page, istekler } = await sayfaAc(s.adres);
+    const { context, page, istekler } = await sayfaAc(s);
     try {
       await bekle(async () => (await gorunenBolum(page))[0] === "bilesen");
       assert.deepEqual(await adimSiniflari(page), [[false, true], [false, false], [false, false]]);
@@ -104,7 +115,7 @@ describe("kurulum", () => {
 
   test("hazırlık hatası kırmızı gösterilir, Tekrar dene yeni çalışma başlatır", async () => {
     const s = await sihirbaz(["--php", "yok", "--hazirlik", "hata-once"]);
-    const { context, page, istekler } = await sayfaAc(s.adres);
+    const { context, page, istekler } = await sayfaAc(s);
     try {
       await page.locator("#hzTekrar").waitFor({ state: "visible", timeout: 8000 });
       const m = await mesajKutusu(page);
@@ -130,7 +141,7 @@ describe("kurulum", () => {
 
   test("Linux'ta PHP paketi yoksa: boş çubuk ve adım yazısı yok, kurulan firma bitti görünür", async () => {
     const s = await sihirbaz(["--php", "yok", "--hazirlik", "paket-yok", "--kurulu"]);
-    const { context, page } = await sayfaAc(s.adres);
+    const { context, page } = await sayfaAc(s);
     try {
       await page.locator("#hzTekrar").waitFor({ state: "visible", timeout: 8000 });
       const m = await mesajKutusu(page);
@@ -160,7 +171,7 @@ describe("kurulum", () => {
 
   test("firma adımı: odak firmada, parolada Enter gönderir, hazır adımında beş satır", async () => {
     const s = await sihirbaz(["--php", "var"]);
-    const { context, page, istekler } = await sayfaAc(s.adres);
+    const { context, page, istekler } = await sayfaAc(s);
     try {
       await bekle(async () => (await gorunenBolum(page))[0] === "firma");
       assert.equal(await odak(page), "firma");
@@ -197,7 +208,7 @@ describe("kurulum", () => {
 
   test("geçersiz firma bilgisi sunucunun iletisiyle reddedilir, düğme yeniden kullanılır", async () => {
     const s = await sihirbaz(["--php", "var"]);
-    const { context, page } = await sayfaAc(s.adres);
+    const { context, page } = await sayfaAc(s);
     try {
       await bekle(async () => (await gorunenBolum(page))[0] === "firma");
       await page.fill("#firma", "Örnek");
@@ -234,7 +245,7 @@ describe("kurulum", () => {
 
   test("yan sütundaki cihaz bilgileri satır içinde kırılmaz, geniş ve dar pencerede", async () => {
     const s = await sihirbaz(["--php", "var", "--cihaz", "MAGAZA-KASA-BILGISAYARI-UZUN-ADLI-03"]);
-    const { context, page } = await sayfaAc(s.adres);
+    const { context, page } = await sayfaAc(s);
     try {
       await bekle(async () => (await gorunenBolum(page))[0] === "firma");
       for (const [genislik, ad] of [[1100, "cihaz-genis"], [700, "cihaz-dar"]]) {
@@ -265,7 +276,7 @@ describe("kurulum", () => {
 
   test("sunucu yokken işlem iletisi ve düğme yeniden etkin", async () => {
     const s = await sihirbaz(["--php", "var"]);
-    const { context, page } = await sayfaAc(s.adres);
+    const { context, page } = await sayfaAc(s);
     try {
       await bekle(async () => (await gorunenBolum(page))[0] === "firma");
       await s.kapat();
@@ -284,7 +295,7 @@ describe("kurulum", () => {
   test("sunucudan gelen değer yazı olarak gösterilir", async () => {
     const kotu = '<img src=x onerror="window.__kotu=1">&"';
     const s = await sihirbaz(["--php", "var", "--cihaz", kotu]);
-    const { context, page } = await sayfaAc(s.adres);
+    const { context, page } = await sayfaAc(s);
     try {
       await bekle(async () => (await gorunenBolum(page))[0] === "firma");
       await page.fill("#firma", "F");
@@ -309,10 +320,48 @@ describe("kurulum", () => {
   });
 });
 
+describe("anahtar", () => {
+  test("sayfa ve jeton yalnızca anahtarla açılan pencereye; adres temizlenir, çerez betiğe görünmez", async () => {
+    const s = await sihirbaz(["--php", "var"]);
+    const yabanci = await browser.newContext();
+    try {
+      // Another client on the same computer, without the key: no page, no token.
+      const yp = await yabanci.newPage();
+      const ret = await yp.goto(s.adres);
+      assert.equal(ret.status(), 403);
+      assert.doesNotMatch(await yp.content(), /JETON/);
+
+      const anahtar = await s.anahtar();
+      const { context, page } = await (async () => {
+        const context = await browser.newContext({ viewport: { width: 1100, height: 760 } });
+        const page = await context.newPage();
+        await page.goto(s.adres + "?giris=" + anahtar);
+        return { context, page };
+      })();
+      try {
+        assert.equal(page.url(), s.adres);
+        await bekle(async () => (await gorunenBolum(page))[0] === "firma");
+        assert.equal(await page.evaluate(() => document.cookie), "");
+        // A reload keeps the page; the used key opens nothing for anyone else.
+        await page.reload();
+        await bekle(async () => (await gorunenBolum(page))[0] === "firma");
+        const tekrar = await yp.goto(s.adres + "?giris=" + anahtar);
+        assert.equal(tekrar.status(), 403);
+        assert.doesNotMatch(await yp.content(), /JETON/);
+      } finally {
+        await context.close();
+      }
+    } finally {
+      await yabanci.close();
+      await s.kapat();
+    }
+  });
+});
+
 describe("canlılık", () => {
   test("açık sayfa düzenli olarak canlılık bildirir, kapanırken veda eder", async () => {
     const s = await sihirbaz(["--php", "var"]);
-    const { context, page, istekler } = await sayfaAc(s.adres);
+    const { context, page, istekler } = await sayfaAc(s);
     try {
       await bekle(() => s.canli.includes("gorunur"), 8000);
       // Signs keep coming while the page is open (one every 2 s).
@@ -335,7 +384,7 @@ describe("servis", () => {
   test("giriş, panel, günlük varsayılanları ve çıkış", async () => {
     // Opened in setup mode: the /servis path alone brings the service page.
     const s = await sihirbaz(["--php", "var"]);
-    const { context, page } = await sayfaAc(s.adres, "servis");
+    const { context, page } = await sayfaAc(s, "servis");
     try {
       await bekle(async () => (await gorunenBolum(page))[0] === "servis");
       // PHP is there, the company is not set up yet.
@@ -387,7 +436,7 @@ describe("servis", () => {
     await new Promise((r) => sessiz.listen(0, "127.0.0.1", r));
     const servisAdresi = `http://127.0.0.1:${sessiz.address().port}`;
     const s = await sihirbaz(["--kip", "servis", "--php", "var", "--servis-sunucu", servisAdresi, "--api-suresi", "2500"]);
-    const { context, page, istekler } = await sayfaAc(s.adres);
+    const { context, page, istekler } = await sayfaAc(s);
     try {
       await bekle(async () => (await gorunenBolum(page))[0] === "servis");
       await page.press("#svkod", "Enter");
@@ -418,7 +467,7 @@ describe("servis", () => {
 
   test("açık servis girişiyle doğrudan panel; güncelleme kartı", async () => {
     const s = await sihirbaz(["--kip", "servis", "--servis-acik"]);
-    const { context, page } = await sayfaAc(s.adres);
+    const { context, page } = await sayfaAc(s);
     try {
       await page.locator("#servisIslem").waitFor({ state: "visible" });
       assert.equal(await page.locator("#servisGiris").isVisible(), false);

@@ -228,8 +228,10 @@ satici_baslat() {
 guncelle_uygula() {
   local adres jeton
   adres=$(sed -n 's/^arg --app=//p' "$1" | tr -d '\r')
-  jeton=$(curl -s "$adres" | sed -n 's/.*JETON *= *"\([A-Za-z0-9_-]*\)".*/\1/p' | head -1)
+  # The address carries a one-time key: the page comes after the redirect, with the cookie.
+  jeton=$(curl -s -L -b /dev/null "$adres" | sed -n 's/.*JETON *= *"\([A-Za-z0-9_-]*\)".*/\1/p' | head -1)
   [ -n "$jeton" ] || return 1
+  adres=${adres%%\?*}
   adres=${adres%/servis}
   curl -s -X POST -H "X-Jeton: $jeton" -H "Content-Type: application/json" -d '{}' "${adres%/}/guncelle-uygula"
 }

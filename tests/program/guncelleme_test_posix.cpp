@@ -38,13 +38,15 @@ constexpr const char* tarayiciBetigi = R"betik(#!/bin/sh
 kayit="$KAVLEN_E2E_KAYIT"
 adres=""
 for a in "$@"; do case "$a" in --app=*) adres="${a#--app=}";; esac; done
-sayfa=$(curl -s --max-time 10 "$adres")
+# A wizard's address carries a one-time key: its page comes after the redirect, with the cookie.
+sayfa=$(curl -s -L -b /dev/null --max-time 10 "$adres")
 jeton=$(printf '%s' "$sayfa" | sed -n 's/.*const JETON = "\([A-Za-z0-9_-]*\)".*/\1/p' | head -n 1)
 if [ -z "$jeton" ]; then
   echo "uygulama $(curl -s -o /dev/null -w '%{http_code}' --max-time 10 "$adres")" >> "$kayit"
   while :; do sleep 0.05; done
 fi
-kok="${adres%/servis}"
+kok="${adres%%\?*}"
+kok="${kok%/servis}"
 kok="${kok%/}"
 kip=$(printf '%s' "$sayfa" | sed -n 's/.*const KIP = "\([a-z]*\)".*/\1/p' | head -n 1)
 islem() {

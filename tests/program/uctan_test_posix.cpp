@@ -33,14 +33,16 @@ kayit="$KAVLEN_E2E_KAYIT"
 adres=""
 for a in "$@"; do case "$a" in --app=*) adres="${a#--app=}";; esac; done
 echo "acildi $adres" >> "$kayit"
-sayfa=$(curl -s --max-time 10 "$adres")
+# A wizard's address carries a one-time key: its page comes after the redirect, with the cookie.
+sayfa=$(curl -s -L -b /dev/null --max-time 10 "$adres")
 jeton=$(printf '%s' "$sayfa" | sed -n 's/.*const JETON = "\([A-Za-z0-9_-]*\)".*/\1/p' | head -n 1)
 if [ -z "$jeton" ]; then
   echo "uygulama $(curl -s -o /dev/null -w '%{http_code}' --max-time 10 "$adres")" >> "$kayit"
   while [ ! -e "$KAVLEN_E2E_BITIR" ]; do sleep 0.05; done
   exit 0
 fi
-kok="${adres%/servis}"
+kok="${adres%%\?*}"
+kok="${kok%/servis}"
 kok="${kok%/}"
 kip=$(printf '%s' "$sayfa" | sed -n 's/.*const KIP = "\([a-z]*\)".*/\1/p' | head -n 1)
 echo "sihirbaz $kip" >> "$kayit"
@@ -147,6 +149,7 @@ TEST_F(UctanSihirbaz, IlkAcilisKurarVeUygulamayiAcar) {
     auto s = satirlar();
     ASSERT_GE(s.size(), 7u) << oku(kayit());
     EXPECT_TRUE(basliyor(s[0], "acildi http://127.0.0.1:")) << s[0];
+    EXPECT_NE(s[0].find("/?giris="), std::string::npos) << "the wizard's address carries no key: " << s[0];
     EXPECT_NE(s[0], "acildi " + uygulama) << "the wizard came up on the application's port";
     EXPECT_EQ(s[1], "sihirbaz kurulum");
     EXPECT_TRUE(basliyor(s[2], "bilgi {\"bilesen_hazir\":true")) << s[2];
@@ -180,7 +183,7 @@ TEST_F(UctanSihirbaz, ServisPaneliCalisanOrneginYanindaAcilir) {
     EXPECT_EQ(*kod, 0);
     auto s = satirlar();
     ASSERT_GE(s.size(), onceki + 4) << oku(kayit());
-    EXPECT_TRUE(bitiyor(s[onceki], "/servis")) << s[onceki];
+    EXPECT_NE(s[onceki].find("/servis?giris="), std::string::npos) << s[onceki];
     EXPECT_EQ(s[onceki + 1], "sihirbaz servis");
     EXPECT_NE(s[onceki + 2].find("\"kurulu\":true"), std::string::npos) << s[onceki + 2];
     EXPECT_EQ(s[onceki + 3], "baslat {\"ok\":true}");

@@ -25,9 +25,10 @@ struct Pencere {
     std::atomic<int> kapatma{0};
 };
 
+// The port of the window's address, which carries a one-time key; 0 for any other form.
 int adresPortu(const std::string& adres) {
     std::smatch m;
-    static const std::regex r("^http://127\\.0\\.0\\.1:([0-9]+)/(servis)?$");
+    static const std::regex r("^http://127\\.0\\.0\\.1:([0-9]+)/(servis)?\\?giris=[A-Za-z0-9_-]{24}$");
     return std::regex_match(adres, m, r) ? std::stoi(m[1].str()) : 0;
 }
 
@@ -60,9 +61,10 @@ protected:
         return k;
     }
 
-    static json baslatGonder(const std::string& adres) {
+    // The start as the page sends it; the page fetched here unless it has been already.
+    static json baslatGonder(const std::string& adres, const HamYanit* alinan = nullptr) {
         int port = adresPortu(adres);
-        HamYanit sayfa = istekGonder(port, {});
+        HamYanit sayfa = alinan ? *alinan : adresiAc(adres);
         std::string jeton = sayfadakiJeton(sayfa.govde);
         auto y = jsonCoz(islemGonder(port, jeton, "baslat").govde);
         return y ? *y : json();
@@ -79,9 +81,9 @@ TEST_F(AcilisTest, BaslatPencereyiKapatirVeSonucDoguru) {
     auto adres = std::make_shared<std::string>();
     auto k = kaynaklar([p, adres](const PencereAyar& a) -> Sonuc<void> {
         *adres = a.Adres;
-        HamYanit sayfa = istekGonder(adresPortu(a.Adres), {});
+        HamYanit sayfa = adresiAc(a.Adres);
         EXPECT_NE(sayfa.govde.find("KIP = \"kurulum\""), std::string::npos);
-        EXPECT_EQ(baslatGonder(a.Adres), (json{{"ok", true}}));
+        EXPECT_EQ(baslatGonder(a.Adres, &sayfa), (json{{"ok", true}}));
         // The window stays until the wizard closes it.
         EXPECT_TRUE(p->kapatildi.bekle(10s));
         return {};
@@ -104,10 +106,9 @@ TEST_F(AcilisTest, BaslatPencereyiKapatirVeSonucDoguru) {
 
 TEST_F(AcilisTest, ServisKipiServisAdresindeAcilir) {
     auto k = kaynaklar([](const PencereAyar& a) -> Sonuc<void> {
-        EXPECT_TRUE(a.Adres.ends_with("/servis")) << a.Adres;
-        HamIstek i;
-        i.hedef = "/servis";
-        EXPECT_NE(istekGonder(adresPortu(a.Adres), i).govde.find("KIP = \"servis\""), std::string::npos);
+        EXPECT_NE(adresPortu(a.Adres), 0) << a.Adres;
+        EXPECT_NE(a.Adres.find("/servis?giris="), std::string::npos) << a.Adres;
+        EXPECT_NE(adresiAc(a.Adres).govde.find("KIP = \"servis\""), std::string::npos);
         return {};
     });
     SihirbazSureleri s;
@@ -348,7 +349,10 @@ TEST_F(AcilisTest, IkinciAcilisSayfayiYenidenAcar) {
     EXPECT_EQ(sihirbazCalistir("kurulum", jetonOrnegi, k, kisaSureler()), SihirbazSonu::baslat);
     EXPECT_EQ(acilis->load(), 2);
     ASSERT_EQ(p_->acilan.size(), 2u);
-    EXPECT_EQ(p_->acilan[1].Adres, p_->acilan[0].Adres);
+    // The same page, each opening with a key of its own.
+    auto yolu = [](const std::string& a) { return a.substr(0, a.find('?')); };
+    EXPECT_EQ(yolu(p_->acilan[1].Adres), yolu(p_->acilan[0].Adres));
+    EXPECT_NE(p_->acilan[1].Adres, p_->acilan[0].Adres);
     auto geri = oneGetirKancasi.ayarla(onceki);
     ASSERT_TRUE(geri);
     geri();

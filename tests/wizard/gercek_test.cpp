@@ -29,9 +29,17 @@ TEST(SihirbazJetonu, IkiSihirbazIkiPortIkiJeton) {
     auto a = SihirbazSunucusu::ac(s1), b = SihirbazSunucusu::ac(s2);
     ASSERT_TRUE(a && b);
     EXPECT_NE((*a)->port(), (*b)->port());
-    std::string sayfa1 = istekGonder((*a)->port(), {}).govde, sayfa2 = istekGonder((*b)->port(), {}).govde;
+    auto k1 = s1->girisAnahtariVer(), k2 = s2->girisAnahtariVer();
+    ASSERT_TRUE(k1 && k2);
+    std::string cerez1;
+    std::string sayfa1 = sayfaAl((*a)->port(), {}, *k1, &cerez1).govde, sayfa2 = sayfaAl((*b)->port(), {}, *k2).govde;
     EXPECT_EQ(sayfadakiJeton(sayfa1), *j1);
     EXPECT_EQ(sayfadakiJeton(sayfa2), *j2);
+    // Each key and cookie opens only its own wizard's page.
+    EXPECT_EQ(sayfaAl((*b)->port(), {}, *k1).durum, 403);
+    HamIstek baskasininCerezi{"GET", "/", "", {{"Cookie", cerez1}}, ""};
+    EXPECT_EQ(istekGonder((*b)->port(), baskasininCerezi).durum, 403);
+    EXPECT_EQ(istekGonder((*a)->port(), baskasininCerezi).durum, 200);
     // Each wizard takes only its own token.
     EXPECT_EQ(islemGonder((*a)->port(), *j2, "bilgi").durum, 403);
     EXPECT_EQ(islemGonder((*a)->port(), *j1, "bilgi").durum, 200);

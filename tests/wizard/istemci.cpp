@@ -74,6 +74,40 @@ HamYanit islemGonder(int port, const std::string& jeton, const std::string& ad, 
     return istekGonder(port, i);
 }
 
+namespace {
+
+HamYanit yonlendirmeyiIzle(int port, HamIstek istek, std::string* cerez) {
+    HamYanit ilk = istekGonder(port, istek);
+    if (ilk.durum != 303) return ilk;
+    std::string c = ilk.baslik("set-cookie");
+    c = c.substr(0, c.find(';'));
+    if (cerez) *cerez = c;
+    istek.hedef = ilk.baslik("location");
+    if (!c.empty()) istek.basliklar.emplace_back("Cookie", c);
+    return istekGonder(port, istek);
+}
+
+}  // namespace
+
+HamYanit sayfaAl(int port, HamIstek istek, const std::string& anahtar, std::string* cerez) {
+    istek.hedef += (istek.hedef.find('?') == std::string::npos ? "?giris=" : "&giris=") + anahtar;
+    return yonlendirmeyiIzle(port, std::move(istek), cerez);
+}
+
+int adresinPortu(const std::string& adres) {
+    std::smatch m;
+    static const std::regex r("^http://127\\.0\\.0\\.1:([0-9]+)(/.*)$");
+    return std::regex_match(adres, m, r) ? std::stoi(m[1].str()) : 0;
+}
+
+HamYanit adresiAc(const std::string& adres, std::string* cerez) {
+    const int port = adresinPortu(adres);
+    if (port == 0) return {};
+    HamIstek i;
+    i.hedef = adres.substr(adres.find('/', 7));
+    return yonlendirmeyiIzle(port, std::move(i), cerez);
+}
+
 std::string sayfadakiJeton(const std::string& sayfa) {
     std::smatch m;
     static const std::regex r("JETON\\s*=\\s*\"([A-Za-z0-9_-]*)\"");

@@ -32,6 +32,14 @@ HamYanit istekGonder(int port, const HamIstek& istek);
 std::vector<HamYanit> sirayla(int port, const std::vector<HamIstek>& istekler);
 // POST of an operation with the token; the reply body parsed is left to the caller.
 HamYanit islemGonder(int port, const std::string& jeton, const std::string& ad, const std::string& govde = "{}");
+// The page as the window the program opened gets it: `istek` with the one-time key added to
+// its target, the redirect it gets followed with the cookie it was given (left in `cerez`,
+// as "name=value", when asked for). A reply other than the redirect is returned as it came.
+HamYanit sayfaAl(int port, HamIstek istek, const std::string& anahtar, std::string* cerez = nullptr);
+// The same for a whole address "http://127.0.0.1:PORT/...?giris=KEY" as the window gets it.
+HamYanit adresiAc(const std::string& adres, std::string* cerez = nullptr);
+// The port of such an address; 0 for anything else.
+int adresinPortu(const std::string& adres);
 // The page's token: the value of the script constant JETON.
 std::string sayfadakiJeton(const std::string& sayfa);
 

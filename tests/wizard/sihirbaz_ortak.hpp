@@ -82,6 +82,12 @@ protected:
         auto j = jsonCoz(y.govde);
         return j ? *j : json();
     }
+    // The page with a fresh one-time key, as the program's window gets it.
+    HamYanit sayfa(HamIstek i = {}, std::string* cerez = nullptr) {
+        auto a = s->girisAnahtariVer();
+        EXPECT_TRUE(a) << a.error().metin;
+        return a ? sayfaAl(sunucu->port(), std::move(i), *a, cerez) : HamYanit{};
+    }
     void kurulumuYaz() { ASSERT_TRUE(dosyaYaz(yolBirlestir({veriKlasoru, "config.php"}), "<?php\n")); }
 
     VeriKlasoru klasor_{"-sihirbaz-ğü", {}};

@@ -56,6 +56,11 @@ TEST_F(SihirbazTest, YetkisizIsteklerAyniRetYanitiniAlir) {
         {"page from a rebound name", {"GET", "/", "kotu.example:" + p, {}, ""}},
         {"page on another port", {"GET", "/", "127.0.0.1:1", {}, ""}},
         {"page without port", {"GET", "/", "127.0.0.1", {}, ""}},
+        {"page without a key", {"GET", "/", "", {}, ""}},
+        {"service page without a key", {"GET", "/servis", "", {}, ""}},
+        {"page with a key never given", {"GET", "/?giris=AbCdEfGhIjKlMnOpQrStUv-X", "", {}, ""}},
+        {"page with an empty key", {"GET", "/?giris=", "", {}, ""}},
+        {"page with a made-up cookie", {"GET", "/", "", {{"Cookie", "kavlen-sihirbaz-" + p + "=" + dogru}}, ""}},
         {"page for a name that begins with ours", {"GET", "/", "127.0.0.1.evil.example:" + p, {}, ""}},
         {"POST for a name that begins with ours", {"POST", "/bilgi", "localhost.evil.example:" + p, {{"X-Jeton", dogru}}, "{}"}},
         {"icon from a rebound name", {"GET", "/ikon.png", "kotu.example", {}, ""}},
@@ -98,8 +103,8 @@ TEST_F(SihirbazTest, KendiKokenimizdenIstekKabulEdilir) {
         b.emplace_back("X-Jeton", jetonOrnegi);
         HamYanit y = istekGonder(sunucu->port(), {"POST", "/bilgi", "", b, "{}"});
         EXPECT_EQ(y.durum, 200) << (basliklar.empty() ? "none" : basliklar[0].second);
-        HamYanit sayfa = istekGonder(sunucu->port(), {"GET", "/", "", basliklar, ""});
-        EXPECT_EQ(sayfa.durum, 200) << (basliklar.empty() ? "none" : basliklar[0].second);
+        HamYanit sayfaYaniti = sayfa({"GET", "/", "", basliklar, ""});
+        EXPECT_EQ(sayfaYaniti.durum, 200) << (basliklar.empty() ? "none" : basliklar[0].second);
     }
 }
 
@@ -119,7 +124,7 @@ TEST_F(SihirbazTest, SayfaKipiYolaGoreVeYerTutucularDolu) {
             HamIstek i;
             i.hedef = d.yol;
             i.host = host + std::to_string(sunucu->port());
-            HamYanit y = istekGonder(sunucu->port(), i);
+            HamYanit y = sayfa(i);
             ASSERT_EQ(y.durum, 200) << d.yol << " " << host;
             ortakBasliklar(y, d.yol);
             EXPECT_EQ(y.baslik("content-type"), "text/html; charset=utf-8");
@@ -132,6 +137,57 @@ TEST_F(SihirbazTest, SayfaKipiYolaGoreVeYerTutucularDolu) {
             EXPECT_EQ(y.govde.find("{{"), std::string::npos) << "placeholder left in " << d.yol;
         }
     }
+}
+
+// The one-time key of the window's address: traded once for a cookie scripts cannot read and
+// other sites do not send, the address cleaned; only the latest key counts.
+TEST_F(SihirbazTest, SayfaYalnizAnahtarlaGelenPencereye) {
+    const std::string p = std::to_string(sunucu->port());
+    auto a1 = s->girisAnahtariVer();
+    ASSERT_TRUE(a1);
+    HamYanit ilk = istekGonder(sunucu->port(), {"GET", "/?giris=" + *a1, "", {}, ""});
+    ASSERT_EQ(ilk.durum, 303);
+    ortakBasliklar(ilk, "trade");
+    EXPECT_EQ(ilk.baslik("location"), "/");
+    EXPECT_EQ(ilk.govde.find(jetonOrnegi), std::string::npos);
+    const std::string setCookie = ilk.baslik("set-cookie");
+    const std::string cerez = setCookie.substr(0, setCookie.find(';'));
+    ASSERT_TRUE(cerez.starts_with("kavlen-sihirbaz-" + p + "=")) << setCookie;
+    const std::string deger = cerez.substr(cerez.find('=') + 1);
+    EXPECT_EQ(deger.size(), 24u);
+    EXPECT_NE(deger, jetonOrnegi);
+    EXPECT_NE(deger, *a1);
+    for (const char* ozellik : {"; Path=/", "; HttpOnly", "; SameSite=Strict"})
+        EXPECT_NE(setCookie.find(ozellik), std::string::npos) << ozellik << " in " << setCookie;
+
+    struct Durum {
+        const char* neden;
+        HamIstek istek;
+        int durum;
+        bool jeton;
+    };
+    auto a2 = s->girisAnahtariVer();
+    auto a3 = s->girisAnahtariVer();
+    ASSERT_TRUE(a2 && a3);
+    const std::vector<Durum> tablo = {
+        {"with the cookie", {"GET", "/", "", {{"Cookie", "baska=1; " + cerez}}, ""}, 200, true},
+        {"the used key again", {"GET", "/?giris=" + *a1, "", {}, ""}, 403, false},
+        {"a key given before the latest", {"GET", "/?giris=" + *a2, "", {}, ""}, 403, false},
+        {"the used key with the cookie: sent on to the clean address", {"GET", "/?giris=" + *a1, "", {{"Cookie", cerez}}, ""}, 303, false},
+        {"the cookie's value under another wizard's name",
+         {"GET", "/", "", {{"Cookie", "kavlen-sihirbaz-1=" + deger}}, ""}, 403, false},
+        {"the cookie's value with a byte changed",
+         {"GET", "/", "", {{"Cookie", cerez.substr(0, cerez.size() - 1) + (cerez.back() == 'A' ? "B" : "A")}}, ""}, 403, false},
+        {"the latest key on the service page", {"GET", "/servis?giris=" + *a3, "", {}, ""}, 303, false},
+    };
+    for (const auto& d : tablo) {
+        HamYanit y = istekGonder(sunucu->port(), d.istek);
+        EXPECT_EQ(y.durum, d.durum) << d.neden;
+        EXPECT_EQ(sayfadakiJeton(y.govde) == jetonOrnegi, d.jeton) << d.neden;
+        if (d.durum == 303) EXPECT_EQ(y.baslik("location"), d.istek.hedef.starts_with("/servis") ? "/servis" : "/") << d.neden;
+    }
+    // The key once used is of no further use, whoever brings it.
+    EXPECT_EQ(istekGonder(sunucu->port(), {"GET", "/?giris=" + *a3, "", {}, ""}).durum, 403);
 }
 
 // The ready step's button carries the product's name with its own accusative suffix.
@@ -236,9 +292,11 @@ TEST_F(SihirbazTest, YanitSiraliAnahtarliJsonVeSatirSonu) {
 }
 
 TEST_F(SihirbazTest, BaglantiAcikKalirVeSunucuKapaninciKapanir) {
+    std::string cerez;
+    ASSERT_EQ(sayfa({}, &cerez).durum, 200);
     HamIstek b{"POST", "/bilgi", "", {{"X-Jeton", jetonOrnegi}}, "{}"};
-    HamIstek sayfa{"GET", "/", "", {}, ""};
-    auto ys = sirayla(sunucu->port(), {b, sayfa, b, b});
+    HamIstek sayfaIstegi{"GET", "/", "", {{"Cookie", cerez}}, ""};
+    auto ys = sirayla(sunucu->port(), {b, sayfaIstegi, b, b});
     for (const auto& y : ys) {
         EXPECT_EQ(y.durum, 200);
         EXPECT_FALSE(y.baglantiKapandi);
@@ -248,7 +306,8 @@ TEST_F(SihirbazTest, BaglantiAcikKalirVeSunucuKapaninciKapanir) {
     asio::io_context ioc;
     asio::ip::tcp::socket soket(ioc);
     soket.connect({asio::ip::address_v4::loopback(), static_cast<unsigned short>(sunucu->port())});
-    const std::string istek = "GET / HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(sunucu->port()) + "\r\n\r\n";
+    const std::string istek =
+        "GET / HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(sunucu->port()) + "\r\nCookie: " + cerez + "\r\n\r\n";
     asio::write(soket, asio::buffer(istek));
     std::string tampon(64, '\0');
     ASSERT_GT(soket.read_some(asio::buffer(tampon)), 0u);
@@ -260,7 +319,7 @@ TEST_F(SihirbazTest, BaglantiAcikKalirVeSunucuKapaninciKapanir) {
     std::vector<char> kalan(1 << 20);
     asio::read(soket, asio::buffer(kalan), ec);
     EXPECT_EQ(ec, asio::error::eof);
-    EXPECT_EQ(istekGonder(sunucu->port(), sayfa).durum, 0) << "listener still open";
+    EXPECT_EQ(istekGonder(sunucu->port(), sayfaIstegi).durum, 0) << "listener still open";
 }
 
 TEST_F(SihirbazTest, BaslikOnSaniyedeGelmezseBaglantiKapanir) {

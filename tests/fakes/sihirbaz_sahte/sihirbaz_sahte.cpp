@@ -7,7 +7,8 @@
 //   --kurulu                 the company is set up from the start (config.php written)
 //   --servis-sunucu URL      the login goes to the real operation against this vendor address
 //   --api-suresi MS          time limit of that request
-// The page's signs of life are printed as "CANLI gorunur|gizli|kapandi" as they come.
+// The page's signs of life are printed as "CANLI gorunur|gizli|kapandi" as they come. A line
+// "anahtar" on standard input is answered with the one-time key of a window's address.
 //   --cihaz TEXT             the computer name reported by "bilgi"
 //   --servis-acik            a service login is open from the start
 // A login succeeds with the code "ABCDE-12345". "kur" writes config.php. Each operation is
@@ -197,8 +198,13 @@ int main(int argc, char** argv) {
         }
     }).detach();
     yaz("ADRES http://" + (*sunucu)->adres() + "/");
+    // Each line "anahtar" on standard input asks for the one-time key of a window about to
+    // open: answered "ANAHTAR <key>".
     std::string satir;
     while (std::getline(std::cin, satir)) {
+        if (kirp(satir) != "anahtar") continue;
+        auto a = s->girisAnahtariVer();
+        yaz(a ? "ANAHTAR " + *a : "ANAHTAR-YOK " + a.error().metin);
     }
     (*sunucu)->kapat();
     std::fflush(nullptr);
