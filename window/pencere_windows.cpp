@@ -42,8 +42,7 @@ constexpr auto pompaAdimi = std::chrono::milliseconds(50);
 constexpr int bosaltmaSiniri = 200;
 constexpr LPARAM tusTekrariBiti = LPARAM(1) << 30;  // the key was already down: auto-repeat
 constexpr const char* ekTarayiciArgumanlari =
-    "--kiosk-printing --autoplay-policy=no-user-gesture-required --lang=tr "
-    "--disable-features=Translate,msSmartScreenProtection";
+    "--autoplay-policy=no-user-gesture-required --lang=tr --disable-features=Translate,msSmartScreenProtection";
 // DWMWA_USE_IMMERSIVE_DARK_MODE, newer than the system headers here; older Windows ignore it.
 constexpr DWORD karanlikBaslikOzniteligi = 20;
 constexpr WORD programIkonu = 1;
@@ -140,11 +139,22 @@ struct ComDairesi {
     }
 };
 
+}  // namespace
+
+std::string webView2EkArgumanlari(const PencereAyar& ayar) {
+    // The runtime's kiosk printing makes window.print() print silently to the default printer;
+    // without it the page gets the runtime's print dialog (office products outside kiosk mode).
+    return std::string(pencereYazdirmaSessiz(ayar.Kiosk, etkinUrun()) ? "--kiosk-printing " : "") +
+           ekTarayiciArgumanlari;
+}
+
+namespace {
+
 // What every window of the process needs before its own: DPI awareness, the runtime's extra
 // arguments and the window class.
-void surecHazirla() {
+void surecHazirla(const PencereAyar& ayar) {
     if (dpiBaglamiAyarla.var()) (void)dpiBaglamiAyarla(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2);
-    webView2ArgumanlariniKoy(ekTarayiciArgumanlari);
+    webView2ArgumanlariniKoy(webView2EkArgumanlari(ayar));
     sinifiKaydet(GetModuleHandleW(nullptr));
 }
 
@@ -564,7 +574,7 @@ YerlesikSonuc yerlesikCalistir(const PencereAyar& ayar) {
         gunluk("yerleşik pencere için COM başlatılamadı (%s)", hrMetni(static_cast<std::uint32_t>(com.hr)));
         return yok("COM başlatılamadı: " + webView2HataAdi(static_cast<std::uint32_t>(com.hr)));
     }
-    surecHazirla();
+    surecHazirla(ayar);
 
     auto p = std::make_shared<yerlesikPencere>();
     p->ayar = ayar;

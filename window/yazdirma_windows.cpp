@@ -10,6 +10,7 @@
 
 #include "core/metin.hpp"
 #include "core/ortam.hpp"
+#include "core/urun.hpp"
 #include "window/webview2_windows.hpp"
 #include "window/yazdirma.hpp"
 #include "window/yazdirma_windows.hpp"
@@ -93,7 +94,9 @@ YazdirmaIlkelleri webView2YazdirmaIlkelleri(std::weak_ptr<yerlesikPencere> pence
         comSahip s1 = comSahip::devral(ham);
         comSahip s2 = s1 ? s1.sorgula(iidYazdirmaAyari2) : comSahip();
         if (!wv16 || !s1 || (!s2 && !plan.varsayilanYazici)) {
-            if (!plan.varsayilanYazici) return bitti(hata(std::string(eskiCalismaZamani)));
+            // Without kiosk printing window.print() would open the dialog: not a silent print.
+            if (!plan.varsayilanYazici || !pencereYazdirmaSessiz(p->ayar.Kiosk, etkinUrun()))
+                return bitti(hata(std::string(eskiCalismaZamani)));
             // The runtime's kiosk printing sends window.print() to the default printer.
             gunluk("WebView2 sürümünde yazdırma arayüzü yok: sayfa varsayılan yazıcıya window.print() ile gidiyor");
             if (comBasarisiz(p->wv->cagir(wvY::ExecuteScript, {std::string("window.print()"), U{0}})))

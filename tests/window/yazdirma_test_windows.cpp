@@ -7,6 +7,7 @@
 #include "core/metin.hpp"
 #include "sahte_pencere_windows.hpp"
 #include "window/yazdirma.hpp"
+#include "window/yazdirma_windows.hpp"
 
 using namespace kavlen;
 using namespace kavlen::test::sahte;
@@ -107,8 +108,9 @@ TEST_F(YazdirmaPenceresi, YaziciKullanilamazsaTurkceHata) {
 
 TEST_F(YazdirmaPenceresi, EskiCalismaZamaniAdliYaziciyiReddederVarsayilaniKioskYazdirmasinaBirakir) {
     std::optional<json> adli, varsayilan;
+    // In kiosk mode the runtime prints window.print() silently for every product.
     ASSERT_TRUE(ac(
-        ayar, [&] {
+        kavlen::test::pencereAyari(uygulamaAdresi, "uygulama", false, true), [&] {
             sayfaMesaji(LR"({"t":"yazdir","n":4,"yazici":"Fis"})");
             adli = yanit(4);
             sayfaMesaji(LR"({"t":"yazdir","n":5})");
@@ -121,4 +123,13 @@ TEST_F(YazdirmaPenceresi, EskiCalismaZamaniAdliYaziciyiReddederVarsayilaniKioskY
     EXPECT_NE(adli->value("hata", "").find("WebView2 çalışma zamanını güncelleyin"), std::string::npos) << adli->dump();
     EXPECT_EQ(*varsayilan, (json{{"n", 5}, {"ok", true}, {"veri", true}}));
     EXPECT_EQ(yazdirmaKaydi(), std::vector<std::string>{"WV.ExecuteScript window.print()"});
+}
+
+TEST(WebView2Argumanlari, KioskYazdirmasiUrununSeciminiIzler) {
+    for (bool kiosk : {false, true}) {
+        std::string a = webView2EkArgumanlari(kavlen::test::pencereAyari(uygulamaAdresi, "uygulama", false, kiosk));
+        bool sessiz = pencereYazdirmaSessiz(kiosk, etkinUrun());
+        EXPECT_EQ(a.find("--kiosk-printing") != std::string::npos, sessiz) << a;
+        EXPECT_NE(a.find("--autoplay-policy=no-user-gesture-required --lang=tr"), std::string::npos) << a;
+    }
 }

@@ -18,6 +18,7 @@
 #include "core/urun.hpp"
 #include "sahte_pencere_windows.hpp"
 #include "window/webview2_windows.hpp"
+#include "window/yazdirma_windows.hpp"
 
 using namespace kavlen;
 using namespace kavlen::test::sahte;
@@ -157,9 +158,7 @@ TEST_F(Yerlesik, AcilisKurulumVeOlaylar) {
     EXPECT_EQ(sira(k, "Create tarayici=(null) secenek=yok"), 0);
     EXPECT_GE(sira(k, "Create veri=" + yolBirlestir({v.yol(), "WebView2-uygulama"})), 0);
     EXPECT_TRUE(fs::is_directory(kavlen::yol(v.dosya("WebView2-uygulama"))));
-    EXPECT_GE(sira(k, "Create ek=--kiosk-printing --autoplay-policy=no-user-gesture-required --lang=tr "
-                      "--disable-features=Translate,msSmartScreenProtection"),
-              0);
+    EXPECT_GE(sira(k, "Create ek=" + webView2EkArgumanlari(ayar)), 0);
     EXPECT_EQ(istenenBoyutlar, (std::vector<std::pair<int, int>>{{1366, 820}})) << "default size whatever Yukseklik says";
     // Settings in order, then the agent with our suffix.
     std::vector<std::string> ayarlar;
@@ -589,9 +588,7 @@ TEST_F(Yerlesik, OlusturmaHatalariAdlariylaKuyruktaCikisKalmaz) {
 // An administrator's own runtime arguments stay, ours follow them, once however many windows
 // open; children of the host see only the administrator's value.
 TEST_F(Yerlesik, YoneticininTarayiciArgumanlariKalirCocuklaraGecmez) {
-    const std::string bizim =
-        "--kiosk-printing --autoplay-policy=no-user-gesture-required --lang=tr "
-        "--disable-features=Translate,msSmartScreenProtection";
+    const std::string bizim = webView2EkArgumanlari(kavlen::test::pencereAyari(uygulamaAdresi, "uygulama"));
     const std::string eski = ortamDegiskeni("WEBVIEW2_ADDITIONAL_BROWSER_ARGUMENTS");
     struct D {
         const char* yonetici;  // none: not set
