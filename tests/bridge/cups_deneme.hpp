@@ -7,7 +7,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -248,14 +248,18 @@ private:
                "  SubscriptionPrivateValues none\n  <Limit All>\n    Order deny,allow\n  </Limit>\n</Policy>\n";
         std::string c = k + "/etc/cupsd.conf", s = k + "/etc/cups-files.conf";
         const char* arg[] = {"/usr/sbin/cupsd", "-f", "-c", c.c_str(), "-s", s.c_str(), nullptr};
-        pid_t pid = 0;
-        posix_spawnattr_t oz;
-        ::posix_spawnattr_init(&oz);
-        ::posix_spawnattr_setflags(&oz, POSIX_SPAWN_SETPGROUP);
-        ::posix_spawnattr_setpgroup(&oz, 0);
-        int r = ::posix_spawn(&pid, arg[0], nullptr, &oz, const_cast<char**>(arg), environ);
-        ::posix_spawnattr_destroy(&oz);
-        if (r != 0) return;
+        // A group of its own, and gone with the thread that started it (the test's): a test killed
+        // for its time limit leaves no daemon behind. Only async-signal-safe calls between fork
+        // and exec.
+        pid_t pid = ::fork();
+        if (pid < 0) return;
+        if (pid == 0) {
+            ::setpgid(0, 0);
+            ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+            ::execve(arg[0], const_cast<char**>(arg), environ);
+            ::_exit(127);
+        }
+        ::setpgid(pid, pid);
         int d;
         bool geldi = bekleKadar([&] { return baglanir(port) || ::waitpid(pid, &d, WNOHANG) == pid; },
                                 std::chrono::seconds(10), std::chrono::milliseconds(2));
