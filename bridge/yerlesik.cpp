@@ -12,6 +12,7 @@
 
 #include "bridge/yazici.hpp"
 #include "core/arkaplan.hpp"
+#include "core/koken.hpp"
 #include "core/metin.hpp"
 #include "core/ortam.hpp"
 #include "core/platform.hpp"
@@ -41,52 +42,6 @@ constexpr std::size_t okumaTamponu = 512;
 std::mutex portKilidi;
 std::map<long long, std::shared_ptr<SeriPort>> acikPortlar;
 long long portSayaci = 0;
-
-// ---- addresses -------------------------------------------------------------------------
-
-struct Adres {
-    std::string sema;   // as written
-    std::string konak;  // host with port, user info dropped
-    std::string ad;     // host name without port and without IPv6 brackets
-};
-
-// Absolute addresses with an authority ("scheme://host..."); anything else does not parse.
-std::optional<Adres> adresCoz(std::string_view s) {
-    auto iki = s.find(':');
-    if (iki == std::string_view::npos || iki == 0) return std::nullopt;
-    std::string_view sema = s.substr(0, iki);
-    auto harf = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
-    if (!harf(sema[0])) return std::nullopt;
-    for (char c : sema)
-        if (!harf(c) && !(c >= '0' && c <= '9') && c != '+' && c != '-' && c != '.') return std::nullopt;
-    std::string_view kalan = s.substr(iki + 1);
-    if (!basliyor(kalan, "//")) return std::nullopt;
-    kalan.remove_prefix(2);
-    std::string_view yetki = kalan.substr(0, kalan.find_first_of("/?#"));
-    if (auto at = yetki.rfind('@'); at != std::string_view::npos) yetki.remove_prefix(at + 1);
-    if (yetki.empty()) return std::nullopt;
-    for (unsigned char c : yetki)
-        if (c <= ' ' || c == '\\' || c == '<' || c == '>' || c == '"') return std::nullopt;
-    std::string_view ad = yetki;
-    if (ad.front() == '[') {
-        auto kap = ad.find(']');
-        if (kap == std::string_view::npos) return std::nullopt;
-        std::string_view sonra = ad.substr(kap + 1);
-        if (!sonra.empty() && sonra.front() != ':') return std::nullopt;
-        ad = ad.substr(1, kap - 1);
-    } else if (auto p = ad.find(':'); p != std::string_view::npos) {
-        if (ad.find(':', p + 1) != std::string_view::npos) return std::nullopt;
-        ad = ad.substr(0, p);
-    }
-    if (ad.empty()) return std::nullopt;
-    return Adres{std::string(sema), std::string(yetki), std::string(ad)};
-}
-
-std::string kucukAscii(std::string s) {
-    for (char& c : s)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return s;
-}
 
 // ---- message fields --------------------------------------------------------------------
 
@@ -414,7 +369,7 @@ std::string kopruBetigiUret() {
     std::string kok = u.BulutAdres;
     std::string ortam = ortamDegiskeni("KAVLEN_BULUT_ADRES");
     if (!ortam.empty())
-        if (auto a = adresCoz(ortam)) kok = a->sema + "://" + a->konak + "/";
+        if (std::string k = koken(ortam); !k.empty()) kok = k + "/";
     json urun{{"kod", u.Kod}, {"ad", u.Ad}, {"surum", masaustuSurum},
               {"kip", u.Kip}, {"kok", kok}, {"baslangic", u.Baslangic}};
     std::string s = "window.__kavlenUrun=" + jsonYaz(urun) + ";\n";
@@ -458,17 +413,6 @@ void sayfayaGonder(const json& ileti) {
     auto f = betikCalistirici.al();
     if (!f) return;
     f("window.__kavlenAl && window.__kavlenAl(" + jsonYaz(ileti) + ")");
-}
-
-bool disAdresMi(const std::string& taban, const std::string& yeniAdres) {
-    auto yeni = adresCoz(yeniAdres);
-    if (!yeni) return false;
-    std::string sema = kucukAscii(yeni->sema);
-    if (sema != "http" && sema != "https") return false;
-    auto t = adresCoz(taban);
-    if (!t) return false;
-    if (yeni->ad == "127.0.0.1" || yeni->ad == "localhost") return false;
-    return kucukAscii(yeni->konak) != kucukAscii(t->konak);
 }
 
 void betikCalistiriciAyarla(BetikCalistirici f) { betikCalistirici.ayarla(std::move(f)); }

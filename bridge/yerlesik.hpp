@@ -27,9 +27,6 @@ void sayfaIletisiGorev(std::string mesajMetni, std::function<void()> tamEkranAc,
 // Runs "window.__kavlenAl && window.__kavlenAl(<json>)" in the page; dropped without a runner.
 void sayfayaGonder(const json& ileti);
 
-// Whether `yeniAdres` lies outside the application started at `taban`.
-bool disAdresMi(const std::string& taban, const std::string& yeniAdres);
-
 // The page-script runner: set by the window when ready, cleared at teardown.
 using BetikCalistirici = std::function<void(const std::string& betik)>;
 extern Kanca<void(const std::string& betik)> betikCalistirici;

@@ -83,6 +83,7 @@ namespace kavlen {
     X(g_dbus_connection_call)                                                                  \
     X(g_dbus_connection_call_finish)                                                           \
     X(g_dbus_connection_call_sync)                                                             \
+    X(g_dbus_connection_flush_sync)                                                            \
     X(g_dbus_connection_signal_subscribe)                                                      \
     X(g_variant_new)                                                                           \
     X(g_variant_get)                                                                           \

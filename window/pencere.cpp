@@ -115,6 +115,8 @@ bool tamEkranTercihi(const PencereAyar& ayar) {
     return ayar.TamEkr;
 }
 
+void calisiyorIsaretiniSil() { sil(yolBirlestir({veriKlasoru, calisiyorIsareti})); }
+
 Sonuc<void> pencereSec(const PencereAyar& ayar, const PencereYollari& yollar) {
     const std::string calisiyor = yolBirlestir({veriKlasoru, calisiyorIsareti});
     const std::string cokme = yolBirlestir({veriKlasoru, cokmeIsareti});

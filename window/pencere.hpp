@@ -133,6 +133,8 @@ void oneGetirIstegi();
 bool yerlesikDestekli();
 
 inline constexpr const char* calisiyorIsareti = "yerlesik.calisiyor";
+// The session ends with the window open: no crash to count at the next start.
+void calisiyorIsaretiniSil();
 inline constexpr const char* cokmeIsareti = "yerlesik.cokme";
 inline constexpr const char* kapaliIsareti = "yerlesik.kapali";
 

@@ -1,21 +1,19 @@
 // The embedded web view window on Linux: WebKitGTK bound at run time, the window, the bridge
-// transport, the origin rule, full screen and the window-thread queue.
+// transport and the primitives of the window core over GTK and WebKitGTK.
 #include <dlfcn.h>
 #include <signal.h>
 
-#include <algorithm>
 #include <map>
 #include <mutex>
 #include <system_error>
 
 #include "bridge/yerlesik.hpp"
+#include "core/koken.hpp"
 #include "core/metin.hpp"
 #include "core/ortam.hpp"
 #include "core/platform.hpp"
 #include "core/urun.hpp"
 #include "window/gtk_linux.hpp"
-#include "window/koken.hpp"
-#include "window/test_kancalari.hpp"
 #include "window/yazdirma_linux.hpp"
 
 namespace kavlen {
@@ -45,8 +43,6 @@ constexpr const char* aktarmaBetigi =
 GtkIslevleri islevler;
 GostergeIslevleri gostergeIslevleri;
 bool gostergeVar = false;
-
-std::atomic<std::shared_ptr<yerlesikPencere>> etkinPencere;
 
 // One web context per profile for the life of the process: its data folder stays the same.
 std::map<std::string, WebKitWebContext*> baglamlar;
@@ -104,7 +100,7 @@ bool pencereYoneticisiTamEkranYapar() {
                                                    g().gdk_atom_intern("_NET_WM_STATE_FULLSCREEN", FALSE));
 }
 
-GdkRectangle ekranAlani(yerlesikPencere& p) {
+GdkRectangle ekranAlani(gtkPenceresi& p) {
     GdkRectangle r{0, 0, olaganPencereGenisligi, olaganPencereYuksekligi};
     GdkWindow* w = g().gtk_widget_get_window(tur<GtkWidget>(p.pencere));
     GdkDisplay* ekran = g().gdk_display_get_default();
@@ -115,49 +111,20 @@ GdkRectangle ekranAlani(yerlesikPencere& p) {
 
 // ---- page messages ---------------------------------------------------------------------
 
-void sayfaIletisiniBaslat(std::string metin) {
-    sayfaIletisiGorev(
-        std::move(metin),
-        [] {
-            uiDa([] {
-                if (auto p = etkinPencereAl()) p->tamEkranDegistir();
-            });
-        },
-        [] { pencereKapat(); });
-}
-
 void iletiGeldi(WebKitUserContentManager*, WebKitJavascriptResult* sonuc, gpointer veri) {
-    auto* p = static_cast<yerlesikPencere*>(veri);
+    auto* p = static_cast<gtkPenceresi*>(veri);
     JSCValue* v = g().webkit_javascript_result_get_js_value(sonuc);
     if (!v || !g().jsc_value_is_string(v)) return;
-    const char* adres = p->gorunum ? g().webkit_web_view_get_uri(tur<WebKitWebView>(p->gorunum)) : nullptr;
-    std::string kaynak = adres ? adres : "";
-    // Only the application's own pages reach the dispatcher, whatever the page got to.
-    if (koken(kaynak) != p->koken) {
-        std::string k = koken(kaynak);
-        if (k.empty()) k = kaynak.substr(0, kaynak.find_first_of("?#"));
-        if (std::find(p->reddedilenKokenler.begin(), p->reddedilenKokenler.end(), k) == p->reddedilenKokenler.end()) {
-            p->reddedilenKokenler.push_back(k);
-            gunluk("başka kökenden sayfa iletisi yok sayıldı: %s", k);
-        }
-        return;
-    }
     char* m = g().jsc_value_to_string(v);
     std::string metin = m ? m : "";
     g().g_free(m);
-    sayfaIletisiniBaslat(std::move(metin));
+    p->iletiGeldi(p->simdikiAdres(), std::move(metin));
 }
 
 // ---- navigation --------------------------------------------------------------------------
 
-// An address that leaves the application for the system opener; the same rule as new windows.
-bool disariGider(const yerlesikPencere& p, const std::string& adres) {
-    if (basliyorHarfsiz(adres, "mailto:")) return true;
-    return koken(adres) != p.koken && disAdresMi(p.ayar.Adres, adres);
-}
-
 gboolean politikaKarari(WebKitWebView*, WebKitPolicyDecision* karar, WebKitPolicyDecisionType tur, gpointer veri) {
-    auto* p = static_cast<yerlesikPencere*>(veri);
+    auto* p = static_cast<gtkPenceresi*>(veri);
     if (tur != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && tur != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION)
         return FALSE;
     WebKitNavigationAction* eylem = g().webkit_navigation_policy_decision_get_navigation_action(
@@ -169,8 +136,7 @@ gboolean politikaKarari(WebKitWebView*, WebKitPolicyDecision* karar, WebKitPolic
     WebKitURIRequest* istek = g().webkit_navigation_action_get_request(eylem);
     const char* u = istek ? g().webkit_uri_request_get_uri(istek) : nullptr;
     std::string adres = u ? u : "";
-    if (!disariGider(*p, adres)) return FALSE;
-    disAc(adres);
+    if (!p->disariGonder(adres)) return FALSE;
     g().webkit_policy_decision_ignore(karar);
     return TRUE;
 }
@@ -205,66 +171,42 @@ gboolean sayfaKapatIstegi(WebKitWebView*, gpointer) {
     return TRUE;
 }
 
-const char* surecSonuAdi(WebKitWebProcessTerminationReason neden) {
+SayfaSureciSonu surecSonu(WebKitWebProcessTerminationReason neden) {
     switch (neden) {
-        case WEBKIT_WEB_PROCESS_CRASHED: return "çöktü";
-        case WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT: return "bellek sınırını aştı";
-        default: return "sonlandırıldı";
+        case WEBKIT_WEB_PROCESS_CRASHED: return SayfaSureciSonu::coktu;
+        case WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT: return SayfaSureciSonu::bellekAsti;
+        default: return SayfaSureciSonu::sonlandi;
     }
 }
 
-// The page's process is gone: a blank window helps nobody, so the page comes back.
-void sayfaSureciBitti(WebKitWebView* v, WebKitWebProcessTerminationReason neden, gpointer veri) {
-    auto* p = static_cast<yerlesikPencere*>(veri);
-    ++p->cokmeSayisi;
-    gunluk("yerleşik pencerenin sayfa süreci %s (%d. kez), sayfa yeniden yükleniyor", surecSonuAdi(neden),
-           p->cokmeSayisi);
-    const char* u = g().webkit_web_view_get_uri(v);
-    if (u && koken(u) == p->koken) g().webkit_web_view_reload(v);
-    else g().webkit_web_view_load_uri(v, p->ayar.Adres.c_str());
+void sayfaSureciBitti(WebKitWebView*, WebKitWebProcessTerminationReason neden, gpointer veri) {
+    static_cast<gtkPenceresi*>(veri)->sayfaSureciBitti(surecSonu(neden));
 }
 
 // ---- window events -----------------------------------------------------------------------
 
 gboolean tusBasildi(GtkWidget*, GdkEventKey* e, gpointer veri) {
-    auto* p = static_cast<yerlesikPencere*>(veri);
+    auto* p = static_cast<gtkPenceresi*>(veri);
     if (e->keyval != GDK_KEY_F11) return FALSE;
-    if (!p->f11Basili) {
-        p->f11Basili = true;
-        p->tamEkranDegistir();
-    }
+    p->f11(p->f11Basili);
+    p->f11Basili = true;
     return TRUE;  // the page never sees F11, in kiosk mode too
 }
 
 gboolean tusBirakildi(GtkWidget*, GdkEventKey* e, gpointer veri) {
     if (e->keyval != GDK_KEY_F11) return FALSE;
-    static_cast<yerlesikPencere*>(veri)->f11Basili = false;
+    static_cast<gtkPenceresi*>(veri)->f11Basili = false;
     return TRUE;
 }
 
-// The close request: hide into the tray for the products that live there, else close.
-gboolean kapatmaIstegi(GtkWidget* w, GdkEvent*, gpointer veri) {
-    auto* p = static_cast<yerlesikPencere*>(veri);
-    if (!tepsiUrunu() || p->cikis || p->ayar.Profil != "uygulama") return FALSE;
-    if (!p->tepside) p->tepsiEkle();
-    // No tray on this desktop: a hidden window could never come back.
-    if (!p->tepsiGorunur()) {
-        gunluk("bildirim alanı yok, pencere gizlenmeden kapatılıyor");
-        return FALSE;
-    }
-    g().gtk_widget_hide(w);
-    if (!p->ipucu) {
-        p->ipucu = true;
-        p->balon(etkinUrun().Ad + " çalışmaya devam ediyor",
-                 "Yeni iletiler geldiğinde bildirim alırsınız. Kapatmak için bildirim alanındaki simgenin menüsünden "
-                 "Çıkış'ı seçin.");
-    }
-    return TRUE;
+// The close request: the core hides the window into the tray or lets it close.
+gboolean kapatmaIstegi(GtkWidget*, GdkEvent*, gpointer veri) {
+    return static_cast<gtkPenceresi*>(veri)->kapatmaIstegi() ? TRUE : FALSE;
 }
 
 void pencereGitti(GtkWidget*, gpointer veri) {
-    auto* p = static_cast<yerlesikPencere*>(veri);
-    p->tepsiKaldir();
+    auto* p = static_cast<gtkPenceresi*>(veri);
+    p->gitti();
     p->pencere = nullptr;
     p->gorunum = nullptr;
     if (p->dongu) g().g_main_loop_quit(tur<GMainLoop>(p->dongu));
@@ -272,10 +214,7 @@ void pencereGitti(GtkWidget*, gpointer veri) {
 
 // The session ends or someone asks the program to stop: a real close, not a crash.
 gboolean sonlandirmaSinyali(gpointer veri) {
-    auto* p = static_cast<yerlesikPencere*>(veri);
-    gunluk("sonlandırma isteği alındı, pencere kapatılıyor");
-    p->cikis = true;
-    if (p->pencere) g().gtk_widget_destroy(tur<GtkWidget>(p->pencere));
+    static_cast<gtkPenceresi*>(veri)->sonlandirmaIstegi();
     return G_SOURCE_CONTINUE;
 }
 
@@ -299,7 +238,7 @@ WebKitWebContext* baglamAl(const std::string& profil) {
     return b;
 }
 
-WebKitUserContentManager* icerikYoneticisi(yerlesikPencere& p) {
+WebKitUserContentManager* icerikYoneticisi(gtkPenceresi& p) {
     WebKitUserContentManager* y = g().webkit_user_content_manager_new();
     baglan(y, (std::string("script-message-received::") + iletiKanali).c_str(), iletiGeldi, &p);
     (void)g().webkit_user_content_manager_register_script_message_handler_in_world(y, iletiKanali, kopruDunyasi);
@@ -324,10 +263,6 @@ void simgeKoy(GtkWidget* w) {
     if (GdkPixbuf* r = tamam ? g().gdk_pixbuf_loader_get_pixbuf(y) : nullptr) g().gtk_window_set_icon(GTK_WINDOW(w), r);
     g().g_object_unref(y);
 }
-
-struct EtkinTemizle {
-    ~EtkinTemizle() { etkinPencere.store(nullptr); }
-};
 
 }  // namespace
 
@@ -370,35 +305,69 @@ const GtkIslevleri& gtk() { return islevler; }
 
 const GostergeIslevleri* gosterge() { return gostergeVar ? &gostergeIslevleri : nullptr; }
 
-std::shared_ptr<yerlesikPencere> etkinPencereAl() { return etkinPencere.load(); }
+// ---- primitives ------------------------------------------------------------------------------
 
-// ---- yerlesikPencere -----------------------------------------------------------------------
-
-void yerlesikPencere::uiDa(std::function<void()> is) {
-    {
-        std::lock_guard l(kuyrukKlt);
-        kuyruk.push_back(std::move(is));
-    }
+void gtkPenceresi::uyandir() {
     g().g_idle_add_full(G_PRIORITY_DEFAULT, kuyrukIdle, new std::weak_ptr<yerlesikPencere>(weak_from_this()),
                         zayifSil);
 }
 
-void yerlesikPencere::kuyruguCalistir() {
-    std::vector<std::function<void()>> al;
-    {
-        std::lock_guard l(kuyrukKlt);
-        al.swap(kuyruk);
-    }
-    for (auto& f : al) try {
-            if (f) f();
-        } catch (...) {
-        }
+// Through the queue, also on the window thread: a close asked before the loop runs must find
+// the loop running when the window goes.
+void gtkPenceresi::kapatIste() {
+    auto p = std::static_pointer_cast<gtkPenceresi>(shared_from_this());
+    uiDa([p] {
+        if (p->pencere) g().gtk_widget_destroy(tur<GtkWidget>(p->pencere));
+    });
 }
 
-void yerlesikPencere::tamEkranUygula(bool ac) {
+void gtkPenceresi::ilkGosterim() { g().gtk_widget_show_all(tur<GtkWidget>(pencere)); }
+
+void gtkPenceresi::buyut() { g().gtk_window_maximize(GTK_WINDOW(pencere)); }
+
+void gtkPenceresi::gizle() {
+    if (pencere) g().gtk_widget_hide(tur<GtkWidget>(pencere));
+}
+
+void gtkPenceresi::goster() {
+    if (pencere) g().gtk_widget_show(tur<GtkWidget>(pencere));
+}
+
+void gtkPenceresi::oneAl() {
+    if (pencere) g().gtk_window_present(GTK_WINDOW(pencere));
+}
+
+void gtkPenceresi::gorunumuAc() {
+    if (gorunum) g().gtk_widget_grab_focus(tur<GtkWidget>(gorunum));
+}
+
+void gtkPenceresi::baslikYaz(const std::string& metin) {
+    if (pencere) g().gtk_window_set_title(GTK_WINDOW(pencere), metin.c_str());
+}
+
+void gtkPenceresi::yukle(const std::string& adres) {
+    if (gorunum) g().webkit_web_view_load_uri(tur<WebKitWebView>(gorunum), adres.c_str());
+}
+
+void gtkPenceresi::yenile() {
+    if (gorunum) g().webkit_web_view_reload(tur<WebKitWebView>(gorunum));
+}
+
+std::string gtkPenceresi::simdikiAdres() {
+    const char* u = gorunum ? g().webkit_web_view_get_uri(tur<WebKitWebView>(gorunum)) : nullptr;
+    return u ? u : "";
+}
+
+void gtkPenceresi::betikYurut(const std::string& betik) {
+    if (gorunum)
+        g().webkit_web_view_evaluate_javascript(tur<WebKitWebView>(gorunum), betik.data(),
+                                                static_cast<gssize>(betik.size()), nullptr, nullptr, nullptr, nullptr,
+                                                nullptr);
+}
+
+void gtkPenceresi::tamEkranYerlesimi(bool ac) {
     if (!pencere) return;
     auto* w = GTK_WINDOW(pencere);
-    tamEkran = ac;
     if (ac) {
         if (pencereYoneticisiTamEkranYapar()) {
             g().gtk_window_fullscreen(w);
@@ -422,21 +391,9 @@ void yerlesikPencere::tamEkranUygula(bool ac) {
         }
         g().gtk_window_maximize(w);
     }
-    if (ayar.Profil == "uygulama") {
-        sayfaTamEkran = ac;
-        sayfaKiosk = ayar.Kiosk;
-        sayfayaGonder(json{{"olay", "tamekran"}, {"v", ac}, {"kiosk", ayar.Kiosk}});
-    }
-}
-
-void yerlesikPencere::tamEkranDegistir() {
-    if (ayar.Kiosk) return;
-    tamEkranUygula(!tamEkran);
 }
 
 // ---- the window contract -------------------------------------------------------------------
-
-bool yerlesikDestekli() { return true; }
 
 YerlesikSonuc yerlesikCalistir(const PencereAyar& ayar) {
     PencereAcilisi acilis;
@@ -446,9 +403,7 @@ YerlesikSonuc yerlesikCalistir(const PencereAyar& ayar) {
         // The browser mode's log line names the cause too.
         return std::unexpected(YerlesikHata{YerlesikHata::Tur::yok, Hata{neden}});
     }
-    auto p = std::make_shared<yerlesikPencere>();
-    p->ayar = ayar;
-    p->koken = koken(ayar.Adres);
+    auto p = std::make_shared<gtkPenceresi>(ayar);
     WebKitWebContext* baglam = baglamAl(ayar.Profil);
     WebKitUserContentManager* icerik = icerikYoneticisi(*p);
     auto* gorunum = static_cast<WebKitWebView*>(g().g_object_new(
@@ -463,8 +418,7 @@ YerlesikSonuc yerlesikCalistir(const PencereAyar& ayar) {
             ayarlar, (std::string(ua) + " KavlenMasaustu/" + masaustuSurum + " (" + etkinUrun().Kod + ")").c_str());
 
     GtkWidget* w = g().gtk_window_new(GTK_WINDOW_TOPLEVEL);
-    std::string baslik = ayar.Baslik.empty() ? etkinUrun().Ad : ayar.Baslik;
-    g().gtk_window_set_title(GTK_WINDOW(w), baslik.c_str());
+    g().gtk_window_set_title(GTK_WINDOW(w), p->baslikMetni().c_str());
     PencereBoyutu boyut = pencereBoyutu(ayar);
     g().gtk_window_set_default_size(GTK_WINDOW(w), boyut.genislik, boyut.yukseklik);
     simgeKoy(w);
@@ -474,7 +428,7 @@ YerlesikSonuc yerlesikCalistir(const PencereAyar& ayar) {
     GMainLoop* dongu = g().g_main_loop_new(nullptr, FALSE);
     p->dongu = dongu;
 
-    yerlesikPencere* ham = p.get();
+    gtkPenceresi* ham = p.get();
     baglan(gorunum, "decide-policy", politikaKarari, ham);
     baglan(gorunum, "create", yeniPencere, ham);
     baglan(gorunum, "close", sayfaKapatIstegi, ham);
@@ -489,77 +443,22 @@ YerlesikSonuc yerlesikCalistir(const PencereAyar& ayar) {
         g().g_unix_signal_add_full(G_PRIORITY_DEFAULT, SIGINT, sonlandirmaSinyali, ham, nullptr),
     };
 
-    etkinPencere.store(p);
-    EtkinTemizle temizle;
+    EtkinPencere yayin(p);
+    p->acik = true;
     if (kapatmaIstendi()) pencereKapat();
-    std::weak_ptr<yerlesikPencere> zayif = p;
-    betikCalistiriciAyarla([zayif](const std::string& betik) {
-        if (auto q = zayif.lock())
-            q->uiDa([q, betik] {
-                if (q->gorunum)
-                    g().webkit_web_view_evaluate_javascript(tur<WebKitWebView>(q->gorunum), betik.data(),
-                                                            static_cast<gssize>(betik.size()), nullptr, nullptr,
-                                                            nullptr, nullptr, nullptr);
-            });
-    });
-
+    p->betikCalistiriciKur();
     yazdirmaBagla(p);
-
-    g().gtk_widget_show_all(w);
-    p->tamEkranUygula(tamEkranTercihi(ayar));
-    if (!p->tamEkran) g().gtk_window_maximize(GTK_WINDOW(w));
-    g().gtk_window_present(GTK_WINDOW(w));
-    g().gtk_widget_grab_focus(GTK_WIDGET(gorunum));
-    if (tepsiUrunu() && ayar.Profil == "uygulama") p->tepsiEkle();
-    g().webkit_web_view_load_uri(gorunum, ayar.Adres.c_str());
-    gunluk("yerleşik pencere açıldı (WebKitGTK)");
+    p->ac();
 
     g().g_main_loop_run(dongu);
 
     for (guint s : sinyaller)
         if (s) g().g_source_remove(s);
-    betikCalistiriciAyarla(nullptr);
-    sayfaYazdirmayiKaldir();
-    seriHepsiniKapat();
+    p->kapanis();
     // Work queued for this window after it closed is dropped with it.
     p->dongu = nullptr;
     g().g_main_loop_unref(dongu);
     return {};
 }
-
-bool uiDa(std::function<void()> is) {
-    auto p = etkinPencere.load();
-    if (!p) return false;
-    p->uiDa(std::move(is));
-    return true;
-}
-
-void oneGetirIstegi() {
-    // A browser's application window belongs to the browser; nothing here can raise it.
-    if (!uiDa([] {
-            if (auto p = etkinPencereAl()) p->one();
-        }))
-        gunluk("öne getirilecek yerleşik pencere yok (tarayıcı penceresi öne getirilemiyor)");
-}
-
-void pencereKapat() {
-    kapatmaIsteginiKaydet();
-    if (auto p = etkinPencere.load()) {
-        p->cikis = true;
-        p->uiDa([p] {
-            if (p->pencere) g().gtk_widget_destroy(tur<GtkWidget>(p->pencere));
-        });
-    }
-    tarayiciKapat();
-}
-
-namespace test {
-
-void* etkinPencereTutamagi() {
-    auto p = etkinPencere.load();
-    return p ? p->pencere : nullptr;
-}
-
-}  // namespace test
 
 }  // namespace kavlen

@@ -1,5 +1,5 @@
-// The embedded web view window: start, readiness, window procedure, message pumps and
-// the window-thread queue.
+// The embedded web view window on Windows: the runtime's start and readiness, the window
+// procedure, message pumps and the primitives of the window core over Win32 and WebView2.
 #include <windows.h>
 #include <objbase.h>
 #include <dwmapi.h>
@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "bridge/yerlesik.hpp"
+#include "core/koken.hpp"
 #include "core/metin.hpp"
 #include "core/ortam.hpp"
 #include "core/platform.hpp"
@@ -20,7 +21,6 @@
 #include "core/urun.hpp"
 #include "core/windows_yardim.hpp"
 #include "window/tepsi_windows.hpp"
-#include "window/koken.hpp"
 #include "window/test_kancalari.hpp"
 #include "window/webview2_windows.hpp"
 #include "window/yerlesik_windows.hpp"
@@ -53,7 +53,6 @@ TembelIslev<BOOL(DPI_AWARENESS_CONTEXT)> dpiBaglamiAyarla{L"user32.dll", "SetPro
 constexpr U evet = 1, hayir = 0, bos = 0;
 constexpr std::uint32_t f11 = VK_F11;
 
-std::atomic<std::shared_ptr<yerlesikPencere>> etkinPencere;
 std::atomic<long long> hazirlikSiniriMs{std::chrono::milliseconds(hazirlikSiniriOlagan).count()};
 std::atomic<long long> betikKaydiSiniriMs{std::chrono::milliseconds(betikKaydiSiniriOlagan).count()};
 std::atomic<int> sinifKayitlari{0};
@@ -70,7 +69,7 @@ std::string hrMetni(std::uint32_t hr) {
     std::snprintf(t, sizeof t, "0x%08X", static_cast<unsigned>(hr));
     return t;
 }
-HWND tutamak(const yerlesikPencere& p) { return static_cast<HWND>(p.hwnd.load()); }
+HWND pencereHwnd(const windowsPenceresi& p) { return static_cast<HWND>(p.hwnd.load()); }
 
 // The embedded window is not available, for this reason (logged here and named again where
 // the browser mode takes over).
@@ -159,7 +158,7 @@ void surecHazirla(const PencereAyar& ayar) {
 }
 
 // The hidden top-level window of the record, with the dark title bar asked for.
-HWND pencereOlustur(yerlesikPencere& p) {
+HWND pencereOlustur(windowsPenceresi& p) {
     std::string baslik = p.ayar.Baslik.empty() ? etkinUrun().Ad : p.ayar.Baslik;
     PencereBoyutu boyut = pencereBoyutu(p.ayar);
     HWND h = CreateWindowExW(0, reinterpret_cast<const wchar_t*>(pencereSinifi.c_str()), genis(baslik).c_str(),
@@ -176,7 +175,7 @@ HWND pencereOlustur(yerlesikPencere& p) {
 
 // The base settings every runtime has; the user agent (Settings2) and the browser's own
 // accelerator keys (Settings3) only where the runtime offers those interfaces.
-void ayarlariUygula(yerlesikPencere& p) {
+void ayarlariUygula(windowsPenceresi& p) {
     void* ayarP = nullptr;
     (void)p.wv->cagir(wvY::GetSettings, {reinterpret_cast<void**>(&ayarP)});
     comSahip ay = comSahip::devral(ayarP);
@@ -200,62 +199,42 @@ void ayarlariUygula(yerlesikPencere& p) {
                           {m + " KavlenMasaustu/" + masaustuSurum + " (" + etkinUrun().Kod + ")"});
 }
 
-void tamEkranDegistirKuyrukta() {
-    uiDa([] {
-        if (auto p = etkinPencereAl()) p->tamEkranDegistir();
-    });
-}
-
-// Page messages are dispatched only from the application's own origin: a site the window
-// was led to must not reach the ports, scales or window settings.
-isleyici* mesajIsleyicisi(std::shared_ptr<yerlesikPencere> p) {
+// Page messages go to the core's origin gate with the address of the document that sent them.
+isleyici* mesajIsleyicisi(std::shared_ptr<windowsPenceresi> p) {
     return yeniIsleyici(iidMesaj, [p](U, U arg) -> U {
         void* k = nullptr;
         (void)nesne(arg)->cagir(mesajY::GetSource, {&k});
         std::string kaynak = comMetin(k);
-        if (!ayniKoken(kaynak, p->ayar.Adres)) {
-            std::string kk = koken(kaynak);
-            if (p->yabanciKokenler.insert(kk).second)
-                gunluk("başka kaynaktan gelen sayfa iletisi yok sayıldı: %s", kk.empty() ? kaynak.c_str() : kk.c_str());
-            return 0;
-        }
         void* j = nullptr;
         (void)nesne(arg)->cagir(mesajY::GetWebMessageAsJson, {&j});
-        sayfaIletisiGorev(comMetin(j), tamEkranDegistirKuyrukta, [] { pencereKapat(); });
+        p->iletiGeldi(kaynak, comMetin(j));
         return 0;
     });
 }
 
-isleyici* yeniPencereIsleyicisi(std::string taban) {
-    return yeniIsleyici(iidYeniPencere, [taban = std::move(taban)](U, U arg) -> U {
+isleyici* yeniPencereIsleyicisi(std::shared_ptr<windowsPenceresi> p) {
+    return yeniIsleyici(iidYeniPencere, [p](U, U arg) -> U {
         void* u = nullptr;
         (void)nesne(arg)->cagir(yeniY::GetUri, {&u});
-        std::string adres = comMetin(u);
-        if (disAdresMi(taban, adres)) {
-            disAc(adres);
-            (void)nesne(arg)->cagir(yeniY::PutHandled, {evet});
-        }
+        if (p->disariGonder(comMetin(u))) (void)nesne(arg)->cagir(yeniY::PutHandled, {evet});
         return 0;
     });
 }
 
-// A top-level navigation to another site goes to the system browser; the window stays on
-// the application.
-isleyici* gezinmeIsleyicisi(std::string taban) {
-    return yeniIsleyici(iidGezinme, [taban = std::move(taban)](U, U arg) -> U {
+// A top-level navigation the core's rule sends out is cancelled; the window stays where it is.
+isleyici* gezinmeIsleyicisi(std::shared_ptr<windowsPenceresi> p) {
+    return yeniIsleyici(iidGezinme, [p](U, U arg) -> U {
         void* u = nullptr;
         (void)nesne(arg)->cagir(gezinmeY::GetUri, {&u});
         std::string adres = comMetin(u);
-        if (!ayniKoken(adres, taban) && disAdresMi(taban, adres)) {
-            (void)nesne(arg)->cagir(gezinmeY::PutCancel, {evet});
-            disAc(adres);
-        }
+        if (p->disariGonder(adres)) (void)nesne(arg)->cagir(gezinmeY::PutCancel, {evet});
+        else p->sonAdres = adres;
         return 0;
     });
 }
 
-isleyici* tusIsleyicisi() {
-    return yeniIsleyici(iidTus, [](U, U arg) -> U {
+isleyici* tusIsleyicisi(std::shared_ptr<windowsPenceresi> p) {
+    return yeniIsleyici(iidTus, [p](U, U arg) -> U {
         std::uint32_t tur = 1, kod = 0, lp = 0;
         (void)nesne(arg)->cagir(tusY::GetKeyEventKind, {&tur});
         (void)nesne(arg)->cagir(tusY::GetVirtualKey, {&kod});
@@ -263,25 +242,24 @@ isleyici* tusIsleyicisi() {
         (void)nesne(arg)->cagir(tusY::PutHandled, {evet});
         // A held key repeats its key-down; only the first press toggles.
         (void)nesne(arg)->cagir(tusY::GetKeyEventLParam, {&lp});
-        if (!(lp & tusTekrariBiti)) tamEkranDegistirKuyrukta();
+        bool tekrar = (lp & tusTekrariBiti) != 0;
+        p->uiDa([p, tekrar] { p->f11(tekrar); });
         return 0;
     });
 }
 
-// A render process that died or hangs costs a reload; a dead browser process takes the
+// A page process that died or hangs goes to the core; a dead browser process takes the
 // runtime with it, so the window ends as a crash and is opened again.
-isleyici* surecHatasiIsleyicisi(std::shared_ptr<yerlesikPencere> p) {
+isleyici* surecHatasiIsleyicisi(std::shared_ptr<windowsPenceresi> p) {
     return yeniIsleyici(iidSurecHatasi, [p](U, U arg) -> U {
         std::uint32_t tur = 0;
         (void)nesne(arg)->cagir(surecY::GetProcessFailedKind, {&tur});
         if (tur == gorunturSureciBitti || tur == gorunturSureciYanitsiz) {
-            gunluk("WebView2 sayfa süreci %s (tür %d), sayfa yeniden yükleniyor",
-                   tur == gorunturSureciBitti ? "sonlandı" : "yanıt vermiyor", static_cast<int>(tur));
-            if (p->wv) (void)p->wv->cagir(wvY::Reload);
+            p->sayfaSureciBitti(tur == gorunturSureciBitti ? SayfaSureciSonu::sonlandi : SayfaSureciSonu::yanitsiz);
         } else if (tur == tarayiciSureciBitti) {
             gunluk("WebView2 tarayıcı süreci sonlandı (tür %d), pencere yeniden açılıyor", static_cast<int>(tur));
             p->cokme = true;
-            if (HWND h = tutamak(*p)) DestroyWindow(h);
+            if (HWND h = pencereHwnd(*p)) DestroyWindow(h);
         } else {
             gunluk("WebView2 yardımcı süreci sonlandı (tür %d)", static_cast<int>(tur));
         }
@@ -289,7 +267,7 @@ isleyici* surecHatasiIsleyicisi(std::shared_ptr<yerlesikPencere> p) {
     });
 }
 
-isleyici* betikKaydiIsleyicisi(std::shared_ptr<yerlesikPencere> p) {
+isleyici* betikKaydiIsleyicisi(std::shared_ptr<windowsPenceresi> p) {
     return yeniIsleyici(iidBetikEklendi, [p](U sonuc, U) -> U {
         p->betikKaydi = static_cast<std::uint32_t>(sonuc);
         return 0;
@@ -297,14 +275,14 @@ isleyici* betikKaydiIsleyicisi(std::shared_ptr<yerlesikPencere> p) {
 }
 
 // Settings, user agent, bridge script and the event handlers.
-void webGorunumuKur(const std::shared_ptr<yerlesikPencere>& sp) {
-    yerlesikPencere& p = *sp;
+void webGorunumuKur(const std::shared_ptr<windowsPenceresi>& sp) {
+    windowsPenceresi& p = *sp;
     ayarlariUygula(p);
     auto r = p.wv->cagir(wvY::AddScriptOnDocumentCreated, {kopruBetigiUret(), betikKaydiIsleyicisi(sp)});
     if (comBasarisiz(r)) p.betikKaydi = r ? static_cast<std::uint32_t>(*r) : static_cast<std::uint32_t>(E_FAIL);
     (void)p.wv->cagir(wvY::AddWebMessageReceived, {mesajIsleyicisi(sp), &belirtec});
-    (void)p.wv->cagir(wvY::AddNewWindowRequested, {yeniPencereIsleyicisi(p.ayar.Adres), &belirtec});
-    (void)p.wv->cagir(wvY::AddNavigationStarting, {gezinmeIsleyicisi(p.ayar.Adres), &belirtec});
+    (void)p.wv->cagir(wvY::AddNewWindowRequested, {yeniPencereIsleyicisi(sp), &belirtec});
+    (void)p.wv->cagir(wvY::AddNavigationStarting, {gezinmeIsleyicisi(sp), &belirtec});
     (void)p.wv->cagir(wvY::AddWindowCloseRequested, {yeniIsleyici(iidKapatIstegi,
                                                                   [](U, U) -> U {
                                                                       pencereKapat();
@@ -312,7 +290,7 @@ void webGorunumuKur(const std::shared_ptr<yerlesikPencere>& sp) {
                                                                   }),
                                                      &belirtec});
     (void)p.wv->cagir(wvY::AddProcessFailed, {surecHatasiIsleyicisi(sp), &belirtec});
-    (void)p.ctrl->cagir(ctrlY::AddAcceleratorKeyPressed, {tusIsleyicisi(), &belirtec});
+    (void)p.ctrl->cagir(ctrlY::AddAcceleratorKeyPressed, {tusIsleyicisi(sp), &belirtec});
     p.boyutla();
 }
 
@@ -320,7 +298,7 @@ void webGorunumuKur(const std::shared_ptr<yerlesikPencere>& sp) {
 
 // The two ready handlers; they keep the record, as the runtime may still call them after a
 // failed start. Objects handed to Invoke are only lent: the host adds its own reference.
-isleyici* denetleyiciHazirIsleyicisi(std::shared_ptr<yerlesikPencere> p) {
+isleyici* denetleyiciHazirIsleyicisi(std::shared_ptr<windowsPenceresi> p) {
     return yeniIsleyici(iidDenetleyiciHazir, [p](U sonuc, U c) -> U {
         if (p->bitti) return 0;
         if (comBasarisiz(sonuc) || !c) {
@@ -342,7 +320,7 @@ isleyici* denetleyiciHazirIsleyicisi(std::shared_ptr<yerlesikPencere> p) {
     });
 }
 
-isleyici* ortamHazirIsleyicisi(std::shared_ptr<yerlesikPencere> p, isleyici* denetleyiciHazir) {
+isleyici* ortamHazirIsleyicisi(std::shared_ptr<windowsPenceresi> p, isleyici* denetleyiciHazir) {
     return yeniIsleyici(iidOrtamHazir, [p, denetleyiciHazir](U sonuc, U e) -> U {
         if (p->bitti) return 0;
         if (comBasarisiz(sonuc) || !e) {
@@ -361,7 +339,7 @@ isleyici* ortamHazirIsleyicisi(std::shared_ptr<yerlesikPencere> p, isleyici* den
 
 // Asks the runtime for the environment with this window's own user data folder; the call's
 // result.
-HRESULT calismaZamaniniBaslat(const std::shared_ptr<yerlesikPencere>& p, const WebView2Girisi& giris) {
+HRESULT calismaZamaniniBaslat(const std::shared_ptr<windowsPenceresi>& p, const WebView2Girisi& giris) {
     const std::string veriYolu = yolBirlestir({veriKlasoru, "WebView2-" + p->ayar.Profil});
     (void)klasorOlustur(veriYolu);
     auto* ortamHazir = ortamHazirIsleyicisi(p, denetleyiciHazirIsleyicisi(p));
@@ -370,7 +348,7 @@ HRESULT calismaZamaniniBaslat(const std::shared_ptr<yerlesikPencere>& p, const W
 
 // Pumps messages until the handlers report, at most the readiness limit; then, briefly,
 // until the bridge script's registration is confirmed, so the first page has the bridge.
-YerlesikSonuc hazirligiBekle(yerlesikPencere& p) {
+YerlesikSonuc hazirligiBekle(windowsPenceresi& p) {
     const auto son = std::chrono::steady_clock::now() + std::chrono::milliseconds(hazirlikSiniriMs.load());
     for (;;) {
         if (auto s = p.hazir.dene()) {
@@ -388,63 +366,26 @@ YerlesikSonuc hazirligiBekle(yerlesikPencere& p) {
     return {};
 }
 
-// The page-script runner for sayfayaGonder; scripts run on the window thread, and a script
-// that did not run leaves one log line per kind of failure.
-void betikCalistiriciKur(const std::shared_ptr<yerlesikPencere>& p) {
-    auto* sonuc = yeniIsleyici(iidBetikCalisti, [p](U hr, U) -> U {
+// The result handler of the page scripts: a script that did not run leaves one log line per
+// kind of failure.
+void betikSonucunuKur(const std::shared_ptr<windowsPenceresi>& p) {
+    p->betikSonucu = yeniIsleyici(iidBetikCalisti, [p](U hr, U) -> U {
         auto kod = static_cast<std::uint32_t>(hr);
         if (comBasarisiz(hr) && p->betikHatalari.insert(kod).second)
             gunluk("sayfaya betik çalıştırılamadı (%s)", hrMetni(kod));
         return 0;
     });
-    std::weak_ptr<yerlesikPencere> zayif = p;
-    betikCalistiriciAyarla([zayif, sonuc](const std::string& betik) {
-        if (auto q = zayif.lock())
-            q->uiDa([q, betik, sonuc] {
-                if (q->wv && !q->bitti) (void)q->wv->cagir(wvY::ExecuteScript, {betik, sonuc});
-            });
-    });
-}
-
-void gosterVeAc(yerlesikPencere& p) {
-    HWND h = tutamak(p);
-    p.sistemMenusuKur();
-    p.tamEkranUygula(tamEkranTercihi(p.ayar));
-    if (!p.tamEkran) ShowWindow(h, SW_MAXIMIZE);
-    SetForegroundWindow(h);
-    if (tepsiUrunu() && p.ayar.Profil == "uygulama") p.tepsiEkle();
-    (void)p.ctrl->cagir(ctrlY::PutIsVisible, {evet});
-    (void)p.wv->cagir(wvY::Navigate, {p.ayar.Adres});
-    gunluk("yerleşik pencere açıldı (WebView2)");
 }
 
 // ---- window procedure ------------------------------------------------------------------------
 
-LRESULT pencereKapatIstegi(yerlesikPencere& p, HWND h) {
-    if (!tepsiUrunu() || p.cikis || p.ayar.Profil != "uygulama") {
-        DestroyWindow(h);
-        return 0;
-    }
-    if (!p.tepside) p.tepsiEkle();
-    // Hidden without an icon the window could not be reached; it waits on the taskbar until
-    // the shell takes the icon.
-    ShowWindow(h, tepsiSimgesiVar(p) ? SW_HIDE : SW_MINIMIZE);
-    if (!p.ipucu) {
-        p.ipucu = true;
-        p.balon(etkinUrun().Ad + " çalışmaya devam ediyor",
-                "Yeni iletiler geldiğinde bildirim alırsınız. Kapatmak için saat yanındaki simgeye sağ tıklayıp "
-                "Çıkış'ı seçin.");
-    }
-    return 0;
-}
-
 LRESULT CALLBACK wndProc(HWND h, UINT m, WPARAM a, LPARAM b) {
     try {
-        auto p = etkinPencere.load();
-        if (!p || tutamak(*p) != h) return DefWindowProcW(h, m, a, b);
+        auto p = windowsPenceresiAl();
+        if (!p || pencereHwnd(*p) != h) return DefWindowProcW(h, m, a, b);
         switch (m) {
             case WM_DESTROY:
-                p->tepsiKaldir();
+                p->gitti();
                 if (p->ctrl) (void)p->ctrl->cagir(ctrlY::Close);
                 // Only the running message loop waits for the quit message; left over from a
                 // failed start it would close the next message box at once.
@@ -460,26 +401,24 @@ LRESULT CALLBACK wndProc(HWND h, UINT m, WPARAM a, LPARAM b) {
                 if (p->ctrl) (void)p->ctrl->cagir(ctrlY::MoveFocus, {0});
                 break;
             case WM_CLOSE:
-                return pencereKapatIstegi(*p, h);
+                if (!p->kapatmaIstegi()) DestroyWindow(h);
+                return 0;
             case WM_ENDSESSION:
-                if (a) {
-                    std::error_code ec;
-                    std::filesystem::remove(yol(yolBirlestir({veriKlasoru, calisiyorIsareti})), ec);
-                }
+                if (a) calisiyorIsaretiniSil();
                 break;
             case WM_KEYDOWN:
                 if (a == f11) {
-                    if (!p->ayar.Kiosk && !(b & tusTekrariBiti)) p->tamEkranUygula(!p->tamEkran);
+                    p->f11((b & tusTekrariBiti) != 0);
                     return 0;
                 }
                 break;
             case WM_SYSCOMMAND:
                 if ((a & 0xFFF0) == tamEkranKomutu) {
-                    if (!p->ayar.Kiosk) p->tamEkranUygula(!p->tamEkran);
+                    p->tamEkranDegistir();
                     return 0;
                 }
                 if ((a & 0xFFF0) == ayarlarKomutu) {
-                    sayfayaGonder(json{{"olay", "ayarlar"}});
+                    p->ayarlarAc();
                     return 0;
                 }
                 break;
@@ -500,15 +439,10 @@ LRESULT CALLBACK wndProc(HWND h, UINT m, WPARAM a, LPARAM b) {
     }
 }
 
-// Clears the published window on every way out of the run.
-struct EtkinTemizle {
-    ~EtkinTemizle() { etkinPencere.store(nullptr); }
-};
-
 // A start that failed after the window was made: the window goes, its messages are handled.
-YerlesikSonuc basarisizBaslangic(yerlesikPencere& p, YerlesikSonuc neden) {
+YerlesikSonuc basarisizBaslangic(windowsPenceresi& p, YerlesikSonuc neden) {
     p.bitti = true;
-    DestroyWindow(tutamak(p));
+    DestroyWindow(pencereHwnd(p));
     mesajlariBosalt();
     p.comBirak();
     MSG m;
@@ -519,46 +453,65 @@ YerlesikSonuc basarisizBaslangic(yerlesikPencere& p, YerlesikSonuc neden) {
 
 }  // namespace
 
-std::shared_ptr<yerlesikPencere> etkinPencereAl() { return etkinPencere.load(); }
+// ---- primitives ------------------------------------------------------------------------------
 
-void yerlesikPencere::uiDa(std::function<void()> is) {
-    {
-        std::lock_guard l(kuyrukKlt);
-        kuyruk.push_back(std::move(is));
-    }
-    PostMessageW(static_cast<HWND>(hwnd.load()), kuyrukMesaji, 0, 0);
+void windowsPenceresi::uyandir() { PostMessageW(static_cast<HWND>(hwnd.load()), kuyrukMesaji, 0, 0); }
+
+void windowsPenceresi::kapatIste() { PostMessageW(static_cast<HWND>(hwnd.load()), WM_CLOSE, 0, 0); }
+
+void windowsPenceresi::ilkGosterim() { sistemMenusuKur(); }
+
+void windowsPenceresi::buyut() { ShowWindow(pencereHwnd(*this), SW_MAXIMIZE); }
+
+// Hidden without an icon the window could not be reached; it waits on the taskbar until the
+// shell takes the icon.
+void windowsPenceresi::gizle() { ShowWindow(pencereHwnd(*this), tepsiSimgesiVar(*this) ? SW_HIDE : SW_MINIMIZE); }
+
+// SW_RESTORE would also take a maximized window, hidden in the tray, down to its normal size;
+// only a minimized one is restored (to maximized again when it was so).
+void windowsPenceresi::goster() {
+    HWND h = pencereHwnd(*this);
+    ShowWindow(h, IsIconic(h) ? SW_RESTORE : SW_SHOW);
 }
 
-void yerlesikPencere::kuyruguCalistir() {
-    std::vector<std::function<void()>> al;
-    {
-        std::lock_guard l(kuyrukKlt);
-        al.swap(kuyruk);
-    }
-    for (auto& f : al) try {
-            if (f) f();
-        } catch (...) {
-        }
+void windowsPenceresi::oneAl() { SetForegroundWindow(pencereHwnd(*this)); }
+
+void windowsPenceresi::gorunumuAc() {
+    if (ctrl) (void)ctrl->cagir(ctrlY::PutIsVisible, {evet});
 }
 
-void yerlesikPencere::boyutla() {
+void windowsPenceresi::baslikYaz(const std::string& metin) { SetWindowTextW(pencereHwnd(*this), genis(metin).c_str()); }
+
+void windowsPenceresi::yukle(const std::string& adres) {
+    if (!wv || bitti) return;
+    sonAdres = adres;
+    (void)wv->cagir(wvY::Navigate, {adres});
+}
+
+void windowsPenceresi::yenile() {
+    if (wv && !bitti) (void)wv->cagir(wvY::Reload);
+}
+
+void windowsPenceresi::betikYurut(const std::string& betik) {
+    if (wv && !bitti) (void)wv->cagir(wvY::ExecuteScript, {betik, betikSonucu});
+}
+
+void windowsPenceresi::boyutla() {
     if (!ctrl) return;
     RECT r{};
-    GetClientRect(tutamak(*this), &r);
+    GetClientRect(pencereHwnd(*this), &r);
     rect k{r.left, r.top, r.right, r.bottom};
     (void)ctrl->cagir(ctrlY::PutBounds, {&k});
 }
 
 // The controller was closed with the window (WM_DESTROY); then the controller, the web view
 // and last the environment, as the runtime's documentation orders it.
-void yerlesikPencere::comBirak() {
+void windowsPenceresi::comBirak() {
     bitti = true;
     ctrl.birak();
     wv.birak();
     ortam.birak();
 }
-
-bool yerlesikDestekli() { return true; }
 
 YerlesikSonuc yerlesikCalistir(const PencereAyar& ayar) {
     PencereAcilisi acilis;
@@ -576,10 +529,8 @@ YerlesikSonuc yerlesikCalistir(const PencereAyar& ayar) {
     }
     surecHazirla(ayar);
 
-    auto p = std::make_shared<yerlesikPencere>();
-    p->ayar = ayar;
-    etkinPencere.store(p);
-    EtkinTemizle temizle;
+    auto p = std::make_shared<windowsPenceresi>(ayar);
+    EtkinPencere yayin(p);
 
     if (!pencereOlustur(*p)) return yok("pencere oluşturulamadı (" + std::to_string(GetLastError()) + ")");
     if (HRESULT hr = calismaZamaniniBaslat(p, *giris); FAILED(hr))
@@ -589,43 +540,20 @@ YerlesikSonuc yerlesikCalistir(const PencereAyar& ayar) {
 
     if (p->cokme) return basarisizBaslangic(*p, std::unexpected(YerlesikHata{YerlesikHata::Tur::cokme, Hata{yerlesikCokmeMetni}}));
 
-    betikCalistiriciKur(p);
+    betikSonucunuKur(p);
+    p->betikCalistiriciKur();
     yazdirmaBagla(p);
-    gosterVeAc(*p);
+    p->ac();
     // A close during the start would have ended the window under the runtime's start; it is
     // kept until now and handled as a close of the open window.
     p->acik = true;
     if (kapatmaIstendi()) pencereKapat();
     mesajDongusu();
 
-    betikCalistiriciAyarla(nullptr);
-    sayfaYazdirmayiKaldir();
-    seriHepsiniKapat();
+    p->kapanis();
     p->comBirak();
     if (p->cokme) return std::unexpected(YerlesikHata{YerlesikHata::Tur::cokme, Hata{yerlesikCokmeMetni}});
     return {};
-}
-
-bool uiDa(std::function<void()> is) {
-    auto p = etkinPencere.load();
-    if (!p) return false;
-    p->uiDa(std::move(is));
-    return true;
-}
-
-void oneGetirIstegi() {
-    uiDa([] {
-        if (auto p = etkinPencereAl()) p->one();
-    });
-}
-
-void pencereKapat() {
-    kapatmaIsteginiKaydet();
-    if (auto p = etkinPencere.load(); p && p->acik.load()) {
-        p->cikis = true;
-        PostMessageW(tutamak(*p), WM_CLOSE, 0, 0);
-    }
-    tarayiciKapat();
 }
 
 void disAc(const std::string& adres) {
@@ -636,28 +564,12 @@ void disAc(const std::string& adres) {
     (void)ShellExecuteW(nullptr, L"open", genis(adres).c_str(), nullptr, nullptr, SW_SHOWNORMAL);
 }
 
-void bildirimGoster(const std::string& baslik, const std::string& govde) {
-    uiDa([baslik, govde] {
-        if (auto p = etkinPencereAl()) p->balon(baslik, govde);
-    });
-}
-
-void okunmamisGoster(int n) {
-    uiDa([n] {
-        if (auto p = etkinPencereAl()) p->okunmamis(n);
-    });
-}
-
 namespace test {
 
 Kanca<void(const std::string&)> disAcKancasi;
 
 void hazirlikSiniriAyarla(std::chrono::milliseconds sure) { hazirlikSiniriMs = sure.count(); }
 void betikKaydiSiniriAyarla(std::chrono::milliseconds sure) { betikKaydiSiniriMs = sure.count(); }
-void* etkinPencereTutamagi() {
-    auto p = etkinPencere.load();
-    return p ? p->hwnd.load() : nullptr;
-}
 int pencereSinifiKayitSayisi() { return sinifKayitlari.load(); }
 
 }  // namespace test

@@ -1,27 +1,25 @@
-// Full screen and the window's system menu.
+// Full-screen geometry and the window's system menu.
 #include <windows.h>
 
-#include "bridge/yerlesik.hpp"
 #include "window/yerlesik_windows.hpp"
 
 namespace kavlen {
 
 namespace {
-HWND tutamak(const yerlesikPencere& p) { return static_cast<HWND>(p.hwnd.load()); }
+HWND pencereHwnd(const windowsPenceresi& p) { return static_cast<HWND>(p.hwnd.load()); }
 }  // namespace
 
-rect yerlesikPencere::ekranAlani() {
+rect windowsPenceresi::ekranAlani() {
     MONITORINFO mi{};
     mi.cbSize = sizeof(mi);
-    HMONITOR m = MonitorFromWindow(tutamak(*this), MONITOR_DEFAULTTONEAREST);
+    HMONITOR m = MonitorFromWindow(pencereHwnd(*this), MONITOR_DEFAULTTONEAREST);
     if (!GetMonitorInfoW(m, &mi)) return {};
     // The whole monitor, not the work area, so the taskbar is covered too.
     return {mi.rcMonitor.left, mi.rcMonitor.top, mi.rcMonitor.right, mi.rcMonitor.bottom};
 }
 
-void yerlesikPencere::tamEkranUygula(bool ac) {
-    HWND h = tutamak(*this);
-    tamEkran = ac;
+void windowsPenceresi::tamEkranYerlesimi(bool ac) {
+    HWND h = pencereHwnd(*this);
     if (ac) {
         rect r = ekranAlani();
         SetWindowLongPtrW(h, GWL_STYLE, WS_POPUP | WS_VISIBLE);
@@ -34,21 +32,11 @@ void yerlesikPencere::tamEkranUygula(bool ac) {
     boyutla();
     if (sistemMenu)
         CheckMenuItem(static_cast<HMENU>(sistemMenu), tamEkranKomutu, MF_BYCOMMAND | (ac ? MF_CHECKED : MF_UNCHECKED));
-    if (ayar.Profil == "uygulama") {
-        sayfaTamEkran = ac;
-        sayfaKiosk = ayar.Kiosk;
-        sayfayaGonder(json{{"olay", "tamekran"}, {"v", ac}, {"kiosk", ayar.Kiosk}});
-    }
 }
 
-void yerlesikPencere::tamEkranDegistir() {
-    if (ayar.Kiosk) return;
-    tamEkranUygula(!tamEkran);
-}
-
-void yerlesikPencere::sistemMenusuKur() {
-    if (ayar.Profil != "uygulama") return;
-    HMENU m = GetSystemMenu(tutamak(*this), FALSE);
+void windowsPenceresi::sistemMenusuKur() {
+    if (!uygulamaPenceresi()) return;
+    HMENU m = GetSystemMenu(pencereHwnd(*this), FALSE);
     if (!m) return;
     sistemMenu = m;
     AppendMenuW(m, MF_SEPARATOR, 0, nullptr);

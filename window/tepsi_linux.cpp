@@ -1,10 +1,8 @@
-// The status icon (AppIndicator), desktop notifications over D-Bus, the unread count in the
-// title and the indicator, and bringing the window back.
-#include <algorithm>
+// The tray primitives on Linux: the status icon (AppIndicator) and its menu, desktop
+// notifications over D-Bus, the indicator's title and count.
 #include <mutex>
 #include <set>
 
-#include "bridge/yerlesik.hpp"
 #include "core/metin.hpp"
 #include "core/ortam.hpp"
 #include "core/platform.hpp"
@@ -20,8 +18,6 @@ namespace {
 constexpr const char* bildirimServisi = "org.freedesktop.Notifications";
 constexpr const char* bildirimYolu = "/org/freedesktop/Notifications";
 constexpr int bildirimSuresiMs = 5000;  // reply limit of the notification service
-constexpr const char* okunmamisAyraci = " \u2014 ";
-constexpr const char* okunmamisSonu = " okunmamış ileti";
 constexpr const char* varsayilanEylem = "default";
 
 const GtkIslevleri& g() { return gtk(); }
@@ -92,38 +88,11 @@ bool xembedTepsiVar() {
     return a != None && g().XGetSelectionOwner(x, a) != None;
 }
 
-void menuAc(GtkMenuItem*, gpointer) {
-    if (auto p = etkinPencereAl()) p->one();
-}
-
-void menuAyarlar(GtkMenuItem*, gpointer) {
-    if (auto p = etkinPencereAl()) {
-        p->one();
-        sayfayaGonder(json{{"olay", "ayarlar"}});
-    }
-}
-
-void menuCikis(GtkMenuItem*, gpointer) {
-    if (auto p = etkinPencereAl()) {
-        p->cikis = true;
-        if (p->pencere) g().gtk_widget_destroy(static_cast<GtkWidget*>(p->pencere));
-    }
-}
-
-GtkWidget* menuOgesi(GtkWidget* menu, const std::string& metin, void (*f)(GtkMenuItem*, gpointer)) {
-    GtkWidget* o = g().gtk_menu_item_new_with_label(metin.c_str());
-    baglan(o, "activate", f, nullptr);
-    g().gtk_menu_shell_append(GTK_MENU_SHELL(menu), o);
-    return o;
-}
-
-std::string okunmamisMetni(const std::string& ad, int n) {
-    return n <= 0 ? ad : ad + okunmamisAyraci + std::to_string(n) + okunmamisSonu;
+void menuSecimi(GtkMenuItem*, gpointer secim) {
+    if (auto p = etkinPencereAl()) p->tepsiSecildi(static_cast<TepsiSecimi>(GPOINTER_TO_INT(secim)));
 }
 
 }  // namespace
-
-bool tepsiUrunu() { return etkinUrun().Tepside; }
 
 std::string ikonDosyasi() {
     static std::once_flag bir;
@@ -135,47 +104,48 @@ std::string ikonDosyasi() {
     return yolu;
 }
 
-void yerlesikPencere::tepsiEkle() {
-    if (tepside) return;
+bool gtkPenceresi::tepsiKur() {
     const GostergeIslevleri* a = kavlen::gosterge();
-    if (!a) return;
-    Urun u = etkinUrun();
-    AppIndicator* ind = a->app_indicator_new(("kavlen-" + u.Kod).c_str(), ikonDosyasi().c_str(),
+    if (!a) return false;
+    AppIndicator* ind = a->app_indicator_new(("kavlen-" + etkinUrun().Kod).c_str(), ikonDosyasi().c_str(),
                                              APP_INDICATOR_CATEGORY_APPLICATION_STATUS);
-    if (!ind) return;
+    if (!ind) return false;
     GtkWidget* menu = g().gtk_menu_new();
-    menuOgesi(menu, u.Ad + " penceresini aç", menuAc);
-    menuOgesi(menu, "Uygulama ayarları…", menuAyarlar);
-    g().gtk_menu_shell_append(GTK_MENU_SHELL(menu), g().gtk_separator_menu_item_new());
-    menuOgesi(menu, "Çıkış", menuCikis);
+    for (const auto& o : tepsiMenusu()) {
+        if (o.secim == TepsiSecimi::yok) {
+            g().gtk_menu_shell_append(GTK_MENU_SHELL(menu), g().gtk_separator_menu_item_new());
+            continue;
+        }
+        GtkWidget* oge = g().gtk_menu_item_new_with_label(o.metin.c_str());
+        baglan(oge, "activate", menuSecimi, GINT_TO_POINTER(static_cast<int>(o.secim)));
+        g().gtk_menu_shell_append(GTK_MENU_SHELL(menu), oge);
+    }
     g().gtk_widget_show_all(menu);
     a->app_indicator_set_menu(ind, GTK_MENU(menu));
-    a->app_indicator_set_title(ind, okunmamisMetni(u.Ad, okunmamisSayi).c_str());
-    if (okunmamisSayi > 0) a->app_indicator_set_label(ind, std::to_string(okunmamisSayi).c_str(), "999");
     a->app_indicator_set_status(ind, APP_INDICATOR_STATUS_ACTIVE);
     gosterge = ind;
-    tepside = true;
+    tepsiGuncelle();
+    return true;
 }
 
-void yerlesikPencere::tepsiKaldir() {
-    if (!tepside) return;
+void gtkPenceresi::tepsiSil() {
     if (const GostergeIslevleri* a = kavlen::gosterge())
         a->app_indicator_set_status(static_cast<AppIndicator*>(gosterge), APP_INDICATOR_STATUS_PASSIVE);
     g().g_object_unref(gosterge);
     gosterge = nullptr;
-    tepside = false;
+    // The menu's "Çıkış" ends the program right after its click was answered; the answer is
+    // only queued on the bus, so it is sent before the program can end.
+    if (GDBusConnection* b = oturumVeriYolu()) (void)g().g_dbus_connection_flush_sync(b, nullptr, nullptr);
 }
 
-bool yerlesikPencere::tepsiGorunur() {
+bool gtkPenceresi::tepsiGorunur() {
     if (!tepside) return false;
     gboolean bagli = FALSE;
     g().g_object_get(gosterge, "connected", &bagli, nullptr);
     return bagli || xembedTepsiVar();
 }
 
-void yerlesikPencere::balon(const std::string& baslik, const std::string& metin) {
-    // Any notification brings the icon, which then stays until the window goes.
-    if (!tepside) tepsiEkle();
+void gtkPenceresi::balonGoster(const std::string& baslik, const std::string& metin) {
     GDBusConnection* b = oturumVeriYolu();
     if (!b) return;
     eylemleriDinle(b);
@@ -192,40 +162,12 @@ void yerlesikPencere::balon(const std::string& baslik, const std::string& metin)
                                bildirimGosterildi, nullptr);
 }
 
-void yerlesikPencere::basligiYaz() {
-    if (!pencere) return;
-    std::string ad = ayar.Baslik.empty() ? etkinUrun().Ad : ayar.Baslik;
-    g().gtk_window_set_title(GTK_WINDOW(pencere), okunmamisMetni(ad, okunmamisSayi).c_str());
-}
-
-void yerlesikPencere::okunmamis(int n) {
-    okunmamisSayi = std::max(n, 0);
-    basligiYaz();
-    // The count alone never brings the icon.
-    if (!tepside) return;
+void gtkPenceresi::tepsiGuncelle() {
     const GostergeIslevleri* a = kavlen::gosterge();
+    if (!a || !gosterge) return;
     auto* ind = static_cast<AppIndicator*>(gosterge);
-    a->app_indicator_set_title(ind, okunmamisMetni(etkinUrun().Ad, okunmamisSayi).c_str());
+    a->app_indicator_set_title(ind, tepsiMetni().c_str());
     a->app_indicator_set_label(ind, okunmamisSayi > 0 ? std::to_string(okunmamisSayi).c_str() : "", "999");
-}
-
-void yerlesikPencere::one() {
-    if (!pencere) return;
-    g().gtk_widget_show(static_cast<GtkWidget*>(pencere));
-    if (tamEkran) tamEkranUygula(true);
-    g().gtk_window_present(GTK_WINDOW(pencere));
-}
-
-void bildirimGoster(const std::string& baslik, const std::string& govde) {
-    uiDa([baslik, govde] {
-        if (auto p = etkinPencereAl()) p->balon(baslik, govde);
-    });
-}
-
-void okunmamisGoster(int n) {
-    uiDa([n] {
-        if (auto p = etkinPencereAl()) p->okunmamis(n);
-    });
 }
 
 }  // namespace kavlen

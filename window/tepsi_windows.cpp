@@ -1,4 +1,4 @@
-// Tray icon, balloons, the unread count in the tooltip and bringing the window back.
+// The tray primitives: the notification-area icon, its menu, balloons and the tooltip.
 #include <windows.h>
 #include <shellapi.h>
 #include <windowsx.h>
@@ -8,7 +8,6 @@
 #include <chrono>
 #include <cstddef>
 
-#include "bridge/yerlesik.hpp"
 #include "core/metin.hpp"
 #include "core/ortam.hpp"
 #include "core/urun.hpp"
@@ -43,12 +42,7 @@ constexpr std::uint32_t tepsiSurumu = 4;  // NOTIFYICON_VERSION_4: the event in 
 constexpr std::uint32_t ipucuBayragi = NIF_TIP | NIF_SHOWTIP;
 constexpr std::uint32_t eklemeBayragi = NIF_MESSAGE | NIF_ICON | ipucuBayragi;
 constexpr std::uint32_t balonBayragi = NIIF_USER | NIIF_LARGE_ICON;
-constexpr const char* okunmamisAyraci = " \u2014 ";
-constexpr const char* okunmamisSonu = " okunmamış ileti";
-
-enum MenuOgesi : int { menuAc = 1, menuCikis = 2, menuAyarlar = 3 };
-
-HWND tutamak(const yerlesikPencere& p) { return static_cast<HWND>(p.hwnd.load()); }
+HWND pencereHwnd(const windowsPenceresi& p) { return static_cast<HWND>(p.hwnd.load()); }
 
 // A refused NIM_ADD (the shell not up yet at logon, or busy) is tried again on a timer, for
 // about two minutes; Explorer's own restart is caught by its TaskbarCreated broadcast.
@@ -69,7 +63,7 @@ bool kabuk(DWORD islem, notifyIconData& v) {
 }
 
 // A fresh record naming our icon; every tray call starts from one.
-notifyIconData tepsiVeri(const yerlesikPencere& p) {
+notifyIconData tepsiVeri(const windowsPenceresi& p) {
     notifyIconData v{};
     v.Boyut = notifyIconDataBoyutu;
     v.Hwnd = p.hwnd.load();
@@ -92,31 +86,17 @@ int menuIzle(HWND h, HMENU m, POINT yer) {
     return secim;
 }
 
-void tepsiMenusu(yerlesikPencere& p, POINT yer) {
-    HWND h = tutamak(p);
+void tepsiMenusuAc(windowsPenceresi& p, POINT yer) {
     HMENU m = CreatePopupMenu();
     if (!m) return;
-    AppendMenuW(m, MF_STRING, menuAc, genis(etkinUrun().Ad + " penceresini aç").c_str());
-    AppendMenuW(m, MF_STRING, menuAyarlar, genis("Uygulama ayarları…").c_str());
-    AppendMenuW(m, MF_SEPARATOR, 0, nullptr);
-    AppendMenuW(m, MF_STRING, menuCikis, genis("Çıkış").c_str());
-    int secim = menuIzle(h, m, yer);
-    DestroyMenu(m);
-    switch (secim) {
-        case menuAc:
-            p.one();
-            break;
-        case menuCikis:
-            p.cikis = true;
-            PostMessageW(h, WM_CLOSE, 0, 0);
-            break;
-        case menuAyarlar:
-            p.one();
-            sayfayaGonder(json{{"olay", "ayarlar"}});
-            break;
-        default:
-            break;
+    for (const auto& o : tepsiMenusu()) {
+        if (o.secim == TepsiSecimi::yok) AppendMenuW(m, MF_SEPARATOR, 0, nullptr);
+        else AppendMenuW(m, MF_STRING, static_cast<UINT_PTR>(o.secim), genis(o.metin).c_str());
     }
+    int secim = menuIzle(pencereHwnd(p), m, yer);
+    DestroyMenu(m);
+    for (const auto& o : tepsiMenusu())
+        if (o.secim != TepsiSecimi::yok && static_cast<int>(o.secim) == secim) p.tepsiSecildi(o.secim);
 }
 
 }  // namespace
@@ -133,19 +113,14 @@ void utf16Kopyala(std::span<char16_t> dizi, std::string_view metin) {
     std::fill(dizi.begin() + static_cast<std::ptrdiff_t>(u.size()), dizi.end(), u'\0');
 }
 
-bool tepsiUrunu() {
-    if (auto yerine = test::tepsiUrunuKancasi.al()) return yerine();
-    return etkinUrun().Tepside;
-}
-
 unsigned tepsiYenidenMesaji() {
     static const UINT m = RegisterWindowMessageW(L"TaskbarCreated");
     return m;
 }
 
-bool tepsiSimgesiVar(const yerlesikPencere& p) { return kabuktakiPencere && kabuktakiPencere == tutamak(p); }
+bool tepsiSimgesiVar(const windowsPenceresi& p) { return kabuktakiPencere && kabuktakiPencere == pencereHwnd(p); }
 
-void tepsiYenidenEkle(yerlesikPencere& p) {
+void tepsiYenidenEkle(windowsPenceresi& p) {
     // The new shell knows no icon of ours; one that was wanted is added again. The broadcast
     // also comes with the icon still in place (a display change), so it is taken away first.
     if (!p.tepside) return;
@@ -153,53 +128,51 @@ void tepsiYenidenEkle(yerlesikPencere& p) {
     kabuk(NIM_DELETE, v);
     kabuktakiPencere = nullptr;
     yenidenEklemeDenemesi = 0;
-    p.tepsiEkle();
+    (void)p.tepsiKur();
 }
 
-void yerlesikPencere::tepsiEkle() {
-    HWND h = tutamak(*this);
-    tepside = true;
+// The icon is wanted from here on, also while the shell refuses it: a refused add is tried
+// again, so the window counts as having its icon.
+bool windowsPenceresi::tepsiKur() {
+    HWND h = pencereHwnd(*this);
     // An elevated host hears the shell's restart only when it lets the message in.
     ChangeWindowMessageFilterEx(h, tepsiYenidenMesaji(), MSGFLT_ALLOW, nullptr);
     notifyIconData v = tepsiVeri(*this);
     v.Bayrak = eklemeBayragi;
-    utf16Kopyala(v.Ipucu, etkinUrun().Ad);
+    utf16Kopyala(v.Ipucu, tepsiMetni());
     if (!kabuk(NIM_ADD, v)) {
         kabuktakiPencere = nullptr;
         if (yenidenEklemeDenemesi++ < yenidenEklemeSiniri) {
             SetTimer(h, yenidenEklemeZamanlayicisi, static_cast<UINT>(yenidenEklemeMs.load()),
                      [](HWND, UINT, UINT_PTR kimlik, DWORD) {
-                         if (auto p = etkinPencereAl()) {
-                             KillTimer(tutamak(*p), kimlik);
-                             if (p->tepside && !tepsiSimgesiVar(*p)) p->tepsiEkle();
+                         if (auto p = windowsPenceresiAl()) {
+                             KillTimer(pencereHwnd(*p), kimlik);
+                             if (p->tepside && !tepsiSimgesiVar(*p)) (void)p->tepsiKur();
                          }
                      });
         } else if (yenidenEklemeDenemesi == yenidenEklemeSiniri + 1) {
             gunluk("tepsi simgesi eklenemedi; Gezgin yeniden başladığında eklenecek");
         }
-        return;
+        return true;
     }
     kabuktakiPencere = h;
     yenidenEklemeDenemesi = 0;
     KillTimer(h, yenidenEklemeZamanlayicisi);
     v.SurumVeyaSure = tepsiSurumu;
     kabuk(NIM_SETVERSION, v);
+    return true;
 }
 
-void yerlesikPencere::tepsiKaldir() {
-    if (!tepside) return;
-    HWND h = tutamak(*this);
+void windowsPenceresi::tepsiSil() {
+    HWND h = pencereHwnd(*this);
     KillTimer(h, yenidenEklemeZamanlayicisi);
     yenidenEklemeDenemesi = 0;
     notifyIconData v = tepsiVeri(*this);
     if (tepsiSimgesiVar(*this)) kabuk(NIM_DELETE, v);
     kabuktakiPencere = nullptr;
-    tepside = false;
 }
 
-void yerlesikPencere::balon(const std::string& baslik, const std::string& metin) {
-    // Any notification brings the icon, which then stays until the window goes.
-    if (!tepside) tepsiEkle();
+void windowsPenceresi::balonGoster(const std::string& baslik, const std::string& metin) {
     notifyIconData v = tepsiVeri(*this);
     v.Bayrak = NIF_INFO;
     utf16Kopyala(v.BilgiBaslik, baslik);
@@ -208,22 +181,19 @@ void yerlesikPencere::balon(const std::string& baslik, const std::string& metin)
     kabuk(NIM_MODIFY, v);
 }
 
-void yerlesikPencere::okunmamis(int n) {
-    // The count alone never brings the icon.
-    if (!tepside) return;
+void windowsPenceresi::tepsiGuncelle() {
     notifyIconData v = tepsiVeri(*this);
     v.Bayrak = ipucuBayragi;
-    std::string ad = etkinUrun().Ad;
-    utf16Kopyala(v.Ipucu, n <= 0 ? ad : ad + okunmamisAyraci + std::to_string(n) + okunmamisSonu);
+    utf16Kopyala(v.Ipucu, tepsiMetni());
     kabuk(NIM_MODIFY, v);
 }
 
-void yerlesikPencere::tepsiOlayi(std::uintptr_t birinci, std::intptr_t ikinci) {
+void windowsPenceresi::tepsiOlayi(std::uintptr_t birinci, std::intptr_t ikinci) {
     switch (LOWORD(static_cast<std::uintptr_t>(ikinci))) {
         // Version 4 sends this after WM_RBUTTONUP and for the keyboard too, with the anchor
         // in the first parameter; answering both would open the menu twice.
         case WM_CONTEXTMENU:
-            tepsiMenusu(*this, POINT{GET_X_LPARAM(birinci), GET_Y_LPARAM(birinci)});
+            tepsiMenusuAc(*this, POINT{GET_X_LPARAM(birinci), GET_Y_LPARAM(birinci)});
             break;
         case WM_LBUTTONUP:
         case WM_LBUTTONDBLCLK:
@@ -239,18 +209,8 @@ void yerlesikPencere::tepsiOlayi(std::uintptr_t birinci, std::intptr_t ikinci) {
     }
 }
 
-void yerlesikPencere::one() {
-    HWND h = tutamak(*this);
-    // SW_RESTORE would also take a maximized window, hidden in the tray, down to its normal
-    // size; only a minimized one is restored (to maximized again when it was so).
-    ShowWindow(h, IsIconic(h) ? SW_RESTORE : SW_SHOW);
-    if (tamEkran) tamEkranUygula(true);
-    SetForegroundWindow(h);
-}
-
 namespace test {
 
-Kanca<bool()> tepsiUrunuKancasi;
 Kanca<void(const TepsiCagrisi&)> tepsiKancasi;
 Kanca<int(void*)> tepsiMenusuKancasi;
 Kanca<bool(std::uint32_t)> tepsiReddiKancasi;

@@ -1,4 +1,4 @@
-// The notification-area record, its fixed-array copy and the tray decision.
+// The notification-area record and its fixed-array copy.
 // Included only by *_windows.cpp; handles are opaque here.
 #pragma once
 #include <cstddef>
@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "core/kanca.hpp"
+#include "window/test_kancalari.hpp"
 
 namespace kavlen {
 
@@ -36,23 +37,17 @@ static_assert(sizeof(notifyIconData) == notifyIconDataBoyutu);
 // NUL character copies nothing.
 void utf16Kopyala(std::span<char16_t> dizi, std::string_view metin);
 
-// Whether the application window of this product keeps running in the tray.
-bool tepsiUrunu();
-
-struct yerlesikPencere;
+struct windowsPenceresi;
 // The message the shell broadcasts when the taskbar was created again (Explorer restarted).
 unsigned tepsiYenidenMesaji();
 // After that broadcast: adds the icon again when the window wants one.
-void tepsiYenidenEkle(yerlesikPencere& p);
+void tepsiYenidenEkle(windowsPenceresi& p);
 // Whether the shell holds the window's icon now (a refused add is retried meanwhile).
-bool tepsiSimgesiVar(const yerlesikPencere& p);
+bool tepsiSimgesiVar(const windowsPenceresi& p);
 
 }  // namespace kavlen
 
 namespace kavlen::test {
-
-// While set, its answer replaces the product's tray decision.
-extern Kanca<bool()> tepsiUrunuKancasi;
 
 // One shell call of the tray: the command (NIM_*), the record passed and the shell's answer.
 struct TepsiCagrisi {

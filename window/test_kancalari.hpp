@@ -13,7 +13,9 @@ void hazirlikSiniriAyarla(std::chrono::milliseconds sure);
 void betikKaydiSiniriAyarla(std::chrono::milliseconds sure);
 // While set, shell opens go here instead of the system.
 extern Kanca<void(const std::string& adres)> disAcKancasi;
-// HWND of the open embedded window, or null.
+// While set, its answer replaces the product's tray decision.
+extern Kanca<bool()> tepsiUrunuKancasi;
+// The platform handle of the open embedded window (HWND, GtkWindow), or null.
 void* etkinPencereTutamagi();
 // How many times this process registered the window class.
 int pencereSinifiKayitSayisi();

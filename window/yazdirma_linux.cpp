@@ -164,14 +164,14 @@ namespace {
 
 // window.print() of the page; true: handled here, WebKit shows no dialog.
 gboolean pencereYazdirSinyali(WebKitWebView*, WebKitPrintOperation*, gpointer veri) {
-    return pencereYazdirIstegi(static_cast<yerlesikPencere*>(veri)->ayar.Kiosk) ? TRUE : FALSE;
+    return pencereYazdirIstegi(static_cast<gtkPenceresi*>(veri)->ayar.Kiosk) ? TRUE : FALSE;
 }
 
 }  // namespace
 
-void yazdirmaBagla(const std::shared_ptr<yerlesikPencere>& p) {
+void yazdirmaBagla(const std::shared_ptr<gtkPenceresi>& p) {
     baglan(p->gorunum, "print", pencereYazdirSinyali, p.get());
-    std::weak_ptr<yerlesikPencere> z = p;
+    std::weak_ptr<gtkPenceresi> z = p;
     sayfaYazdirmayiKur(webkitYazdirmaIlkelleri([z]() -> void* {
                            auto q = z.lock();
                            return q ? q->gorunum : nullptr;

@@ -12,6 +12,6 @@ namespace kavlen {
 YazdirmaIlkelleri webkitYazdirmaIlkelleri(std::function<void*()> gorunum);
 // Takes the view's print signal (window.print()) and serves the page's print requests with
 // this window until sayfaYazdirmayiKaldir.
-void yazdirmaBagla(const std::shared_ptr<yerlesikPencere>& p);
+void yazdirmaBagla(const std::shared_ptr<gtkPenceresi>& p);
 
 }  // namespace kavlen

@@ -65,7 +65,7 @@ Sonuc<void> ayarla(const comSahip& s1, const comSahip& s2, const YazdirmaPlani& 
 
 }  // namespace
 
-YazdirmaIlkelleri webView2YazdirmaIlkelleri(std::weak_ptr<yerlesikPencere> pencere) {
+YazdirmaIlkelleri webView2YazdirmaIlkelleri(std::weak_ptr<windowsPenceresi> pencere) {
     YazdirmaIlkelleri i;
     i.icerikYuksekligiMm = [pencere](std::function<void(Sonuc<double>)> bitti) {
         auto p = pencere.lock();
@@ -126,8 +126,8 @@ YazdirmaIlkelleri webView2YazdirmaIlkelleri(std::weak_ptr<yerlesikPencere> pence
     return i;
 }
 
-void yazdirmaBagla(const std::shared_ptr<yerlesikPencere>& p) {
-    std::weak_ptr<yerlesikPencere> z = p;
+void yazdirmaBagla(const std::shared_ptr<windowsPenceresi>& p) {
+    std::weak_ptr<windowsPenceresi> z = p;
     sayfaYazdirmayiKur(webView2YazdirmaIlkelleri(z), [z](std::function<void()> f) {
         auto q = z.lock();
         if (!q || q->bitti) return false;

@@ -1,19 +1,18 @@
-// The open embedded window, shared by the window, full-screen and tray files.
-// Included only by *_windows.cpp; handles are opaque here.
+// The Windows half of the embedded window: the Win32 window and the WebView2 objects, and the
+// primitives over them (pencere_windows.cpp, tamekran_windows.cpp, tepsi_windows.cpp). Every
+// decision is the core's (window/yerlesik.hpp). Included only by *_windows.cpp; handles are
+// opaque here.
 #pragma once
 #include <atomic>
 #include <cstdint>
-#include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <set>
 #include <string>
-#include <vector>
 
 #include "core/esz.hpp"
 #include "window/com_windows.hpp"
-#include "window/pencere.hpp"
+#include "window/yerlesik.hpp"
 
 namespace kavlen {
 
@@ -22,10 +21,10 @@ inline constexpr unsigned tepsiMesaji = 0x8002;   // WM_APP + 2: tray icon callb
 inline constexpr unsigned tamEkranKomutu = 0x1010;
 inline constexpr unsigned ayarlarKomutu = 0x1020;
 
-struct yerlesikPencere {
+struct windowsPenceresi final : yerlesikPencere {
+    using yerlesikPencere::yerlesikPencere;
+
     std::atomic<void*> hwnd{nullptr};  // HWND; read by other threads to post to it
-    std::atomic<bool> acik{false};     // shown and navigating: a close goes to the window from now on
-    PencereAyar ayar;
     // Runtime objects, window thread only; released by comBirak when the window ends.
     comSahip ortam;
     comSahip ctrl;
@@ -33,39 +32,44 @@ struct yerlesikPencere {
     bool bitti = false;  // the run is over: late runtime callbacks are ignored
     bool cokme = false;  // the runtime's browser process died: the window is opened again
     std::optional<std::uint32_t> betikKaydi;  // result of the bridge script's registration
-    std::set<std::string> yabanciKokenler;     // origins whose messages were refused, logged once
     std::set<std::uint32_t> betikHatalari;     // failed page-script results, logged once each
-    bool tamEkran = false;
-    void* sistemMenu = nullptr;  // HMENU
-    std::vector<std::function<void()>> kuyruk;
-    std::mutex kuyrukKlt;
+    isleyici* betikSonucu = nullptr;           // result handler of the page scripts
+    std::string sonAdres;                      // the last top-level address the view went to
+    void* sistemMenu = nullptr;                // HMENU
     TekYuva<YerlesikSonuc> hazir;
-    bool tepside = false;
-    std::atomic<bool> cikis{false};
-    bool ipucu = false;
 
-    // Window-thread queue: callable from any thread.
-    void uiDa(std::function<void()> is);
-    void kuyruguCalistir();
     void boyutla();
     void comBirak();
-
-    // Full screen and system menu.
-    void tamEkranUygula(bool ac);
-    void tamEkranDegistir();
     rect ekranAlani();
     void sistemMenusuKur();
-
-    // Tray icon and balloons.
-    void tepsiEkle();
-    void tepsiKaldir();
-    void balon(const std::string& baslik, const std::string& metin);
-    void okunmamis(int n);
-    void one();
     void tepsiOlayi(std::uintptr_t birinci, std::intptr_t ikinci);
+
+    const char* motor() const override { return "WebView2"; }
+    void* tutamak() const override { return hwnd.load(); }
+    void uyandir() override;
+    void kapatIste() override;
+    void ilkGosterim() override;
+    void buyut() override;
+    void gizle() override;
+    void goster() override;
+    void oneAl() override;
+    void gorunumuAc() override;
+    void tamEkranYerlesimi(bool ac) override;
+    void baslikYaz(const std::string& metin) override;
+    void yukle(const std::string& adres) override;
+    void yenile() override;
+    std::string simdikiAdres() override { return sonAdres; }
+    void betikYurut(const std::string& betik) override;
+    bool tepsiKur() override;
+    void tepsiSil() override;
+    void tepsiGuncelle() override;
+    bool tepsiGorunur() override { return tepside; }
+    void balonGoster(const std::string& baslik, const std::string& metin) override;
 };
 
-// The open embedded window, or none; published atomically.
-std::shared_ptr<yerlesikPencere> etkinPencereAl();
+// The open embedded window as the Windows files see it, or none.
+inline std::shared_ptr<windowsPenceresi> windowsPenceresiAl() {
+    return std::static_pointer_cast<windowsPenceresi>(etkinPencereAl());
+}
 
 }  // namespace kavlen

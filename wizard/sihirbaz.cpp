@@ -17,7 +17,7 @@
 #include "core/giris.hpp"
 #include "core/ozet.hpp"
 #include "core/urun.hpp"
-#include "window/koken.hpp"
+#include "core/koken.hpp"
 
 namespace kavlen {
 

@@ -489,32 +489,6 @@ TEST_F(Kopru, CalistiriciYokkenIletilerDuser) {
                                     onEk + R"({"kiosk":false,"olay":"tamekran","v":true}))", "window.x=1"}));
 }
 
-TEST(DisAdres, Tablo) {
-    struct D { const char* taban; const char* yeni; bool dis; };
-    const D tablo[] = {
-        {"http://127.0.0.1:8080/", "https://www.ornek.com.tr/fiyat", true},
-        {"http://127.0.0.1:8080/", "http://ornek.test:8080/", true},
-        {"http://127.0.0.1:8080/", "http://localhost/", false},
-        {"http://127.0.0.1:8080/", "http://localhost:9999/a", false},
-        {"http://127.0.0.1:8080/", "http://127.0.0.1:8080/rapor.php", false},
-        {"http://127.0.0.1:8080/", "http://127.0.0.1:9000/", false},
-        {"http://127.0.0.1:8080/", "mailto:a@ornek.test", false},
-        {"http://127.0.0.1:8080/", "file:///C:/Windows/win.ini", false},
-        {"http://127.0.0.1:8080/", "ftp://ornek.test/", false},
-        {"http://127.0.0.1:8080/", "HTTPS://ornek.test/", true},
-        {"http://127.0.0.1:8080/", "not a url", false},
-        {"http://127.0.0.1:8080/", "", false},
-        {"http://127.0.0.1:8080/", "http://[::1]:8080/", true},
-        {"https://sarno.ornek.test/giris", "https://SARNO.Ornek.TEST/masa/4", false},
-        {"https://sarno.ornek.test/giris", "https://sarno.ornek.test:8443/", true},
-        {"https://sarno.ornek.test/giris", "https://kullanici@sarno.ornek.test/x", false},
-        {"https://sarno.ornek.test/giris", "https://baska.test/", true},
-        {"", "https://baska.test/", false},
-        {"geçersiz", "https://baska.test/", false},
-    };
-    for (const auto& d : tablo) EXPECT_EQ(disAdresMi(d.taban, d.yeni), d.dis) << d.taban << " | " << d.yeni;
-}
-
 TEST(BetikMetni, UrunNesnesiVeKokKurali) {
     Urun u = etkinUrun();
     struct D { const char* ortam; std::string kok; };

@@ -367,8 +367,8 @@ TEST_F(TepsiPenceresi, KapatinceGizlenirSimgeMenusuCikar) {
     EXPECT_TRUE(bekleKadar([&] { return geometri(kimlik).gorunur; }, std::chrono::seconds(10)));
 
     // The icon's menu, as the panel clicks it, ends the program.
-    EXPECT_NE(komut("/usr/bin/python3 " + bildirimProgrami + " tikla " + sv + " " + yol + " " + tirnak("Çıkış")).find("TAMAM"),
-              std::string::npos);
+    const std::string tiklama = komut("/usr/bin/python3 " + bildirimProgrami + " tikla " + sv + " " + yol + " " + tirnak("Çıkış") + " 2>&1");
+    EXPECT_NE(tiklama.find("TAMAM"), std::string::npos) << tiklama;
     auto kod = c.p->bekle(std::chrono::seconds(20));
     EXPECT_EQ(kod, 0);
     EXPECT_FALSE(c.veri.var(calisiyorIsareti));

@@ -486,6 +486,13 @@ TEST_F(Tepsi, BildirimVeOkunmamisSayfadan) {
     const std::string ad = etkinUrun().Ad;
     std::size_t sayidanSonra = 99;
     bool kapandi = false;
+    // The count is in the title as well as in the tray's tooltip.
+    std::vector<std::string> basliklar;
+    auto pencereBasligi = [] {
+        wchar_t t[256] = {};
+        GetWindowTextW(static_cast<HWND>(kavlen::test::etkinPencereTutamagi()), t, 256);
+        return utf8(std::u16string(reinterpret_cast<const char16_t*>(t)));
+    };
     auto ipuclari = [&] {
         std::vector<std::string> r;
         for (auto& c : cagrilar(NIM_MODIFY))
@@ -497,7 +504,7 @@ TEST_F(Tepsi, BildirimVeOkunmamisSayfadan) {
     ASSERT_TRUE(ac(kavlen::test::pencereAyari(uygulamaAdresi, "uygulama"), [&] {
         // The window queue runs in order, so one round trip after a call sees it done.
         okunmamisGoster(3);
-        pencerede([] {});
+        pencerede([&] { basliklar.push_back(pencereBasligi()); });
         sayidanSonra = cagrilar().size();
 
         // From the page, through the dispatcher's own task.
@@ -506,7 +513,9 @@ TEST_F(Tepsi, BildirimVeOkunmamisSayfadan) {
         std::string uzun;
         for (int i = 0; i < 300; ++i) uzun += "ş";
         bildirimGoster("Uzun", uzun);
-        for (int n : {0, -4, 3}) okunmamisGoster(n);
+        for (int n : {0, -4}) okunmamisGoster(n);
+        pencerede([&] { basliklar.push_back(pencereBasligi()); });
+        okunmamisGoster(3);
         pencerede([] {});
         // Not a tray product: the icon stays, but a plain close still closes.
         kapandi = kapatDugmesi();
@@ -525,6 +534,7 @@ TEST_F(Tepsi, BildirimVeOkunmamisSayfadan) {
     EXPECT_EQ(std::u16string_view(b[1].veri.Bilgi), std::u16string(255, u'ş'));
     EXPECT_EQ(cagrilar(NIM_ADD).size(), 1u) << "the second notification reuses the icon";
     EXPECT_EQ(ipuclari(), (std::vector<std::string>{ad, ad, ad + " — 3 okunmamış ileti"}));
+    EXPECT_EQ(basliklar, (std::vector<std::string>{ad + " — 3 okunmamış ileti", ad}));
     EXPECT_TRUE(kapandi);
     EXPECT_EQ(cagrilar(NIM_DELETE).size(), 1u) << "the icon goes with the window";
 }

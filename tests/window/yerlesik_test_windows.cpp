@@ -480,8 +480,8 @@ TEST_F(Yerlesik, SayfaSureciCokunceYenidenYuklenir) {
     int yeniden = 0;
     for (auto& s : kayit()) yeniden += s == "WV.Reload";
     EXPECT_EQ(yeniden, 2);
-    EXPECT_TRUE(gunlukte("WebView2 sayfa süreci sonlandı (tür 1), sayfa yeniden yükleniyor"));
-    EXPECT_TRUE(gunlukte("WebView2 sayfa süreci yanıt vermiyor (tür 2), sayfa yeniden yükleniyor"));
+    EXPECT_TRUE(gunlukte("yerleşik pencerenin sayfa süreci sonlandı (1. kez), sayfa yeniden yükleniyor"));
+    EXPECT_TRUE(gunlukte("yerleşik pencerenin sayfa süreci yanıt vermiyor (2. kez), sayfa yeniden yükleniyor"));
     EXPECT_TRUE(gunlukte("WebView2 yardımcı süreci sonlandı (tür 6)"));
 }
 
@@ -549,8 +549,8 @@ TEST_F(Yerlesik, BaskaKokenKopruyeUlasamaz) {
     EXPECT_EQ(acilanlar(), std::vector<std::string>{"https://kotu.example/giris"});
     EXPECT_TRUE(uygulamaCevabi);
     EXPECT_FALSE(yabanciCevap) << "a foreign page got an answer";
-    EXPECT_EQ(gunlukSayisi("başka kaynaktan gelen sayfa iletisi yok sayıldı: https://kotu.example"), 1);
-    EXPECT_EQ(gunlukSayisi("başka kaynaktan gelen sayfa iletisi yok sayıldı: http://127.0.0.1:48000"), 1);
+    EXPECT_EQ(gunlukSayisi("başka kökenden sayfa iletisi yok sayıldı: https://kotu.example"), 1);
+    EXPECT_EQ(gunlukSayisi("başka kökenden sayfa iletisi yok sayıldı: http://127.0.0.1:48000"), 1);
 }
 
 // Creation failures are named, each told apart, and leave no quit message behind that would

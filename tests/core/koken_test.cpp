@@ -1,7 +1,7 @@
-// The origin the window compares a page's address with.
+// Origins and the rule for addresses that leave the application.
 #include <gtest/gtest.h>
 
-#include "window/koken.hpp"
+#include "core/koken.hpp"
 
 using namespace kavlen;
 
@@ -51,4 +51,30 @@ TEST(Koken, Karsilastirma) {
     EXPECT_FALSE(ayniKoken("https://posta.kavlen.com.tr/", "https://posta.kavlen.com.tr.kotu.example/"));
     EXPECT_FALSE(ayniKoken("about:blank", "about:blank")) << "no origin matches nothing";
     EXPECT_FALSE(ayniKoken("", ""));
+}
+
+TEST(DisAdres, Tablo) {
+    struct D { const char* taban; const char* yeni; bool dis; };
+    const D tablo[] = {
+        {"http://127.0.0.1:8080/", "https://www.ornek.com.tr/fiyat", true},
+        {"http://127.0.0.1:8080/", "http://ornek.test:8080/", true},
+        {"http://127.0.0.1:8080/", "http://localhost/", false},
+        {"http://127.0.0.1:8080/", "http://localhost:9999/a", false},
+        {"http://127.0.0.1:8080/", "http://127.0.0.1:8080/rapor.php", false},
+        {"http://127.0.0.1:8080/", "http://127.0.0.1:9000/", false},
+        {"http://127.0.0.1:8080/", "mailto:a@ornek.test", false},
+        {"http://127.0.0.1:8080/", "file:///C:/Windows/win.ini", false},
+        {"http://127.0.0.1:8080/", "ftp://ornek.test/", false},
+        {"http://127.0.0.1:8080/", "HTTPS://ornek.test/", true},
+        {"http://127.0.0.1:8080/", "not a url", false},
+        {"http://127.0.0.1:8080/", "", false},
+        {"http://127.0.0.1:8080/", "http://[::1]:8080/", true},
+        {"https://sarno.ornek.test/giris", "https://SARNO.Ornek.TEST/masa/4", false},
+        {"https://sarno.ornek.test/giris", "https://sarno.ornek.test:8443/", true},
+        {"https://sarno.ornek.test/giris", "https://kullanici@sarno.ornek.test/x", false},
+        {"https://sarno.ornek.test/giris", "https://baska.test/", true},
+        {"", "https://baska.test/", false},
+        {"geçersiz", "https://baska.test/", false},
+    };
+    for (const auto& d : tablo) EXPECT_EQ(disAdresMi(d.taban, d.yeni), d.dis) << d.taban << " | " << d.yeni;
 }

@@ -1,0 +1,215 @@
+// The window core's decisions over a recording platform: the same rules hold on every
+// platform, so they are checked once here; the real windows are driven in the platform tests.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bridge/yerlesik.hpp"
+#include "core/urun.hpp"
+#include "pencere_ortak.hpp"
+#include "window/test_kancalari.hpp"
+#include "window/yerlesik.hpp"
+
+namespace kavlen {
+namespace {
+
+const std::string uygulama = "http://127.0.0.1:47999/";
+
+// Records each primitive as one line.
+struct KayitPenceresi final : yerlesikPencere {
+    using yerlesikPencere::yerlesikPencere;
+    std::vector<std::string> kayit;
+    std::string adres = uygulama;
+    bool tepsiOlur = true, tepsiUlasilir = true;
+
+    const char* motor() const override { return "kayıt"; }
+    void* tutamak() const override { return nullptr; }
+    void uyandir() override { kayit.push_back("uyandır"); }
+    void kapatIste() override { kayit.push_back("kapat"); }
+    void ilkGosterim() override { kayit.push_back("ilk"); }
+    void buyut() override { kayit.push_back("büyüt"); }
+    void gizle() override { kayit.push_back("gizle"); }
+    void goster() override { kayit.push_back("göster"); }
+    void oneAl() override { kayit.push_back("öne"); }
+    void gorunumuAc() override { kayit.push_back("görünüm"); }
+    void tamEkranYerlesimi(bool ac) override { kayit.push_back(ac ? "tam" : "pencereli"); }
+    void baslikYaz(const std::string& m) override { kayit.push_back("başlık " + m); }
+    void yukle(const std::string& a) override {
+        adres = a;
+        kayit.push_back("yükle " + a);
+    }
+    void yenile() override { kayit.push_back("yenile"); }
+    std::string simdikiAdres() override { return adres; }
+    void betikYurut(const std::string& b) override { kayit.push_back("betik " + b); }
+    bool tepsiKur() override {
+        kayit.push_back("tepsi " + tepsiMetni());
+        return tepsiOlur;
+    }
+    void tepsiSil() override { kayit.push_back("tepsi sil"); }
+    void tepsiGuncelle() override { kayit.push_back("tepsi " + tepsiMetni()); }
+    bool tepsiGorunur() override { return tepside && tepsiUlasilir; }
+    void balonGoster(const std::string& b, const std::string&) override { kayit.push_back("balon " + b); }
+};
+
+class Cekirdek : public ::testing::Test {
+protected:
+    test::VeriKlasoru veri;
+    std::vector<std::string> acilanlar;
+    void SetUp() override {
+        test::disAcKancasi.ayarla([this](const std::string& a) { acilanlar.push_back(a); });
+    }
+    void TearDown() override {
+        test::disAcKancasi.ayarla(nullptr);
+        test::tepsiUrunuKancasi.ayarla(nullptr);
+    }
+    static std::shared_ptr<KayitPenceresi> pencere(std::string profil = "uygulama", bool kiosk = false) {
+        return std::make_shared<KayitPenceresi>(test::pencereAyari(uygulama, std::move(profil), false, kiosk));
+    }
+    static void tepsiUrunu(bool v) {
+        test::tepsiUrunuKancasi.ayarla([v] { return v; });
+    }
+};
+
+TEST_F(Cekirdek, KapatmaTepsiyeYaDaKapanisa) {
+    struct D {
+        const char* ad;
+        bool tepsiUrunu;
+        const char* profil;
+        bool cikis, tepsiUlasilir, gizlenir;
+    };
+    const D tablo[] = {
+        {"tray product hides", true, "uygulama", false, true, true},
+        {"a real close closes", true, "uygulama", true, true, false},
+        {"the wizard closes", true, "sihirbaz", false, true, false},
+        {"no tray product closes", false, "uygulama", false, true, false},
+        {"a tray nobody can reach", true, "uygulama", false, false, false},
+    };
+    for (const auto& d : tablo) {
+        SCOPED_TRACE(d.ad);
+        tepsiUrunu(d.tepsiUrunu);
+        auto p = pencere(d.profil);
+        p->cikis = d.cikis;
+        p->tepsiUlasilir = d.tepsiUlasilir;
+        EXPECT_EQ(p->kapatmaIstegi(), d.gizlenir);
+        auto gizle = std::count(p->kayit.begin(), p->kayit.end(), "gizle");
+        EXPECT_EQ(gizle, d.gizlenir ? 1 : 0);
+    }
+    // The balloon that says the product goes on comes with the first hiding only.
+    tepsiUrunu(true);
+    auto p = pencere();
+    ASSERT_TRUE(p->kapatmaIstegi());
+    ASSERT_TRUE(p->kapatmaIstegi());
+    const std::string balon = "balon " + etkinUrun().Ad + " çalışmaya devam ediyor";
+    EXPECT_EQ(std::count(p->kayit.begin(), p->kayit.end(), balon), 1);
+    EXPECT_EQ(std::count(p->kayit.begin(), p->kayit.end(), "tepsi " + etkinUrun().Ad), 1) << "one icon";
+    p->tepsiSecildi(TepsiSecimi::cikis);
+    EXPECT_TRUE(p->cikis);
+    EXPECT_FALSE(p->kapatmaIstegi()) << "after Çıkış the window closes";
+}
+
+TEST_F(Cekirdek, OkunmamisBaslikVeTepside) {
+    tepsiUrunu(false);
+    auto p = pencere();
+    const std::string ad = etkinUrun().Ad;
+    p->okunmamis(3);
+    EXPECT_EQ(p->kayit, (std::vector<std::string>{"başlık " + ad + " — 3 okunmamış ileti"}))
+        << "the count alone never brings the icon";
+    p->kayit.clear();
+    p->balon("Yeni ileti", "");
+    p->okunmamis(-2);
+    EXPECT_EQ(p->kayit, (std::vector<std::string>{"tepsi " + ad + " — 3 okunmamış ileti", "balon Yeni ileti",
+                                                  "başlık " + ad, "tepsi " + ad}));
+}
+
+TEST_F(Cekirdek, TamEkranVeKiosk) {
+    for (bool kiosk : {false, true}) {
+        SCOPED_TRACE(kiosk ? "kiosk" : "window");
+        auto p = pencere("uygulama", kiosk);
+        p->tamEkranUygula(true);
+        p->f11(false);
+        p->f11(true);
+        p->tamEkranDegistir();
+        std::vector<std::string> beklenen = kiosk ? std::vector<std::string>{"tam"}
+                                                  : std::vector<std::string>{"tam", "pencereli", "tam"};
+        EXPECT_EQ(p->kayit, beklenen) << "a held F11 counts once; kiosk mode stays full screen";
+        EXPECT_EQ(sayfaKiosk.load(), kiosk);
+        EXPECT_TRUE(sayfaTamEkran.load());
+    }
+    // Bringing a full-screen window back keeps it full screen.
+    auto p = pencere();
+    p->tamEkranUygula(true);
+    p->kayit.clear();
+    p->one();
+    EXPECT_EQ(p->kayit, (std::vector<std::string>{"göster", "tam", "öne"}));
+}
+
+TEST_F(Cekirdek, KokenKapisiYalnizcaUygulamayaAcik) {
+    auto p = pencere();
+    struct D {
+        const char* gonderen;
+        bool kabul;
+    };
+    const D tablo[] = {
+        {"http://127.0.0.1:47999/satis?x=1", true},
+        {"http://127.0.0.1:47999", true},
+        {"http://127.0.0.1:48000/", false},
+        {"http://localhost:47999/", false},
+        {"https://127.0.0.1:47999/", false},
+        {"https://kotu.example/", false},
+        {"about:blank", false},
+        {"", false},
+    };
+    for (const auto& d : tablo) EXPECT_EQ(p->iletiKabul(d.gonderen), d.kabul) << d.gonderen;
+    for (int i = 0; i < 3; ++i) (void)p->iletiKabul("https://kotu.example/a?gizli=1");
+    const std::string g = veri.gunlukMetni();
+    const std::string satir = "başka kökenden sayfa iletisi yok sayıldı: https://kotu.example\n";
+    EXPECT_EQ(g.find(satir), g.rfind(satir)) << "one line per foreign origin";
+    EXPECT_NE(g.find(satir), std::string::npos) << g;
+    EXPECT_EQ(g.find("gizli"), std::string::npos) << "no query in the log";
+}
+
+TEST_F(Cekirdek, GezinmeKurali) {
+    auto p = pencere();
+    struct D {
+        const char* adres;
+        bool disari;
+    };
+    const D tablo[] = {
+        {"http://127.0.0.1:47999/rapor", false},
+        {"https://www.ornek.com.tr/fiyat", true},
+        {"MAILTO:satis@ornek.com.tr", true},
+        {"http://127.0.0.1:48000/", false},
+        {"about:blank", false},
+    };
+    for (const auto& d : tablo) EXPECT_EQ(p->disariGonder(d.adres), d.disari) << d.adres;
+    EXPECT_EQ(acilanlar, (std::vector<std::string>{"https://www.ornek.com.tr/fiyat", "MAILTO:satis@ornek.com.tr"}));
+}
+
+TEST_F(Cekirdek, OlenSayfaGeriGelir) {
+    auto p = pencere();
+    p->sayfaSureciBitti(SayfaSureciSonu::coktu);
+    p->adres = "https://baska.example/";
+    p->sayfaSureciBitti(SayfaSureciSonu::bellekAsti);
+    EXPECT_EQ(p->kayit, (std::vector<std::string>{"yenile", "yükle " + uygulama}))
+        << "the application's page is reloaded; elsewhere the window goes back to the application";
+    const std::string g = veri.gunlukMetni();
+    EXPECT_NE(g.find("yerleşik pencerenin sayfa süreci çöktü (1. kez), sayfa yeniden yükleniyor"), std::string::npos);
+    EXPECT_NE(g.find("yerleşik pencerenin sayfa süreci bellek sınırını aştı (2. kez)"), std::string::npos);
+}
+
+TEST_F(Cekirdek, AcilisSirasi) {
+    tepsiUrunu(true);
+    auto p = pencere();
+    p->ac();
+    EXPECT_EQ(p->kayit, (std::vector<std::string>{"ilk", "pencereli", "büyüt", "öne", "tepsi " + etkinUrun().Ad,
+                                                  "görünüm", "yükle " + uygulama}));
+    auto s = pencere("sihirbaz");
+    s->ac();
+    EXPECT_EQ(std::count(s->kayit.begin(), s->kayit.end(), "tepsi " + etkinUrun().Ad), 0) << "no tray for the wizard";
+}
+
+}  // namespace
+}  // namespace kavlen

@@ -1,0 +1,310 @@
+// The embedded window's decisions, once for every platform.
+#include "window/yerlesik.hpp"
+
+#include <algorithm>
+
+#include "bridge/yerlesik.hpp"
+#include "core/koken.hpp"
+#include "core/metin.hpp"
+#include "core/ortam.hpp"
+#include "core/platform.hpp"
+#include "core/urun.hpp"
+#include "window/test_kancalari.hpp"
+#include "window/yazdirma.hpp"
+
+namespace kavlen {
+
+namespace {
+
+constexpr const char* okunmamisAyraci = " \u2014 ";
+constexpr const char* okunmamisSonu = " okunmamış ileti";
+// Where the user finds the way out, as each desktop shows its tray.
+constexpr const char* tepsiIpucuMetni =
+    windowsMu ? "Yeni iletiler geldiğinde bildirim alırsınız. Kapatmak için saat yanındaki simgeye sağ tıklayıp "
+                "Çıkış'ı seçin."
+              : "Yeni iletiler geldiğinde bildirim alırsınız. Kapatmak için bildirim alanındaki simgenin menüsünden "
+                "Çıkış'ı seçin.";
+
+std::atomic<std::shared_ptr<yerlesikPencere>> etkinPencere;
+
+std::string okunmamisMetni(const std::string& ad, int n) {
+    return n <= 0 ? ad : ad + okunmamisAyraci + std::to_string(n) + okunmamisSonu;
+}
+
+const char* sonMetni(SayfaSureciSonu s) {
+    switch (s) {
+        case SayfaSureciSonu::coktu: return "çöktü";
+        case SayfaSureciSonu::yanitsiz: return "yanıt vermiyor";
+        case SayfaSureciSonu::bellekAsti: return "bellek sınırını aştı";
+        case SayfaSureciSonu::sonlandi: break;
+    }
+    return "sonlandı";
+}
+
+void tamEkranDegistirKuyrukta() {
+    uiDa([] {
+        if (auto p = etkinPencereAl()) p->tamEkranDegistir();
+    });
+}
+
+}  // namespace
+
+std::vector<TepsiMenuOgesi> tepsiMenusu() {
+    return {
+        {TepsiSecimi::ac, etkinUrun().Ad + " penceresini aç"},
+        {TepsiSecimi::ayarlar, "Uygulama ayarları…"},
+        {TepsiSecimi::yok, ""},
+        {TepsiSecimi::cikis, "Çıkış"},
+    };
+}
+
+bool tepsiUrunu() {
+    if (auto yerine = test::tepsiUrunuKancasi.al()) return yerine();
+    return etkinUrun().Tepside;
+}
+
+yerlesikPencere::yerlesikPencere(PencereAyar a) : ayar(std::move(a)) {}
+
+std::string yerlesikPencere::baslikMetni() const {
+    return okunmamisMetni(ayar.Baslik.empty() ? etkinUrun().Ad : ayar.Baslik, okunmamisSayi);
+}
+
+std::string yerlesikPencere::tepsiMetni() const { return okunmamisMetni(etkinUrun().Ad, okunmamisSayi); }
+
+// ---- window-thread queue -------------------------------------------------------------------
+
+void yerlesikPencere::uiDa(std::function<void()> is) {
+    {
+        std::lock_guard l(kuyrukKlt);
+        kuyruk.push_back(std::move(is));
+    }
+    uyandir();
+}
+
+void yerlesikPencere::kuyruguCalistir() {
+    std::vector<std::function<void()>> al;
+    {
+        std::lock_guard l(kuyrukKlt);
+        al.swap(kuyruk);
+    }
+    for (auto& f : al) try {
+            if (f) f();
+        } catch (...) {
+        }
+}
+
+// ---- life of the window --------------------------------------------------------------------
+
+void yerlesikPencere::ac() {
+    ilkGosterim();
+    tamEkranUygula(tamEkranTercihi(ayar));
+    if (!tamEkran) buyut();
+    oneAl();
+    if (tepsiUrunu() && uygulamaPenceresi()) tepsiEkle();
+    gorunumuAc();
+    git(ayar.Adres);
+    gunluk("yerleşik pencere açıldı (%s)", motor());
+}
+
+void yerlesikPencere::git(const std::string& adres) { yukle(adres); }
+
+bool yerlesikPencere::kapatmaIstegi() {
+    if (!tepsiUrunu() || cikis || !uygulamaPenceresi()) return false;
+    if (!tepside) tepsiEkle();
+    // Without a tray a user can reach, a hidden window could never come back.
+    if (!tepsiGorunur()) {
+        gunluk("bildirim alanı yok, pencere gizlenmeden kapatılıyor");
+        return false;
+    }
+    gizle();
+    if (!ipucu) {
+        ipucu = true;
+        balon(etkinUrun().Ad + " çalışmaya devam ediyor", tepsiIpucuMetni);
+    }
+    return true;
+}
+
+void yerlesikPencere::cik() {
+    cikis = true;
+    kapatIste();
+}
+
+void yerlesikPencere::sonlandirmaIstegi() {
+    gunluk("sonlandırma isteği alındı, pencere kapatılıyor");
+    cik();
+}
+
+void yerlesikPencere::gitti() { tepsiKaldir(); }
+
+// ---- full screen ---------------------------------------------------------------------------
+
+void yerlesikPencere::tamEkranUygula(bool ac) {
+    tamEkran = ac;
+    tamEkranYerlesimi(ac);
+    if (uygulamaPenceresi()) {
+        sayfaTamEkran = ac;
+        sayfaKiosk = ayar.Kiosk;
+        sayfayaGonder(json{{"olay", "tamekran"}, {"v", ac}, {"kiosk", ayar.Kiosk}});
+    }
+}
+
+void yerlesikPencere::tamEkranDegistir() {
+    if (ayar.Kiosk) return;
+    tamEkranUygula(!tamEkran);
+}
+
+void yerlesikPencere::f11(bool tekrar) {
+    if (!tekrar) tamEkranDegistir();
+}
+
+void yerlesikPencere::ayarlarAc() { sayfayaGonder(json{{"olay", "ayarlar"}}); }
+
+void yerlesikPencere::one() {
+    goster();
+    if (tamEkran) tamEkranUygula(true);
+    oneAl();
+}
+
+// ---- tray ----------------------------------------------------------------------------------
+
+void yerlesikPencere::tepsiEkle() {
+    if (tepside) return;
+    tepside = tepsiKur();
+}
+
+void yerlesikPencere::tepsiKaldir() {
+    if (!tepside) return;
+    tepsiSil();
+    tepside = false;
+}
+
+void yerlesikPencere::balon(const std::string& baslik, const std::string& metin) {
+    // Any notification brings the icon, which then stays until the window goes.
+    if (!tepside) tepsiEkle();
+    balonGoster(baslik, metin);
+}
+
+void yerlesikPencere::okunmamis(int n) {
+    okunmamisSayi = std::max(n, 0);
+    baslikYaz(baslikMetni());
+    // The count alone never brings the icon.
+    if (tepside) tepsiGuncelle();
+}
+
+void yerlesikPencere::tepsiSecildi(TepsiSecimi s) {
+    switch (s) {
+        case TepsiSecimi::ac:
+            one();
+            break;
+        case TepsiSecimi::ayarlar:
+            one();
+            ayarlarAc();
+            break;
+        case TepsiSecimi::cikis:
+            cik();
+            break;
+        case TepsiSecimi::yok:
+            break;
+    }
+}
+
+// ---- the page ------------------------------------------------------------------------------
+
+bool yerlesikPencere::iletiKabul(std::string_view gonderen) {
+    // Only the application's own pages reach the ports, scales and window settings, whatever
+    // site the window was led to.
+    if (ayniKoken(gonderen, ayar.Adres)) return true;
+    std::string k = koken(gonderen);
+    if (k.empty()) k = std::string(gonderen.substr(0, gonderen.find_first_of("?#")));
+    if (yabanciKokenler.insert(k).second) gunluk("başka kökenden sayfa iletisi yok sayıldı: %s", k);
+    return false;
+}
+
+void yerlesikPencere::iletiGeldi(std::string_view gonderen, std::string metin) {
+    if (!iletiKabul(gonderen)) return;
+    sayfaIletisiGorev(std::move(metin), tamEkranDegistirKuyrukta, [] { pencereKapat(); });
+}
+
+bool yerlesikPencere::disariGonder(const std::string& adres) {
+    bool disari = basliyorHarfsiz(adres, "mailto:") || (!ayniKoken(adres, ayar.Adres) && disAdresMi(ayar.Adres, adres));
+    if (!disari) return false;
+    disAc(adres);
+    return true;
+}
+
+void yerlesikPencere::sayfaSureciBitti(SayfaSureciSonu neden) {
+    // A blank window helps nobody, so the page comes back.
+    ++sayfaSonuSayisi;
+    gunluk("yerleşik pencerenin sayfa süreci %s (%d. kez), sayfa yeniden yükleniyor", sonMetni(neden),
+           sayfaSonuSayisi);
+    if (ayniKoken(simdikiAdres(), ayar.Adres)) yenile();
+    else git(ayar.Adres);
+}
+
+void yerlesikPencere::betikCalistiriciKur() {
+    std::weak_ptr<yerlesikPencere> zayif = weak_from_this();
+    betikCalistiriciAyarla([zayif](const std::string& betik) {
+        if (auto q = zayif.lock()) q->uiDa([q, betik] { q->betikYurut(betik); });
+    });
+}
+
+void yerlesikPencere::kapanis() {
+    betikCalistiriciAyarla(nullptr);
+    sayfaYazdirmayiKaldir();
+    seriHepsiniKapat();
+}
+
+// ---- the one open window -------------------------------------------------------------------
+
+std::shared_ptr<yerlesikPencere> etkinPencereAl() { return etkinPencere.load(); }
+
+EtkinPencere::EtkinPencere(std::shared_ptr<yerlesikPencere> p) { etkinPencere.store(std::move(p)); }
+EtkinPencere::~EtkinPencere() { etkinPencere.store(nullptr); }
+
+bool yerlesikDestekli() { return true; }
+
+bool uiDa(std::function<void()> is) {
+    auto p = etkinPencere.load();
+    if (!p) return false;
+    p->uiDa(std::move(is));
+    return true;
+}
+
+void oneGetirIstegi() {
+    // A browser's application window belongs to the browser; nothing here can raise it.
+    if (!uiDa([] {
+            if (auto p = etkinPencereAl()) p->one();
+        }))
+        gunluk("öne getirilecek yerleşik pencere yok (tarayıcı penceresi öne getirilemiyor)");
+}
+
+void pencereKapat() {
+    kapatmaIsteginiKaydet();
+    if (auto p = etkinPencere.load(); p && p->acik.load()) p->cik();
+    tarayiciKapat();
+}
+
+void bildirimGoster(const std::string& baslik, const std::string& govde) {
+    uiDa([baslik, govde] {
+        if (auto p = etkinPencereAl()) p->balon(baslik, govde);
+    });
+}
+
+void okunmamisGoster(int n) {
+    uiDa([n] {
+        if (auto p = etkinPencereAl()) p->okunmamis(n);
+    });
+}
+
+namespace test {
+
+Kanca<bool()> tepsiUrunuKancasi;
+
+void* etkinPencereTutamagi() {
+    auto p = etkinPencere.load();
+    return p ? p->tutamak() : nullptr;
+}
+
+}  // namespace test
+
+}  // namespace kavlen

@@ -1,0 +1,151 @@
+// The open embedded window, one type on every platform. It holds the window's state and makes
+// every decision: closing into the tray and the first balloon, full screen and kiosk, the
+// unread count, the window-thread queue, the origin gate for page messages, the navigation
+// rule and what a dead page costs. Each platform's files derive from it (yerlesik_windows.hpp,
+// yerlesik_linux.hpp) and write only the primitives at the end: create, navigate, run a
+// script, show and hide, title, full-screen geometry, the tray icon.
+#pragma once
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "window/pencere.hpp"
+
+namespace kavlen {
+
+// How the page's process ended.
+enum class SayfaSureciSonu { coktu, yanitsiz, bellekAsti, sonlandi };
+
+// The tray menu's items, in the order shown; `yok` is the separator.
+enum class TepsiSecimi : int { yok = 0, ac = 1, cikis = 2, ayarlar = 3 };
+struct TepsiMenuOgesi {
+    TepsiSecimi secim;
+    std::string metin;
+};
+std::vector<TepsiMenuOgesi> tepsiMenusu();
+
+// Whether the application window of this product keeps running in the tray.
+bool tepsiUrunu();
+
+struct yerlesikPencere : std::enable_shared_from_this<yerlesikPencere> {
+    explicit yerlesikPencere(PencereAyar a);
+    virtual ~yerlesikPencere() = default;
+    yerlesikPencere(const yerlesikPencere&) = delete;
+    yerlesikPencere& operator=(const yerlesikPencere&) = delete;
+
+    const PencereAyar ayar;
+    std::atomic<bool> acik{false};   // reachable: a close goes to the window from now on
+    std::atomic<bool> cikis{false};  // a real close was asked: the window does not hide
+    bool tamEkran = false;
+    bool tepside = false;
+    bool ipucu = false;  // the balloon that says the product keeps running was shown
+    int okunmamisSayi = 0;
+    int sayfaSonuSayisi = 0;
+
+    // ---- decisions (yerlesik.cpp); window thread unless said otherwise ---------------------
+
+    bool uygulamaPenceresi() const { return ayar.Profil == "uygulama"; }
+    // The title and the tray's tooltip, with the unread count when there is one.
+    std::string baslikMetni() const;
+    std::string tepsiMetni() const;
+
+    // Queues work for the window thread; callable from any thread.
+    void uiDa(std::function<void()> is);
+    void kuyruguCalistir();
+
+    // First show: full screen or maximized, the tray, then the application's address.
+    void ac();
+    // Sends the window to an address (any thread through uiDa).
+    void git(const std::string& adres);
+    // The user's close: true when the window hid into the tray, false when it is to close.
+    bool kapatmaIstegi();
+    // A close that ends the window, also for products that live in the tray; any thread.
+    void cik();
+    // A stop asked from outside (a signal, the session's end): a normal close, logged.
+    void sonlandirmaIstegi();
+    // The window is gone.
+    void gitti();
+
+    void tamEkranUygula(bool ac);
+    void tamEkranDegistir();
+    // F11; a held key repeats and only its first press counts.
+    void f11(bool tekrar);
+    void ayarlarAc();
+    void one();
+
+    void tepsiEkle();
+    void tepsiKaldir();
+    void balon(const std::string& baslik, const std::string& metin);
+    void okunmamis(int n);
+    void tepsiSecildi(TepsiSecimi s);
+
+    // The origin gate: whether a message sent by the document at `gonderen` reaches the
+    // dispatcher. A refused origin is logged once.
+    bool iletiKabul(std::string_view gonderen);
+    // A page message from the document at `gonderen`, dispatched when the gate lets it through.
+    void iletiGeldi(std::string_view gonderen, std::string metin);
+    // The navigation rule: true when the window must not go to `adres` because it leaves the
+    // application (another site, a mail link); the system's handler has been given it.
+    bool disariGonder(const std::string& adres);
+    // The page's process ended: the page comes back, the application's own address when the
+    // window was elsewhere.
+    void sayfaSureciBitti(SayfaSureciSonu neden);
+
+    // Installs the page-script runner for sayfayaGonder; kapanis removes it and closes the ports.
+    void betikCalistiriciKur();
+    void kapanis();
+
+    // ---- primitives (the platform's files) -----------------------------------------------
+
+    // "WebView2", "WebKitGTK": named in the log.
+    virtual const char* motor() const = 0;
+    // Handle of the platform's window for tests, or null.
+    virtual void* tutamak() const = 0;
+    // Makes the window thread run kuyruguCalistir soon; any thread.
+    virtual void uyandir() = 0;
+    // Closes the window for real; any thread.
+    virtual void kapatIste() = 0;
+    // What the first show needs before full screen or the maximized state (the system menu,
+    // showing the toolkit's widgets).
+    virtual void ilkGosterim() = 0;
+    virtual void buyut() = 0;
+    virtual void gizle() = 0;
+    virtual void goster() = 0;  // back from hiding
+    virtual void oneAl() = 0;   // raised and focused
+    virtual void gorunumuAc() = 0;  // the web view visible and focused
+    virtual void tamEkranYerlesimi(bool ac) = 0;
+    virtual void baslikYaz(const std::string& metin) = 0;
+    virtual void yukle(const std::string& adres) = 0;
+    virtual void yenile() = 0;
+    virtual std::string simdikiAdres() = 0;
+    virtual void betikYurut(const std::string& betik) = 0;
+    // The tray icon with tepsiMetni(); false when the icon could not be made.
+    virtual bool tepsiKur() = 0;
+    virtual void tepsiSil() = 0;
+    virtual void tepsiGuncelle() = 0;  // tooltip and count from tepsiMetni() and okunmamisSayi
+    virtual bool tepsiGorunur() = 0;   // a user can reach the icon
+    virtual void balonGoster(const std::string& baslik, const std::string& metin) = 0;
+
+private:
+    std::vector<std::function<void()>> kuyruk;
+    std::mutex kuyrukKlt;
+    std::set<std::string> yabanciKokenler;  // foreign origins already logged once
+};
+
+// The open embedded window, or none; published atomically.
+std::shared_ptr<yerlesikPencere> etkinPencereAl();
+// Publishes a window for its lifetime: pencereKapat, uiDa and the tray find it from now on.
+class EtkinPencere {
+public:
+    explicit EtkinPencere(std::shared_ptr<yerlesikPencere> p);
+    ~EtkinPencere();
+    EtkinPencere(const EtkinPencere&) = delete;
+    EtkinPencere& operator=(const EtkinPencere&) = delete;
+};
+
+}  // namespace kavlen
