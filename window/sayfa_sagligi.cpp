@@ -32,6 +32,4 @@ SayfaSagligi::Eylem SayfaSagligi::oldu(Saat simdi) {
     return Eylem::yenidenYukle;
 }
 
-void SayfaSagligi::elleYenilendi() { olumler_.clear(); }
-
 }  // namespace kavlen

@@ -32,10 +32,9 @@ public:
     Eylem yanitsiz(Saat simdi);
     // The user chose to wait: asked again only after another full sormaSuresi of hanging.
     void beklemeSecildi(Saat simdi);
-    // The page's process ended.
+    // The page's process ended. Deaths stay counted for the whole window of time, also past
+    // an error page the user reloaded: a page that keeps dying gets the error page again.
     Eylem oldu(Saat simdi);
-    // The user reloaded the error page: the count of deaths starts over.
-    void elleYenilendi();
 
 private:
     std::optional<Saat> yanitsizBasi_, sonYanitsiz_;

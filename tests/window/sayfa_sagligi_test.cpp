@@ -51,7 +51,7 @@ TEST(SayfaSagligi, BeklemeSecilinceYeniden30Saniye) {
 }
 
 // Deaths reload the page, three within five minutes at most; then the error page. Older
-// deaths fall out of the window, and a reload by hand starts the count over.
+// deaths fall out of the window.
 TEST(SayfaSagligi, OlumlerSinirliYenidenYuklenir) {
     SayfaSagligi s;
     std::vector<Eylem> olan;
@@ -60,8 +60,6 @@ TEST(SayfaSagligi, OlumlerSinirliYenidenYuklenir) {
                                          Eylem::hataSayfasi}));
     EXPECT_EQ(s.oldu(t0 + 301s), Eylem::yenidenYukle) << "the death at 0 s is out of the five minutes";
     EXPECT_EQ(s.oldu(t0 + 302s), Eylem::hataSayfasi);
-    s.elleYenilendi();
-    EXPECT_EQ(s.oldu(t0 + 303s), Eylem::yenidenYukle);
     // A death ends a hang: the next one starts its own 30 s.
     SayfaSagligi h;
     for (auto t : {0s, 10s, 20s}) h.yanitsiz(t0 + t);
