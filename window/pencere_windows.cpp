@@ -43,6 +43,8 @@ constexpr int bosaltmaSiniri = 200;
 constexpr LPARAM tusTekrariBiti = LPARAM(1) << 30;  // the key was already down: auto-repeat
 constexpr const char* ekTarayiciArgumanlari =
     "--autoplay-policy=no-user-gesture-required --lang=tr --disable-features=Translate,msSmartScreenProtection";
+// The view's colour before the first paint, #202020 opaque (A, R, G, B from the lowest byte).
+constexpr std::uint32_t arkaPlanRengi = 0xFF | (0x20u << 8) | (0x20u << 16) | (0x20u << 24);
 // DWMWA_USE_IMMERSIVE_DARK_MODE, newer than the system headers here; older Windows ignore it.
 constexpr DWORD karanlikBaslikOzniteligi = 20;
 constexpr WORD programIkonu = 1;
@@ -259,7 +261,10 @@ isleyici* surecHatasiIsleyicisi(std::shared_ptr<windowsPenceresi> p) {
         } else if (tur == tarayiciSureciBitti) {
             gunluk("WebView2 tarayıcı süreci sonlandı (tür %d), pencere yeniden açılıyor", static_cast<int>(tur));
             p->cokme = true;
-            if (HWND h = pencereHwnd(*p)) DestroyWindow(h);
+            // Destroyed after the handler: the destruction's messages must not run inside it.
+            p->uiDa([p] {
+                if (HWND h = pencereHwnd(*p)) DestroyWindow(h);
+            });
         } else {
             gunluk("WebView2 yardımcı süreci sonlandı (tür %d)", static_cast<int>(tur));
         }
@@ -298,6 +303,15 @@ void webGorunumuKur(const std::shared_ptr<windowsPenceresi>& sp) {
 
 // The two ready handlers; they keep the record, as the runtime may still call them after a
 // failed start. Objects handed to Invoke are only lent: the host adds its own reference.
+// The colour the view shows before the page paints: dark like the title bar, not a white
+// flash. Runtimes without ICoreWebView2Controller2 keep their own.
+void arkaPlanRengiKoy(windowsPenceresi& p) {
+    comSahip c2 = p.ctrl.sorgula(iidDenetleyici2);
+    if (!c2) return;
+    // COREWEBVIEW2_COLOR by value: A, R, G, B in memory order.
+    (void)c2->cagir(ctrlY::PutDefaultBackgroundColor, {std::uintptr_t(arkaPlanRengi)});
+}
+
 isleyici* denetleyiciHazirIsleyicisi(std::shared_ptr<windowsPenceresi> p) {
     return yeniIsleyici(iidDenetleyiciHazir, [p](U sonuc, U c) -> U {
         if (p->bitti) return 0;
@@ -307,6 +321,7 @@ isleyici* denetleyiciHazirIsleyicisi(std::shared_ptr<windowsPenceresi> p) {
             return 0;
         }
         p->ctrl = comSahip::paylas(nesne(c));
+        arkaPlanRengiKoy(*p);
         void* wv = nullptr;
         (void)p->ctrl->cagir(ctrlY::GetCoreWebView2, {&wv});
         p->wv = comSahip::devral(wv);
@@ -394,6 +409,14 @@ LRESULT CALLBACK wndProc(HWND h, UINT m, WPARAM a, LPARAM b) {
             case WM_MOVE:
                 if (p->ctrl) (void)p->ctrl->cagir(ctrlY::NotifyParentWindowPositionChanged);
                 break;
+            case WM_DPICHANGED: {
+                // Moved to a monitor of another scale: take the size the system suggests; the
+                // controller follows the new client area through WM_SIZE.
+                const RECT* r = reinterpret_cast<const RECT*>(b);
+                SetWindowPos(h, nullptr, r->left, r->top, r->right - r->left, r->bottom - r->top,
+                             SWP_NOZORDER | SWP_NOACTIVATE);
+                return 0;
+            }
             case WM_SIZE:
                 p->boyutla();
                 return 0;
@@ -465,13 +488,30 @@ void windowsPenceresi::buyut() { ShowWindow(pencereHwnd(*this), SW_MAXIMIZE); }
 
 // Hidden without an icon the window could not be reached; it waits on the taskbar until the
 // shell takes the icon.
-void windowsPenceresi::gizle() { ShowWindow(pencereHwnd(*this), tepsiSimgesiVar(*this) ? SW_HIDE : SW_MINIMIZE); }
+void windowsPenceresi::gizle() {
+    const bool tepside = tepsiSimgesiVar(*this);
+    ShowWindow(pencereHwnd(*this), tepside ? SW_HIDE : SW_MINIMIZE);
+    // A view nobody sees stops drawing and its timers slow down.
+    if (tepside && ctrl) (void)ctrl->cagir(ctrlY::PutIsVisible, {hayir});
+}
 
 // SW_RESTORE would also take a maximized window, hidden in the tray, down to its normal size;
 // only a minimized one is restored (to maximized again when it was so).
 void windowsPenceresi::goster() {
     HWND h = pencereHwnd(*this);
     ShowWindow(h, IsIconic(h) ? SW_RESTORE : SW_SHOW);
+    if (ctrl) (void)ctrl->cagir(ctrlY::PutIsVisible, {evet});
+}
+
+bool windowsPenceresi::yanitsizSor() {
+    if (auto yerine = test::yanitsizSoruKancasi.al()) return yerine();
+    const std::string metin =
+        "Uygulama sayfası bir süredir yanıt vermiyor. Uzun bir işlem sürüyor ya da bilgisayar çok meşgul olabilir.\n\n"
+        "Beklemeye devam edilsin mi?\n\nEvet: beklemeye devam et (sayfadaki işlem korunur).\n"
+        "Hayır: sayfayı yeniden yükle (kaydedilmemiş işlem kaybolabilir).";
+    const std::string baslik = etkinUrun().Ad + " — sayfa yanıt vermiyor";
+    return MessageBoxW(pencereHwnd(*this), genis(metin).c_str(), genis(baslik).c_str(),
+                       MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON1) != IDNO;
 }
 
 void windowsPenceresi::oneAl() { SetForegroundWindow(pencereHwnd(*this)); }
@@ -567,6 +607,7 @@ void disAc(const std::string& adres) {
 namespace test {
 
 Kanca<void(const std::string&)> disAcKancasi;
+Kanca<bool()> yanitsizSoruKancasi;
 
 void hazirlikSiniriAyarla(std::chrono::milliseconds sure) { hazirlikSiniriMs = sure.count(); }
 void betikKaydiSiniriAyarla(std::chrono::milliseconds sure) { betikKaydiSiniriMs = sure.count(); }

@@ -19,5 +19,9 @@ extern Kanca<bool()> tepsiUrunuKancasi;
 void* etkinPencereTutamagi();
 // How many times this process registered the window class.
 int pencereSinifiKayitSayisi();
+// While set, the clock of the page-health decisions (hangs, deaths).
+extern Kanca<std::chrono::steady_clock::time_point()> sayfaSaatiKancasi;
+// While set, answers the question about a page that does not answer (true: wait).
+extern Kanca<bool()> yanitsizSoruKancasi;
 
 }  // namespace kavlen::test

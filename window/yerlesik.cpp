@@ -1,6 +1,9 @@
 // The embedded window's decisions, once for every platform.
 #include "window/yerlesik.hpp"
 
+#include <cctype>
+#include <chrono>
+
 #include <algorithm>
 
 #include "bridge/yerlesik.hpp"
@@ -29,6 +32,38 @@ std::atomic<std::shared_ptr<yerlesikPencere>> etkinPencere;
 
 std::string okunmamisMetni(const std::string& ad, int n) {
     return n <= 0 ? ad : ad + okunmamisAyraci + std::to_string(n) + okunmamisSonu;
+}
+
+// The page-health clock; tests move it.
+SayfaSagligi::Saat sayfaSaati() {
+    if (auto yerine = test::sayfaSaatiKancasi.al()) return yerine();
+    return std::chrono::steady_clock::now();
+}
+
+// The error page shown instead of reloading a page that keeps dying, with a button that tries
+// the application again.
+std::string hataSayfasi(const std::string& adres) {
+    std::string a;
+    for (char c : adres) a += c == '\'' || c == '"' || c == '<' || c == '&' ? std::string("%") + "0123456789ABCDEF"[(c >> 4) & 15] + "0123456789ABCDEF"[c & 15] : std::string(1, c);
+    const std::string html =
+        "<!doctype html><html lang=\"tr\"><meta charset=\"utf-8\"><title>Sayfa kapandı</title>"
+        "<body style=\"font-family:sans-serif;background:#202020;color:#eee;padding:3em\">"
+        "<h1>Uygulama sayfası tekrar tekrar kapandı</h1>"
+        "<p>Sayfa kısa sürede birkaç kez kapandığı için kendiliğinden yeniden yüklenmedi. Kaydedilmemiş bir işlem "
+        "kaybolmuş olabilir.</p>"
+        "<p><button style=\"font-size:1.2em;padding:.5em 1.5em\" onclick=\"location.href='" + a +
+        "'\">Yeniden yükle</button></p></body></html>";
+    std::string u = "data:text/html;charset=utf-8,";
+    for (unsigned char c : html) {
+        if (std::isalnum(c) || c == '.' || c == ',' || c == ':' || c == '-' || c == '=' || c == '/' || c >= 0x80)
+            u += static_cast<char>(c);
+        else {
+            u += '%';
+            u += "0123456789ABCDEF"[c >> 4];
+            u += "0123456789ABCDEF"[c & 15];
+        }
+    }
+    return u;
 }
 
 const char* sonMetni(SayfaSureciSonu s) {
@@ -228,17 +263,53 @@ void yerlesikPencere::iletiGeldi(std::string_view gonderen, std::string metin) {
 bool yerlesikPencere::disariGonder(const std::string& adres) {
     bool disari = basliyorHarfsiz(adres, "mailto:") || (!ayniKoken(adres, ayar.Adres) && disAdresMi(ayar.Adres, adres));
     if (!disari) return false;
-    disAc(adres);
+    // The shell is called after the runtime's event: it can run a message loop of its own.
+    uiDa([adres] { disAc(adres); });
     return true;
 }
 
-void yerlesikPencere::sayfaSureciBitti(SayfaSureciSonu neden) {
-    // A blank window helps nobody, so the page comes back.
-    ++sayfaSonuSayisi;
-    gunluk("yerleşik pencerenin sayfa süreci %s (%d. kez), sayfa yeniden yükleniyor", sonMetni(neden),
-           sayfaSonuSayisi);
+void yerlesikPencere::sayfayiGeriGetir() {
     if (ayniKoken(simdikiAdres(), ayar.Adres)) yenile();
     else git(ayar.Adres);
+}
+
+void yerlesikPencere::sayfaSureciBitti(SayfaSureciSonu neden) {
+    if (neden == SayfaSureciSonu::yanitsiz) {
+        sayfaYanitsiz();
+        return;
+    }
+    ++sayfaSonuSayisi;
+    if (saglik.oldu(sayfaSaati()) == SayfaSagligi::Eylem::yenidenYukle) {
+        // A blank window helps nobody, so the page comes back.
+        gunluk("yerleşik pencerenin sayfa süreci %s (%d. kez), sayfa yeniden yükleniyor", sonMetni(neden),
+               sayfaSonuSayisi);
+        sayfayiGeriGetir();
+        return;
+    }
+    // Reloading a page that keeps dying only loses more: the user decides when to try again.
+    gunluk("yerleşik pencerenin sayfa süreci %s (%d. kez); %d dakikada %d kez kapandı, hata sayfası gösteriliyor",
+           sonMetni(neden), sayfaSonuSayisi,
+           static_cast<int>(SayfaSagligi::yenidenYuklemePenceresi.count()), SayfaSagligi::yenidenYuklemeSiniri + 1);
+    yukle(hataSayfasi(ayar.Adres));
+}
+
+void yerlesikPencere::sayfaYanitsiz() {
+    if (saglik.yanitsiz(sayfaSaati()) != SayfaSagligi::Eylem::sor) return;
+    gunluk("yerleşik pencerenin sayfası %d saniyedir yanıt vermiyor, kullanıcıya soruluyor",
+           static_cast<int>(SayfaSagligi::sormaSuresi.count()));
+    // Not inside the runtime's event: a message box there would run its loop in the handler.
+    std::weak_ptr<yerlesikPencere> zayif = weak_from_this();
+    uiDa([zayif] {
+        auto p = zayif.lock();
+        if (!p) return;
+        if (p->yanitsizSor()) {
+            gunluk("yanıt vermeyen sayfa için beklemek seçildi");
+            p->saglik.beklemeSecildi(sayfaSaati());
+        } else {
+            gunluk("yanıt vermeyen sayfa kullanıcının isteğiyle yeniden yükleniyor");
+            p->sayfayiGeriGetir();
+        }
+    });
 }
 
 void yerlesikPencere::betikCalistiriciKur() {
@@ -305,6 +376,10 @@ void* etkinPencereTutamagi() {
     return p ? p->tutamak() : nullptr;
 }
 
+}  // namespace test
+
+namespace test {
+Kanca<SayfaSagligi::Saat()> sayfaSaatiKancasi;
 }  // namespace test
 
 }  // namespace kavlen

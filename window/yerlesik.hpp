@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "window/pencere.hpp"
+#include "window/sayfa_sagligi.hpp"
 
 namespace kavlen {
 
@@ -93,8 +94,13 @@ struct yerlesikPencere : std::enable_shared_from_this<yerlesikPencere> {
     // application (another site, a mail link); the system's handler has been given it.
     bool disariGonder(const std::string& adres);
     // The page's process ended: the page comes back, the application's own address when the
-    // window was elsewhere.
+    // window was elsewhere, as long as it does not keep dying; then an error page with a reload
+    // button. A page that only hangs (yanitsiz) keeps its state: see sayfaYanitsiz.
     void sayfaSureciBitti(SayfaSureciSonu neden);
+    // The page stopped answering (reported again every few seconds while it hangs): nothing is
+    // lost on the first reports; after a sustained hang the user is asked whether to wait or
+    // reload, outside the runtime's handler.
+    void sayfaYanitsiz();
 
     // Installs the page-script runner for sayfayaGonder; kapanis removes it and closes the ports.
     void betikCalistiriciKur();
@@ -130,8 +136,13 @@ struct yerlesikPencere : std::enable_shared_from_this<yerlesikPencere> {
     virtual void tepsiGuncelle() = 0;  // tooltip and count from tepsiMetni() and okunmamisSayi
     virtual bool tepsiGorunur() = 0;   // a user can reach the icon
     virtual void balonGoster(const std::string& baslik, const std::string& metin) = 0;
+    // Asks the user, in Turkish, whether to keep waiting for a page that does not answer; true:
+    // wait. Only a platform whose view reports hangs asks; the others never get here.
+    virtual bool yanitsizSor() { return true; }
 
 private:
+    void sayfayiGeriGetir();
+    SayfaSagligi saglik;
     std::vector<std::function<void()>> kuyruk;
     std::mutex kuyrukKlt;
     std::set<std::string> yabanciKokenler;  // foreign origins already logged once

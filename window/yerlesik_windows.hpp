@@ -65,6 +65,7 @@ struct windowsPenceresi final : yerlesikPencere {
     void tepsiGuncelle() override;
     bool tepsiGorunur() override { return tepside; }
     void balonGoster(const std::string& baslik, const std::string& metin) override;
+    bool yanitsizSor() override;
 };
 
 // The open embedded window as the Windows files see it, or none.

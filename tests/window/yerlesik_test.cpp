@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -52,6 +53,11 @@ struct KayitPenceresi final : yerlesikPencere {
     void tepsiGuncelle() override { kayit.push_back("tepsi " + tepsiMetni()); }
     bool tepsiGorunur() override { return tepside && tepsiUlasilir; }
     void balonGoster(const std::string& b, const std::string&) override { kayit.push_back("balon " + b); }
+    bool bekle = true;  // the answer to the hang question
+    bool yanitsizSor() override {
+        kayit.push_back("sor");
+        return bekle;
+    }
 };
 
 class Cekirdek : public ::testing::Test {
@@ -185,6 +191,8 @@ TEST_F(Cekirdek, GezinmeKurali) {
         {"about:blank", false},
     };
     for (const auto& d : tablo) EXPECT_EQ(p->disariGonder(d.adres), d.disari) << d.adres;
+    EXPECT_TRUE(acilanlar.empty()) << "the shell is called after the runtime's event, not inside it";
+    p->kuyruguCalistir();
     EXPECT_EQ(acilanlar, (std::vector<std::string>{"https://www.ornek.com.tr/fiyat", "MAILTO:satis@ornek.com.tr"}));
 }
 
@@ -198,6 +206,60 @@ TEST_F(Cekirdek, OlenSayfaGeriGelir) {
     const std::string g = veri.gunlukMetni();
     EXPECT_NE(g.find("yerleşik pencerenin sayfa süreci çöktü (1. kez), sayfa yeniden yükleniyor"), std::string::npos);
     EXPECT_NE(g.find("yerleşik pencerenin sayfa süreci bellek sınırını aştı (2. kez)"), std::string::npos);
+}
+
+// A page that keeps dying is not reloaded without end: three times within five minutes, then
+// an error page with a button back to the application.
+TEST_F(Cekirdek, OlenSayfaSinirliGeriGelirSonraHataSayfasi) {
+    auto saat = std::chrono::steady_clock::time_point{};
+    test::sayfaSaatiKancasi.ayarla([&] { return saat; });
+    auto p = pencere();
+    for (int i = 0; i < 4; ++i) {
+        p->sayfaSureciBitti(SayfaSureciSonu::coktu);
+        saat += std::chrono::seconds(30);
+    }
+    test::sayfaSaatiKancasi.ayarla(nullptr);
+    ASSERT_EQ(p->kayit.size(), 4u);
+    EXPECT_EQ(std::vector<std::string>(p->kayit.begin(), p->kayit.begin() + 3),
+              (std::vector<std::string>{"yenile", "yenile", "yenile"}));
+    EXPECT_TRUE(p->kayit[3].rfind("yükle data:text/html", 0) == 0) << p->kayit[3];
+    EXPECT_NE(p->kayit[3].find("Yeniden%20yükle"), std::string::npos) << "a reload button in Turkish";
+    EXPECT_NE(p->kayit[3].find(uygulama), std::string::npos) << "the button leads back to the application";
+    EXPECT_NE(veri.gunlukMetni().find("5 dakikada 4 kez kapandı, hata sayfası gösteriliyor"), std::string::npos)
+        << veri.gunlukMetni();
+}
+
+// A page that only hangs keeps its state: no reload on the repeated reports; after 30 s the
+// user is asked, outside the runtime's event, and the answer is followed.
+TEST_F(Cekirdek, YanitsizSayfaKorunurSureUzayincaSorulur) {
+    auto saat = std::chrono::steady_clock::time_point{};
+    test::sayfaSaatiKancasi.ayarla([&] { return saat; });
+    struct D {
+        const char* ne;
+        bool bekle;
+        std::vector<std::string> sonra;  // after the question
+    };
+    const D tablo[] = {
+        {"wait", true, {"sor"}},
+        {"reload", false, {"sor", "yenile"}},
+    };
+    for (const auto& d : tablo) {
+        SCOPED_TRACE(d.ne);
+        auto p = pencere();
+        p->bekle = d.bekle;
+        for (int i = 0; i <= 5; ++i) {
+            p->sayfaSureciBitti(SayfaSureciSonu::yanitsiz);
+            saat += std::chrono::seconds(5);
+        }
+        EXPECT_TRUE(p->kayit.empty()) << "nothing happens during the first 30 s";
+        p->sayfaYanitsiz();  // 30 s after the first report
+        EXPECT_EQ(p->kayit, std::vector<std::string>{"uyandır"}) << "the question waits for the queue";
+        p->kayit.clear();
+        p->kuyruguCalistir();
+        EXPECT_EQ(p->kayit, d.sonra);
+        saat += std::chrono::minutes(10);
+    }
+    test::sayfaSaatiKancasi.ayarla(nullptr);
 }
 
 TEST_F(Cekirdek, AcilisSirasi) {

@@ -17,6 +17,7 @@
 #include "core/surec.hpp"
 #include "core/urun.hpp"
 #include "sahte_pencere_windows.hpp"
+#include "window/tepsi_windows.hpp"
 #include "window/webview2_windows.hpp"
 #include "window/yazdirma_windows.hpp"
 
@@ -469,21 +470,121 @@ TEST_F(Yerlesik, F11BasiliTutulduguncaBirKezDegisir) {
     EXPECT_FALSE(pencereTekrari);
 }
 
-// A dead or hung page process is reloaded; a helper process only logged.
+// A dead page process is reloaded, three times within five minutes, then an error page; a
+// hung one keeps its page (a sale in progress) and the user is asked only after a sustained
+// hang, outside the runtime's event; a helper process is only logged.
 TEST_F(Yerlesik, SayfaSureciCokunceYenidenYuklenir) {
+    auto saat = std::chrono::steady_clock::time_point{};
+    std::atomic<int> soru{0};
+    test::sayfaSaatiKancasi.ayarla([&] { return saat; });
+    test::yanitsizSoruKancasi.ayarla([&] {
+        ++soru;
+        return false;  // reload
+    });
+    int yenidenIlk = -1, olayIcindeSoru = -1, olaySonrasiSoru = -1;
+    auto yenidenler = [] {
+        int n = 0;
+        for (auto& s : kayit()) n += s == "WV.Reload";
+        return n;
+    };
     auto r = ac(
         "", [&] { return yerlesikCalistir(kavlen::test::pencereAyari(uygulamaAdresi, "uygulama")); },
         [&] {
-            for (const wchar_t* tur : {L"1", L"2", L"6"}) tetikle("surec", tur);
+            tetikle("surec", L"1");
+            for (int i = 0; i < 6; ++i) {
+                tetikle("surec", L"2");
+                saat += std::chrono::seconds(5);
+            }
+            yenidenIlk = yenidenler();
+            pencerede([&] {
+                sahte().tetikle("surec", L"2");
+                olayIcindeSoru = soru;
+            });
+            pencerede([] {});
+            olaySonrasiSoru = soru;
+            for (int i = 0; i < 3; ++i) tetikle("surec", L"1");
+            tetikle("surec", L"6");
         });
+    test::sayfaSaatiKancasi.ayarla(nullptr);
+    test::yanitsizSoruKancasi.ayarla(nullptr);
     ASSERT_TRUE(r) << "the window ended normally";
-    int yeniden = 0;
-    for (auto& s : kayit()) yeniden += s == "WV.Reload";
-    EXPECT_EQ(yeniden, 2);
+    EXPECT_EQ(yenidenIlk, 1) << "a hang of 25 s reloads nothing";
+    EXPECT_EQ(olayIcindeSoru, 0) << "asked inside the runtime's event";
+    EXPECT_EQ(olaySonrasiSoru, 1);
+    EXPECT_EQ(yenidenler(), 4) << "the death, the user's reload, two more deaths";
+    EXPECT_GE(sira(kayit(), "WV.Navigate data:text/html"), 0) << "the fourth death shows the error page";
     EXPECT_TRUE(gunlukte("yerleşik pencerenin sayfa süreci sonlandı (1. kez), sayfa yeniden yükleniyor"));
-    EXPECT_TRUE(gunlukte("yerleşik pencerenin sayfa süreci yanıt vermiyor (2. kez), sayfa yeniden yükleniyor"));
+    EXPECT_TRUE(gunlukte("yerleşik pencerenin sayfası 30 saniyedir yanıt vermiyor, kullanıcıya soruluyor"));
+    EXPECT_TRUE(gunlukte("yanıt vermeyen sayfa kullanıcının isteğiyle yeniden yükleniyor"));
+    EXPECT_TRUE(gunlukte("hata sayfası gösteriliyor"));
+    EXPECT_FALSE(gunlukte("yanıt vermiyor (")) << "a hang was counted as a death";
     EXPECT_TRUE(gunlukte("WebView2 yardımcı süreci sonlandı (tür 6)"));
 }
+
+// The shell and the window's destruction run after the runtime's event returned, never
+// inside it (both can run a message loop of their own).
+TEST_F(Yerlesik, KabukVePencereYikimiOlaydanSonra) {
+    std::size_t olayIcinde = 99, sonra = 0;
+    bool yikilmadi = false;
+    auto r = ac(
+        "", [&] { return yerlesikCalistir(kavlen::test::pencereAyari(uygulamaAdresi, "uygulama")); },
+        [&] {
+            pencerede([&] {
+                sahte().tetikle("yenipencere", L"https://ornek.com.tr/belge");
+                olayIcinde = acilanlar().size();
+            });
+            pencerede([] {});
+            sonra = acilanlar().size();
+            pencerede([&] {
+                sahte().tetikle("surec", L"0");
+                yikilmadi = IsWindow(static_cast<HWND>(test::etkinPencereTutamagi()));
+            });
+        });
+    EXPECT_EQ(olayIcinde, 0u);
+    EXPECT_EQ(sonra, 1u);
+    EXPECT_TRUE(yikilmadi) << "destroyed inside the runtime's event";
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error().tur, YerlesikHata::Tur::cokme);
+}
+
+// The view's colour before the page paints is dark (Controller2, where the runtime has it); a
+// view hidden into the tray is made invisible and visible again when it comes back; a move to
+// a monitor of another scale takes the size the system suggests.
+TEST_F(Yerlesik, ArkaPlanGizlikenGorunmezVeDpi) {
+    test::tepsiUrunuKancasi.ayarla([] { return true; });
+    RECT sonrasi{};
+    auto r = ac(
+        "", [&] { return yerlesikCalistir(kavlen::test::pencereAyari(uygulamaAdresi, "uygulama")); },
+        [&] {
+            pencerede([] { SendMessageW(static_cast<HWND>(test::etkinPencereTutamagi()), WM_CLOSE, 0, 0); });
+            oneGetirIstegi();
+            pencerede([] {});
+            pencerede([&] {
+                HWND h = static_cast<HWND>(test::etkinPencereTutamagi());
+                ShowWindow(h, SW_RESTORE);
+                RECT onerilen{100, 80, 900, 680};
+                SendMessageW(h, WM_DPICHANGED, MAKEWPARAM(144, 144), reinterpret_cast<LPARAM>(&onerilen));
+                GetWindowRect(h, &sonrasi);
+            });
+        });
+    test::tepsiUrunuKancasi.ayarla(nullptr);
+    ASSERT_TRUE(r);
+    auto k = kayit();
+    EXPECT_GE(sira(k, "Ctrl.put_DefaultBackgroundColor FF202020"), 0);
+    int gizli = sira(k, "Ctrl.put_IsVisible 0");
+    ASSERT_GE(gizli, 0) << "the hidden view stayed visible";
+    bool geriGorunur = false;
+    for (std::size_t i = static_cast<std::size_t>(gizli); i < k.size(); ++i) geriGorunur |= k[i] == "Ctrl.put_IsVisible 1";
+    EXPECT_TRUE(geriGorunur);
+    EXPECT_EQ(sonrasi.right - sonrasi.left, 800);
+    EXPECT_EQ(sonrasi.bottom - sonrasi.top, 600);
+
+    // A runtime without Controller2: no colour, and no call past the controller's table.
+    ASSERT_TRUE(ac("eski_denetleyici",
+                   [&] { return yerlesikCalistir(kavlen::test::pencereAyari(uygulamaAdresi, "uygulama")); }));
+    EXPECT_EQ(sira(kayit(), "Ctrl.put_DefaultBackgroundColor"), -1);
+}
+
 
 // A page script that did not run leaves a trace, once per kind of failure.
 TEST_F(Yerlesik, CalismayanBetikBirKezGunluge) {
