@@ -24,8 +24,6 @@ namespace {
 
 constexpr const char* webkitKutuphanesi = "libwebkit2gtk-4.1.so.0";
 constexpr const char* gostergeKutuphanesi = "libayatana-appindicator3.so.1";
-constexpr int acilirGenislik = 1000;
-constexpr int acilirYukseklik = 720;
 // Page messages travel through a script world of their own: the page and its frames cannot
 // reach the handler, only the relay below, which runs in top-level documents.
 constexpr const char* kopruDunyasi = "kavlen";
@@ -136,34 +134,24 @@ gboolean politikaKarari(WebKitWebView*, WebKitPolicyDecision* karar, WebKitPolic
     WebKitURIRequest* istek = g().webkit_navigation_action_get_request(eylem);
     const char* u = istek ? g().webkit_uri_request_get_uri(istek) : nullptr;
     std::string adres = u ? u : "";
+    // A new window is never a view of its own: a related view would share this one's bridge.
+    if (tur == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
+        g().webkit_policy_decision_ignore(karar);
+        p->yeniPencereIstegi(adres);
+        return TRUE;
+    }
     if (!p->disariGonder(adres)) return FALSE;
     g().webkit_policy_decision_ignore(karar);
     return TRUE;
 }
 
-GtkWidget* acilirKapat(WebKitWebView*, gpointer pencere) {
-    g().gtk_widget_destroy(tur<GtkWidget>(pencere));
+// window.open without a navigation policy decision (about:blank, script-written popups): no
+// view is made; an address it names goes through the same rule.
+GtkWidget* yeniPencere(WebKitWebView*, WebKitNavigationAction* eylem, gpointer veri) {
+    WebKitURIRequest* istek = eylem ? g().webkit_navigation_action_get_request(eylem) : nullptr;
+    const char* u = istek ? g().webkit_uri_request_get_uri(istek) : nullptr;
+    static_cast<gtkPenceresi*>(veri)->yeniPencereIstegi(u ? u : "");
     return nullptr;
-}
-
-void acilirGoster(WebKitWebView* gorunum, gpointer) {
-    GtkWidget* w = g().gtk_window_new(GTK_WINDOW_TOPLEVEL);
-    g().gtk_window_set_title(GTK_WINDOW(w), etkinUrun().Ad.c_str());
-    g().gtk_window_set_default_size(GTK_WINDOW(w), acilirGenislik, acilirYukseklik);
-    g().gtk_container_add(GTK_CONTAINER(w), GTK_WIDGET(gorunum));
-    baglan(gorunum, "close", acilirKapat, w);
-    g().gtk_widget_show_all(w);
-}
-
-// A new window at the application's own address: a window of the view's own, without the
-// bridge (as the runtime's own window on Windows).
-GtkWidget* yeniPencere(WebKitWebView* ana, WebKitNavigationAction*, gpointer) {
-    WebKitUserContentManager* bos = g().webkit_user_content_manager_new();
-    auto* v = static_cast<WebKitWebView*>(g().g_object_new(g().webkit_web_view_get_type(), "related-view", ana,
-                                                           "user-content-manager", bos, nullptr));
-    g().g_object_unref(bos);
-    baglan(v, "ready-to-show", acilirGoster, nullptr);
-    return GTK_WIDGET(v);
 }
 
 gboolean sayfaKapatIstegi(WebKitWebView*, gpointer) {

@@ -218,7 +218,9 @@ isleyici* yeniPencereIsleyicisi(std::shared_ptr<windowsPenceresi> p) {
     return yeniIsleyici(iidYeniPencere, [p](U, U arg) -> U {
         void* u = nullptr;
         (void)nesne(arg)->cagir(yeniY::GetUri, {&u});
-        if (p->disariGonder(comMetin(u))) (void)nesne(arg)->cagir(yeniY::PutHandled, {evet});
+        // Never the runtime's own popup: it would be a view without the bridge's rules.
+        (void)nesne(arg)->cagir(yeniY::PutHandled, {evet});
+        p->yeniPencereIstegi(comMetin(u));
         return 0;
     });
 }

@@ -273,6 +273,16 @@ void yerlesikPencere::sayfayiGeriGetir() {
     else git(ayar.Adres);
 }
 
+void yerlesikPencere::yeniPencereIstegi(const std::string& adres) {
+    if (disariGonder(adres)) return;
+    if (ayniKoken(adres, ayar.Adres)) {
+        git(adres);
+        return;
+    }
+    std::string k = koken(adres);
+    gunluk("yeni pencere isteği reddedildi: %s", k.empty() ? adres.substr(0, adres.find_first_of("?#")) : k);
+}
+
 void yerlesikPencere::sayfaSureciBitti(SayfaSureciSonu neden) {
     if (neden == SayfaSureciSonu::yanitsiz) {
         sayfaYanitsiz();

@@ -93,6 +93,11 @@ struct yerlesikPencere : std::enable_shared_from_this<yerlesikPencere> {
     // The navigation rule: true when the window must not go to `adres` because it leaves the
     // application (another site, a mail link); the system's handler has been given it.
     bool disariGonder(const std::string& adres);
+    // A page asked for a new window (window.open, a link into a new window). There is no bare
+    // view without the rule: another site goes to the system's handler, the application's own
+    // address opens in this window, anything else is refused. The platform makes no window of
+    // its own for it.
+    void yeniPencereIstegi(const std::string& adres);
     // The page's process ended: the page comes back, the application's own address when the
     // window was elsewhere, as long as it does not keep dying; then an error page with a reload
     // button. A page that only hangs (yanitsiz) keeps its state: see sayfaYanitsiz.

@@ -196,6 +196,21 @@ TEST_F(Cekirdek, GezinmeKurali) {
     EXPECT_EQ(acilanlar, (std::vector<std::string>{"https://www.ornek.com.tr/fiyat", "MAILTO:satis@ornek.com.tr"}));
 }
 
+// A new window the page asks for: never a bare view; the same window, the system's handler or
+// nothing.
+TEST_F(Cekirdek, YeniPencereKuralin) {
+    auto p = pencere();
+    for (const char* a : {"https://kotu.example/x", "http://127.0.0.1:47999/rapor?id=3", "http://127.0.0.1:48000/",
+                          "http://localhost:47999/", "about:blank", "file:///etc/passwd", ""})
+        p->yeniPencereIstegi(a);
+    p->kuyruguCalistir();
+    EXPECT_EQ(acilanlar, std::vector<std::string>{"https://kotu.example/x"});
+    EXPECT_EQ(p->kayit, (std::vector<std::string>{"uyandır", "yükle http://127.0.0.1:47999/rapor?id=3"}));
+    const std::string g = veri.gunlukMetni();
+    for (const char* r : {"http://127.0.0.1:48000", "http://localhost:47999", "about:blank", "file:///etc/passwd"})
+        EXPECT_NE(g.find(std::string("yeni pencere isteği reddedildi: ") + r), std::string::npos) << r;
+}
+
 TEST_F(Cekirdek, OlenSayfaGeriGelir) {
     auto p = pencere();
     p->sayfaSureciBitti(SayfaSureciSonu::coktu);

@@ -187,7 +187,8 @@ TEST_F(Yerlesik, AcilisKurulumVeOlaylar) {
         EXPECT_GE(sira(k, h), 0) << h;
 
     EXPECT_EQ(dis, 1) << "an external address is handled by the host";
-    EXPECT_EQ(ic, 0) << "an internal one is left to the runtime";
+    EXPECT_EQ(ic, 1) << "no runtime popup: a view of its own would be outside the window's rules";
+    EXPECT_GT(sira(k, "WV.Navigate http://127.0.0.1:47999/rapor"), git) << "the application's own address opens here";
     EXPECT_EQ(acilanlar(), std::vector<std::string>{"https://ornek.com.tr/belge"});
     EXPECT_EQ(f11, 1);
     EXPECT_EQ(baskaTus, 0);
