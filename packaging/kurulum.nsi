@@ -340,6 +340,8 @@ Section "Uninstall"
   Delete "$SMPROGRAMS\${URUN_AD}.lnk"
   Delete "$DESKTOP\${URUN_AD}.lnk"
   DeleteRegKey HKCU "${KALDIR_ANAHTARI}"
+  ; The start at login, when the service panel switched it on (the program names it so).
+  DeleteRegValue HKCU "Software\Microsoft\Windows\CurrentVersion\Run" "Kavlen-${URUN_KOD}"
 
 !if "${URUN_KOD}" == "nuvami"
   DeleteRegKey HKCU "Software\Classes\Kavlen.${URUN_KLASOR}.mailto"

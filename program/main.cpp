@@ -16,13 +16,14 @@
 #include "program/baglanti.hpp"
 #include "program/calisma.hpp"
 #include "service_client/api.hpp"
+#include "wizard/tani.hpp"
 
 namespace kavlen {
 
 namespace {
 
 constexpr const char* bilinenArgumanlar[] = {"--surum", "-v", "--servis", "--kiosk", "--pencere", "--yardim",
-                                             "--help",  "-h", "/?"};
+                                             "--help",  "-h", "/?",       "--tani"};
 
 bool yardimIstendi() { return argumanVar("--help") || argumanVar("-h") || argumanVar("--yardim") || argumanVar("/?"); }
 
@@ -38,6 +39,8 @@ std::string yardimMetni(const Urun& u) {
          "  --kiosk            bu açılışta tam ekran (kiosk) kipini açar\n"
          "  --pencere          bu açılışta kiosk kipini kapatır (ikisi birden verilirse --kiosk geçerlidir)\n";
     if (posta) m += "  mailto:...         bir e-posta bağlantısını yeni ileti olarak açar\n";
+    m += "  --tani [DOSYA]     teknik servis için tanı dosyasını (ZIP) yazar ve yolunu yazdırır; dosya\n"
+         "                     verilmezse masaüstüne (yoksa veri klasörüne) tarihli bir adla\n";
     m += "  --help, -h         bu yardımı yazar ve çıkar\n\n";
     m += "Ortam değişkenleri:\n";
     m += windowsMu ? "  KAVLEN_PROGRAM      program klasörünün yerine geçer (app, php, bilesen, WebView2Loader.dll burada aranır)\n"
@@ -56,6 +59,26 @@ std::string yardimMetni(const Urun& u) {
         m += "  XDG_DATA_HOME, HOME LOCALAPPDATA yoksa veri klasörünün tabanı\n"
              "  XDG_RUNTIME_DIR     tek açılış kilit dosyasının klasörü\n";
     return m;
+}
+
+// The diagnostic archive: the argument after "--tani" is the file unless it is another switch.
+int taniCalistir() {
+    const auto& a = argumanlar();
+    std::string hedef;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (esitHarfsiz(a[i], "--tani") && i + 1 < a.size() && !basliyor(a[i + 1], "-") &&
+            !basliyorHarfsiz(a[i + 1], "mailto:"))
+            hedef = a[i + 1];
+    if (hedef.empty()) hedef = varsayilanTaniYolu();
+    auto r = taniYaz(hedef);
+    if (!r) {
+        gunluk("tanı dosyası yazılamadı: %v", r.error());
+        konsolaYaz("Tanı dosyası yazılamadı: " + r.error().metin + "\n");
+        return 1;
+    }
+    gunluk("tanı dosyası yazıldı: %s", *r);
+    konsolaYaz("Tanı dosyası yazıldı: " + *r + "\n");
+    return 0;
 }
 
 // Arguments this program does not know; they are ignored.
@@ -87,6 +110,8 @@ int giris(std::vector<std::string> a) {
         mesajKutusu(u.Ad, veriKlasoruBildirisi(r.error()));
         return 1;
     }
+    // Beside a running instance too: it only reads, and takes no part in the start.
+    if (argumanVar("--tani")) return taniCalistir();
     cokmeYakalamaKur();
     oncekiCokmeleriBildir();
     for (const auto& b : bilinmeyenArgumanlar()) gunluk("bilinmeyen argüman yok sayıldı: %s", b);

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "core/acilis.hpp"
 #include "core/metin.hpp"
 #include "core/ortam.hpp"
 #include "core/platform.hpp"
@@ -12,6 +13,7 @@
 #include "server/sunucu.hpp"
 #include "service_client/api.hpp"
 #include "service_client/guncelle.hpp"
+#include "wizard/tani.hpp"
 
 namespace fs = std::filesystem;
 
@@ -104,6 +106,9 @@ std::vector<SihirbazIslemi> servisIslemleri() {
         {"gunlukler", true, gunluklerIslemi},
         {"vt-denetle", true, vtDenetleIslemi},
         {"veri-aktar", true, veriAktarIslemi},
+        // Whoever stands at the machine may write the diagnostic file: nothing secret goes in.
+        {"tani", false, taniIslemi},
+        {"acilis", true, acilisIslemi},
     };
 }
 
@@ -161,6 +166,29 @@ json veriAktarIslemi(const json& istek) {
     if (!y.is_object()) y = json{{"ok", false}};
     y["mesaj"] = "Eski veri aktarıldı. Önceki veri yedeklendi: " + onceki + "\n" + metinUye(y, "mesaj");
     return y;
+}
+
+json taniIslemi(const json&) {
+    auto r = taniYaz(varsayilanTaniYolu());
+    if (!r) {
+        gunluk("tanı dosyası yazılamadı: %v", r.error());
+        return basarisiz("Tanı dosyası oluşturulamadı: " + r.error().metin);
+    }
+    gunluk("tanı dosyası yazıldı: %s", *r);
+    return json{{"ok", true}, {"mesaj", "Tanı dosyası oluşturuldu: " + *r}, {"yol", *r}};
+}
+
+json acilisIslemi(const json& istek) {
+    const bool acik = bayrakUye(istek, "acik");
+    if (auto r = acilistaBaslat(acik); !r) {
+        gunluk("SERVİS oturum açılışında başlatma ayarlanamadı: %v", r.error());
+        return basarisiz(r.error().metin);
+    }
+    gunluk("SERVİS oturum açılışında başlatma = %v (%s)", acik, acilisKaydi());
+    const bool simdi = acilistaBasliyor();
+    return json{{"ok", true},
+                {"mesaj", simdi ? "Program oturum açılışında başlayacak." : "Oturum açılışında başlatma kapatıldı."},
+                {"oturum_acilisinda", simdi}};
 }
 
 json gunluklerIslemi(const json&) {

@@ -21,6 +21,10 @@ json kioskIslemi(const json& istek);
 json gunluklerIslemi(const json& istek);
 json vtDenetleIslemi(const json& istek);
 json veriAktarIslemi(const json& istek);
+// Writes the diagnostic archive to its default place; the reply names the file ("yol").
+json taniIslemi(const json& istek);
+// Switches the start at login: "acik" true or false; the reply's "oturum_acilisinda" is the state read back.
+json acilisIslemi(const json& istek);
 
 // Copies a file so that `hedef` is either left as it was or replaced by the complete copy
 // (through `hedef` + ".kopya" and a rename; the temporary file never outlives a failure).

@@ -11,6 +11,8 @@
 #include <system_error>
 #include <thread>
 
+#include "core/acilis.hpp"
+#include "core/cokme.hpp"
 #include "core/metin.hpp"
 #include "core/ortam.hpp"
 #include "core/platform.hpp"
@@ -377,8 +379,11 @@ std::string Sihirbaz::bilgiMetni() {
     s += evet(kioskAcik());
     s += ",\"kurulu\":";
     s += evet(dosyaVar(configYolu()));
-    s += ",\"ok\":true,\"servis\":";
+    s += ",\"ok\":true,\"oturum_acilisinda\":";
+    s += evet(acilistaBasliyor());
+    s += ",\"servis\":";
     s += evet(k_.servisAcik && k_.servisAcik());
+    s += ",\"son_cokme\":" + jsonYaz(json(sonCokme()));
     s += bilgiSabit_[2];
     return s;
 }

@@ -394,6 +394,14 @@ describe("servis", () => {
       assert.equal(await odak(page), "svkod");
       await ekran(page, "servis-giris");
 
+      // The diagnostic file needs no login.
+      assert.equal(await page.locator("button[data-is=tani]").isVisible(), true);
+      await page.click("button[data-is=tani]");
+      await bekle(async () => (await mesajKutusu(page)).metin.startsWith("Tanı dosyası oluşturuldu: "));
+      const tani = (await mesajKutusu(page)).metin.slice("Tanı dosyası oluşturuldu: ".length);
+      assert.equal((await mesajKutusu(page)).sinif, "mesaj iyi");
+      assert.ok(existsSync(tani) && tani.endsWith(".zip"), tani);
+
       await page.fill("#svkod", "yanlis");
       await page.press("#svkod", "Enter");
       await bekle(async () => (await mesajKutusu(page)).metin === "Servis kodu geçersiz.");
@@ -404,7 +412,9 @@ describe("servis", () => {
       await page.locator("#servisIslem").waitFor({ state: "visible" });
       assert.deepEqual(await mesajKutusu(page), { metin: "Servis girişi açıldı.", sinif: "mesaj iyi" });
       assert.equal(await page.locator("#servisGiris").isVisible(), false);
-      assert.equal((await ozetSatirlari(page, "svozet")).length, 5);
+      const satirlar = await ozetSatirlari(page, "svozet");
+      assert.equal(satirlar.length, 7);
+      assert.deepEqual(satirlar.slice(5), [["Oturum açılışında başlat", "Kapalı"], ["Son çökme", "yok"]]);
       await ekran(page, "servis-panel");
 
       await page.click("[data-sek=gunluk]");
@@ -419,6 +429,16 @@ describe("servis", () => {
       await page.click("[data-sek=bakim]");
       await page.click("button[data-is=kiosk-ac]");
       await bekle(async () => (await mesajKutusu(page)).metin === "Tam ekran (kiosk) açıldı.");
+
+      // The start-at-login switch; its state is read back from the system.
+      await page.click("#svAcilis");
+      await bekle(async () => (await mesajKutusu(page)).metin === "Program oturum açılışında başlayacak.");
+      await bekle(async () => (await ozetSatirlari(page, "svozet"))[5][1] === "Açık");
+      assert.equal(await page.locator("#svAcilis").isChecked(), true);
+      await page.click("#svAcilis");
+      await bekle(async () => (await mesajKutusu(page)).metin === "Oturum açılışında başlatma kapatıldı.");
+      await bekle(async () => (await ozetSatirlari(page, "svozet"))[5][1] === "Kapalı");
+      assert.equal(await page.locator("#svAcilis").isChecked(), false);
 
       await page.click("[data-sek=durum]");
       await page.click("button[data-is=servis-cikis]");
@@ -471,7 +491,7 @@ describe("servis", () => {
     try {
       await page.locator("#servisIslem").waitFor({ state: "visible" });
       assert.equal(await page.locator("#servisGiris").isVisible(), false);
-      assert.equal((await ozetSatirlari(page, "svozet")).length, 5);
+      assert.equal((await ozetSatirlari(page, "svozet")).length, 7);
       await page.click("[data-sek=guncelleme]");
       await page.click("[data-p=guncelleme] button[data-is=denetle]");
       await bekle(() => page.evaluate(() => document.getElementById("gnKutu").textContent.includes("Program güncel")));

@@ -312,11 +312,16 @@ calisiyor() { wine tasklist 2>/dev/null | tr -d '\r' | grep -qi "^$PROGRAM_ADI.e
 dogrula "program kapatma isteğiyle bitti" bekle 20 yok calisiyor
 
 bolum "sessiz kaldırma (Wine)"
+# The start at login as the service panel's switch leaves it.
+CALISTIR_ANAHTARI='HKEY_CURRENT_USER\Software\Microsoft\Windows\CurrentVersion\Run'
+wine reg add "$CALISTIR_ANAHTARI" /v "Kavlen-$URUN_KOD" /d "\"$(winyol "$KUR/$PROGRAM_ADI.exe")\"" /f >/dev/null 2>&1
+dogrula "açılışta başlatma kaydı yazıldı" reg_degeri "$CALISTIR_ANAHTARI" "Kavlen-$URUN_KOD"
 wine "$KUR/kaldir.exe" /S
 dogrula "program dosyaları kaldırıldı" bekle 30 test ! -e "$KUR"
 timeout 30 wineserver -w
 dogrula "kısayollar kaldırıldı" test ! -e "$BASLAT" -a ! -e "$MASA"
 dogrula "kaldırma girdisi kaldırıldı" yok reg_degeri "$KALDIR_ANAHTARI" DisplayName
+dogrula "açılışta başlatma kaydı kaldırıldı" yok reg_degeri "$CALISTIR_ANAHTARI" "Kavlen-$URUN_KOD"
 dogrula "veri klasörü kaldı" test -f "$VERI/kurulum.log" -a -d "$VERI/gunluk"
 
 bolum "posta ürünü: mailto bağlantıları (Wine)"

@@ -5,6 +5,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/cokme.hpp"
 #include "core/giris.hpp"
 #include "core/ortam.hpp"
 #include "core/zaman.hpp"
@@ -71,7 +72,9 @@ TEST_F(SihirbazTest, BilgiYaniti) {
     EXPECT_EQ(y["servis"], false);
     EXPECT_EQ(y["kiosk"], etkinUrun().Kiosk);
     EXPECT_EQ(y["hazirlik"], (json{{"calisiyor", true}, {"adim", "PHP indiriliyor"}, {"yuzde", 42}, {"hata", ""}}));
-    EXPECT_EQ(y.size(), 12u) << y.dump();
+    EXPECT_EQ(y["son_cokme"], "");
+    EXPECT_TRUE(y["oturum_acilisinda"].is_boolean());
+    EXPECT_EQ(y.size(), 14u) << y.dump();
 
     // The same reply follows the installation, the runtime, the login and the stored kiosk choice.
     kurulumuYaz();
@@ -89,6 +92,11 @@ TEST_F(SihirbazTest, BilgiYaniti) {
     EXPECT_EQ(y["servis"], true);
     EXPECT_EQ(y["kiosk"], *d.Kiosk);
     EXPECT_EQ(y["cihaz"], "");
+    // A crash left in the crash folder is named, the newest one.
+    ASSERT_TRUE(klasorOlustur(cokmeKlasoru()));
+    for (const char* ad : {"20250301-100000-x-1.0-1.txt", "20250302-100000-x-1.0-2.txt"})
+        ASSERT_TRUE(dosyaYaz(yolBirlestir({cokmeKlasoru(), ad}), "x"));
+    EXPECT_EQ(islem("bilgi")["son_cokme"], "20250302-100000-x-1.0-2.txt");
 }
 
 // One opening, its state and its runtime changed between requests (the state file rewritten

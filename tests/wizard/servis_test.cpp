@@ -3,6 +3,7 @@
 #include <boost/asio/ip/tcp.hpp>
 #include <filesystem>
 
+#include "core/acilis.hpp"
 #include "core/metin.hpp"
 #include "core/platform.hpp"
 #include "core/urun.hpp"
@@ -129,6 +130,7 @@ TEST_F(ServisTest, GirisGerektirenIslemlerOturumsuzYapilmaz) {
     yaz(veritabani(), "SQLite format 3\0eski", 20);
     yaz(yolBirlestir({veri.yol(), "eski.sqlite"}), "SQLite format 3\0yeni", 20);
     const json gerekli = {{"ok", false}, {"mesaj", "Bu işlem için servis girişi gerekli."}};
+    test::OrtamKoru ayarlar("XDG_CONFIG_HOME", veri.yol());
     // The panel's operations behind the wizard's gate, wired as the program wires them.
     SihirbazKaynaklari k;
     k.servisAcik = servisAcik;
@@ -141,10 +143,35 @@ TEST_F(ServisTest, GirisGerektirenIslemlerOturumsuzYapilmaz) {
         EXPECT_EQ(s.islem("gunlukler", json::object()), gerekli);
         EXPECT_EQ(s.islem("vt-denetle", json::object()), gerekli);
         EXPECT_EQ(s.islem("veri-aktar", json{{"yol", yolBirlestir({veri.yol(), "eski.sqlite"})}}), gerekli);
+        EXPECT_EQ(s.islem("acilis", json{{"acik", true}}), gerekli);
+    }
+    // The Windows Run key is the Wine prefix's, which another case switches: only here.
+    if (!windowsMu) {
+        EXPECT_FALSE(acilistaBasliyor());
     }
     EXPECT_FALSE(durumOku().Kiosk.has_value());
     EXPECT_EQ(dosyaOku(veritabani()), std::string("SQLite format 3\0eski", 20));
     EXPECT_TRUE(fs::is_empty(yol(yolBirlestir({veri.yol(), "yedekler"}))));
+}
+
+// Whoever stands at the machine writes the diagnostic file, without a service login; the reply
+// names the file.
+TEST_F(ServisTest, TaniDosyasiGirissizYazilir) {
+    test::GeciciKlasor ev;
+    test::OrtamKoru h("HOME", ev.yol());
+    test::OrtamKoru x("XDG_CONFIG_HOME", "");
+    SihirbazKaynaklari k;
+    k.servisAcik = servisAcik;
+    k.servisIslemleri = servisIslemleri();
+    Sihirbaz s("servis", "AbCdEfGhIjKlMnOpQrStUv-_", std::move(k));
+    json y = s.islem("tani", json::object());
+    ASSERT_EQ(y["ok"], true) << y.dump();
+    const std::string dosya = y["yol"];
+    EXPECT_EQ(y["mesaj"], "Tanı dosyası oluşturuldu: " + dosya);
+    EXPECT_TRUE(dosyaVar(dosya));
+    EXPECT_NE(programGunlugu().find("tanı dosyası yazıldı: " + dosya), std::string::npos);
+    std::error_code ec;
+    fs::remove(yol(dosya), ec);
 }
 
 TEST_F(ServisTest, KioskYalnizcaJsonTrueIleAcilir) {

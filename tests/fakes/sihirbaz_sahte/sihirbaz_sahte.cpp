@@ -16,6 +16,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <iostream>
 #include <map>
@@ -117,6 +118,10 @@ int main(int argc, char** argv) {
     }
     if (kurulu) (void)dosyaYaz(yolBirlestir({veriKlasoru, "config.php"}), "<?php\n");
 
+    // The start at login and the diagnostic file are the real ones, kept inside the data folder.
+    ::setenv("HOME", veriKlasoru.c_str(), 1);
+    ::setenv("XDG_CONFIG_HOME", (veriKlasoru + "/ayar").c_str(), 1);
+
     SihirbazKaynaklari k;
     k.hazirlik = [] {
         std::lock_guard l(hazirlikKilidi);
@@ -156,6 +161,8 @@ int main(int argc, char** argv) {
     sahte["kiosk"] = [](const json& g) {
         return kaydet("kiosk", {{"ok", true}, {"mesaj", bayrakUye(g, "acik") ? "Tam ekran (kiosk) açıldı." : "Tam ekran kapatıldı."}});
     };
+    sahte["tani"] = [](const json& g) { return kaydet("tani", taniIslemi(g)); };
+    sahte["acilis"] = [](const json& g) { return kaydet("acilis", acilisIslemi(g)); };
     // The program's table with the gate as it is; operations without a stand-in answer that
     // they are not in this build.
     for (SihirbazIslemi i : servisIslemleri()) {
