@@ -230,10 +230,11 @@ WebKitUserContentManager* icerikYoneticisi(gtkPenceresi& p) {
     WebKitUserContentManager* y = g().webkit_user_content_manager_new();
     baglan(y, (std::string("script-message-received::") + iletiKanali).c_str(), iletiGeldi, &p);
     (void)g().webkit_user_content_manager_register_script_message_handler_in_world(y, iletiKanali, kopruDunyasi);
-    std::string kopru = kopruBetigiUret();
+    std::string kopru = p.yalnizcaUygulamada(kopruBetigiUret());
+    std::string aktarma = p.yalnizcaUygulamada(aktarmaBetigi);
     WebKitUserScript* b = g().webkit_user_script_new(kopru.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                                      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
-    WebKitUserScript* a = g().webkit_user_script_new_for_world(aktarmaBetigi, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+    WebKitUserScript* a = g().webkit_user_script_new_for_world(aktarma.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                                                WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START,
                                                                kopruDunyasi, nullptr, nullptr);
     g().webkit_user_content_manager_add_script(y, a);

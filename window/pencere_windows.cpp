@@ -285,7 +285,7 @@ isleyici* betikKaydiIsleyicisi(std::shared_ptr<windowsPenceresi> p) {
 void webGorunumuKur(const std::shared_ptr<windowsPenceresi>& sp) {
     windowsPenceresi& p = *sp;
     ayarlariUygula(p);
-    auto r = p.wv->cagir(wvY::AddScriptOnDocumentCreated, {kopruBetigiUret(), betikKaydiIsleyicisi(sp)});
+    auto r = p.wv->cagir(wvY::AddScriptOnDocumentCreated, {p.yalnizcaUygulamada(kopruBetigiUret()), betikKaydiIsleyicisi(sp)});
     if (comBasarisiz(r)) p.betikKaydi = r ? static_cast<std::uint32_t>(*r) : static_cast<std::uint32_t>(E_FAIL);
     (void)p.wv->cagir(wvY::AddWebMessageReceived, {mesajIsleyicisi(sp), &belirtec});
     (void)p.wv->cagir(wvY::AddNewWindowRequested, {yeniPencereIsleyicisi(sp), &belirtec});

@@ -322,6 +322,11 @@ void yerlesikPencere::sayfaYanitsiz() {
     });
 }
 
+std::string yerlesikPencere::yalnizcaUygulamada(const std::string& betik) const {
+    // location.origin is written as koken() writes it: lower case, default port left out.
+    return "if (location.origin === " + jsonYaz(json(koken(ayar.Adres))) + ") {\n" + betik + "\n}\n";
+}
+
 void yerlesikPencere::betikCalistiriciKur() {
     std::weak_ptr<yerlesikPencere> zayif = weak_from_this();
     betikCalistiriciAyarla([zayif](const std::string& betik) {

@@ -107,6 +107,10 @@ struct yerlesikPencere : std::enable_shared_from_this<yerlesikPencere> {
     // reload, outside the runtime's handler.
     void sayfaYanitsiz();
 
+    // `betik` for every document of the window, run only in documents of the application's
+    // exact origin (scheme, host and port): another site the window shows gets none of it.
+    std::string yalnizcaUygulamada(const std::string& betik) const;
+
     // Installs the page-script runner for sayfayaGonder; kapanis removes it and closes the ports.
     void betikCalistiriciKur();
     void kapanis();

@@ -221,6 +221,7 @@ TEST_F(GomuluPencere, BaskaKokenKopruyeUlasamaz) {
     auto ust = rapor(c.raporDosyasi, "yabanci-ust");
     ASSERT_TRUE(ust);
     EXPECT_EQ((*ust)["webkit"], "undefined");
+    EXPECT_EQ((*ust)["kavlen"], "undefined") << "the bridge script runs only in the application's own documents";
     ASSERT_TRUE(bekleKadar([&] { return dosyaVar(c.disAcilan); }, sinir)) << c.veri.gunlukMetni();
     EXPECT_EQ(dosyaIcerigi(c.disAcilan), "https://ornek.invalid/yol?a=1\n");
     EXPECT_TRUE(bildirim.bekle("bildirim", "baslik", "Deneme bildirimi"));
@@ -228,7 +229,9 @@ TEST_F(GomuluPencere, BaskaKokenKopruyeUlasamaz) {
     for (auto& j : bildirim.kayitlar("bildirim"))
         EXPECT_EQ(j["baslik"], "Deneme bildirimi") << "a page of another origin reached the host";
     const std::string g = c.veri.gunlukMetni();
-    EXPECT_NE(g.find("başka kökenden sayfa iletisi yok sayıldı: " + yabanci), std::string::npos) << g;
+    // The foreign page has neither the bridge nor the relay: its messages never reach the gate
+    // (the gate's own refusals are checked over the window core).
+    EXPECT_EQ(g.find("başka kökenden sayfa iletisi yok sayıldı: " + yabanci), std::string::npos) << g;
     EXPECT_EQ(c.bitir(), 0);
 }
 

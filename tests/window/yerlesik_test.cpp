@@ -167,6 +167,10 @@ TEST_F(Cekirdek, KokenKapisiYalnizcaUygulamayaAcik) {
         {"https://kotu.example/", false},
         {"about:blank", false},
         {"", false},
+        {"http://127.0.0.1.:47999/", false},
+        {"http://0x7f000001:47999/", false},
+        {"http://127.0.0.1:47999@kotu.example/", false},
+        {"file:///C:/app/index.html", false},
     };
     for (const auto& d : tablo) EXPECT_EQ(p->iletiKabul(d.gonderen), d.kabul) << d.gonderen;
     for (int i = 0; i < 3; ++i) (void)p->iletiKabul("https://kotu.example/a?gizli=1");
