@@ -13,6 +13,7 @@ enum class HataTuru {
     kesildi,     // a transfer broke off after it had started
     dosyaAcma,   // a file could not be created or opened
     dosyaYazma,  // writing or closing a file failed
+    buyuk,       // more than was allowed or announced
     bilesenYok,  // a component the program needs is not installed (the window's runtime)
 };
 

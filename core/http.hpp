@@ -27,6 +27,19 @@ struct HttpYanit {
     std::string baslik(std::string_view ad) const;
 };
 
+// One step of a redirect as both platforms follow it.
+struct Yonlendirme {
+    std::string adres;   // absolute
+    std::string yontem;
+    bool govdeVar = false;  // the request body goes again
+};
+// The step a redirect reply `durum` with Location `konum` asks for after a request to `adres`;
+// an error when it must not be followed: from https to anything else, or a body sent again
+// to another origin. 303, and 301/302 after a POST, continue with a GET without a body.
+Sonuc<Yonlendirme> yonlendirmeAdimi(const std::string& adres, const std::string& yontem, bool govdeVar, int durum,
+                                    const std::string& konum);
+bool yonlendirmeDurumu(int durum);
+
 class HttpIstemci {
 public:
     explicit HttpIstemci(std::chrono::milliseconds toplamSure, int enCokYonlendirme = 10);

@@ -79,6 +79,8 @@ struct Aktarim {
     CURL* c = nullptr;
     bool basladiCagrildi = false;
     bool durduruldu = false;
+    bool yonlendirmeIzlenir = false;  // a redirect reply is followed here: its body is nobody's
+    bool yonlendirme = false;         // this reply is one
 };
 
 void basiBildir(Aktarim& a) {
@@ -88,6 +90,10 @@ void basiBildir(Aktarim& a) {
     cl.curl_easy_getinfo(a.c, CURLINFO_RESPONSE_CODE, &kod);
     a.yanit.durum = static_cast<int>(kod);
     a.yanit.uzunluk = -1;
+    if (a.yonlendirmeIzlenir && yonlendirmeDurumu(a.yanit.durum) && !a.yanit.baslik("Location").empty()) {
+        a.yonlendirme = true;
+        return;
+    }
     std::string u = a.yanit.baslik("Content-Length");
     if (!u.empty()) {
         try {
@@ -117,6 +123,7 @@ size_t govdeGeldi(char* p, size_t boy, size_t adet, void* kullanici) {
     std::size_t n = boy * adet;
     try {
         basiBildir(a);
+        if (a.yonlendirme) return n;
         if (*a.parca && !(*a.parca)(p, n)) {
             a.durduruldu = true;
             return CURL_WRITEFUNC_ERROR;
@@ -159,60 +166,75 @@ HttpIstemci::HttpIstemci(std::chrono::milliseconds toplamSure, int enCokYonlendi
 Sonuc<HttpYanit> HttpIstemci::gonder(const HttpIstek& istek, const std::function<void(const HttpYanit&)>& basladi,
                                      const std::function<bool(const char*, std::size_t)>& parca) {
     if (auto h = curlHazirla(); !h) return hata("HTTP istemcisi başlatılamadı: " + h.error().metin);
-    CURL* c = cl.curl_easy_init();
-    if (!c) return hata("HTTP istemcisi başlatılamadı");
-    Aktarim a;
-    a.c = c;
-    a.basladi = &basladi;
-    a.parca = &parca;
-    curl_slist* liste = nullptr;
-    for (const auto& [ad, deger] : istek.basliklar) liste = cl.curl_slist_append(liste, (ad + ": " + deger).c_str());
-    char hataMetni[CURL_ERROR_SIZE] = {0};
+    // Redirects are followed here, with the same rules as on Windows; the overall limit
+    // covers the whole chain.
+    const auto bitis = std::chrono::steady_clock::now() + sure_;
+    std::string adres = istek.adres;
+    std::string yontem = istek.yontem;
+    bool govdeVar = !istek.govde.empty() || yontem == "POST";
+    for (int yonlendirme = 0;; ++yonlendirme) {
+        const auto kalan = std::chrono::duration_cast<std::chrono::milliseconds>(bitis - std::chrono::steady_clock::now());
+        if (kalan.count() <= 0) return hata("zaman aşımı");
+        CURL* c = cl.curl_easy_init();
+        if (!c) return hata("HTTP istemcisi başlatılamadı");
+        Aktarim a;
+        a.c = c;
+        a.basladi = &basladi;
+        a.parca = &parca;
+        a.yonlendirmeIzlenir = yontem != "HEAD";
+        curl_slist* liste = nullptr;
+        for (const auto& [ad, deger] : istek.basliklar) liste = cl.curl_slist_append(liste, (ad + ": " + deger).c_str());
+        char hataMetni[CURL_ERROR_SIZE] = {0};
 
-    cl.curl_easy_setopt(c, CURLOPT_URL, istek.adres.c_str());
-    cl.curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
-    cl.curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    cl.curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
-    cl.curl_easy_setopt(c, CURLOPT_MAXREDIRS, static_cast<long>(yonlendirme_));
-    cl.curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, static_cast<long>(sure_.count()));
-    cl.curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-    cl.curl_easy_setopt(c, CURLOPT_BUFFERSIZE, alimTamponu);
-    cl.curl_easy_setopt(c, CURLOPT_ERRORBUFFER, hataMetni);
-    cl.curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, baslikGeldi);
-    cl.curl_easy_setopt(c, CURLOPT_HEADERDATA, &a);
-    cl.curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, govdeGeldi);
-    cl.curl_easy_setopt(c, CURLOPT_WRITEDATA, &a);
-    if (liste) cl.curl_easy_setopt(c, CURLOPT_HTTPHEADER, liste);
-    if (istek.yontem == "POST") {
-        cl.curl_easy_setopt(c, CURLOPT_POST, 1L);
-        cl.curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(istek.govde.size()));
-        cl.curl_easy_setopt(c, CURLOPT_POSTFIELDS, istek.govde.data());
-    } else if (istek.yontem == "HEAD") {
-        cl.curl_easy_setopt(c, CURLOPT_NOBODY, 1L);
-    } else if (istek.yontem != "GET") {
-        cl.curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, istek.yontem.c_str());
-        if (!istek.govde.empty()) {
-            cl.curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(istek.govde.size()));
-            cl.curl_easy_setopt(c, CURLOPT_POSTFIELDS, istek.govde.data());
+        cl.curl_easy_setopt(c, CURLOPT_URL, adres.c_str());
+        cl.curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
+        cl.curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L);
+        cl.curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, static_cast<long>(kalan.count()));
+        cl.curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+        cl.curl_easy_setopt(c, CURLOPT_BUFFERSIZE, alimTamponu);
+        cl.curl_easy_setopt(c, CURLOPT_ERRORBUFFER, hataMetni);
+        cl.curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, baslikGeldi);
+        cl.curl_easy_setopt(c, CURLOPT_HEADERDATA, &a);
+        cl.curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, govdeGeldi);
+        cl.curl_easy_setopt(c, CURLOPT_WRITEDATA, &a);
+        if (liste) cl.curl_easy_setopt(c, CURLOPT_HTTPHEADER, liste);
+        if (yontem == "POST") {
+            cl.curl_easy_setopt(c, CURLOPT_POST, 1L);
+            cl.curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(govdeVar ? istek.govde.size() : 0));
+            cl.curl_easy_setopt(c, CURLOPT_POSTFIELDS, govdeVar ? istek.govde.data() : "");
+        } else if (yontem == "HEAD") {
+            cl.curl_easy_setopt(c, CURLOPT_NOBODY, 1L);
+        } else if (yontem != "GET") {
+            cl.curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, yontem.c_str());
+            if (govdeVar && !istek.govde.empty()) {
+                cl.curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(istek.govde.size()));
+                cl.curl_easy_setopt(c, CURLOPT_POSTFIELDS, istek.govde.data());
+            }
         }
-    }
 
-    CURLcode r = cl.curl_easy_perform(c);
-    // A reply with an empty body never reaches the body callback.
-    if (r == CURLE_OK && !a.basladiCagrildi) {
-        try {
-            basiBildir(a);
-        } catch (...) {
+        CURLcode r = cl.curl_easy_perform(c);
+        // A reply with an empty body never reaches the body callback.
+        if (r == CURLE_OK && !a.basladiCagrildi) {
+            try {
+                basiBildir(a);
+            } catch (...) {
+            }
         }
+        std::string neden = r == CURLE_OK || a.durduruldu ? std::string() : baglantiHatasi(c, r, hataMetni);
+        cl.curl_slist_free_all(liste);
+        cl.curl_easy_cleanup(c);
+        if (r != CURLE_OK) {
+            if (a.durduruldu) return hata("aktarım durduruldu");
+            return hata(neden);
+        }
+        if (!a.yonlendirme) return a.yanit;
+        if (yonlendirme >= yonlendirme_) return hata("çok fazla yönlendirme");
+        auto y = yonlendirmeAdimi(adres, yontem, govdeVar, a.yanit.durum, a.yanit.baslik("Location"));
+        if (!y) return std::unexpected(y.error());
+        adres = y->adres;
+        yontem = y->yontem;
+        govdeVar = y->govdeVar;
     }
-    std::string neden = r == CURLE_OK || a.durduruldu ? std::string() : baglantiHatasi(c, r, hataMetni);
-    cl.curl_slist_free_all(liste);
-    cl.curl_easy_cleanup(c);
-    if (r != CURLE_OK) {
-        if (a.durduruldu) return hata("aktarım durduruldu");
-        return hata(neden);
-    }
-    return a.yanit;
 }
 
 }  // namespace kavlen

@@ -84,23 +84,6 @@ Sonuc<Adres> adresCoz(const std::string& adres) {
     return a;
 }
 
-// The target of a Location header against the address it came from.
-std::string adresCozumle(const std::string& taban, const std::string& konum) {
-    auto sema = taban.find("://");
-    if (konum.find("://") != std::string::npos) return konum;
-    if (sema == std::string::npos) return konum;
-    std::string semaOnu = taban.substr(0, sema);
-    if (konum.starts_with("//")) return semaOnu + ":" + konum;
-    auto yolBasi = taban.find('/', sema + 3);
-    std::string kok = yolBasi == std::string::npos ? taban : taban.substr(0, yolBasi);
-    if (konum.starts_with("/")) return kok + konum;
-    std::string yol = yolBasi == std::string::npos ? "/" : taban.substr(yolBasi);
-    if (auto s = yol.find_first_of("?#"); s != std::string::npos) yol.resize(s);
-    if (konum.starts_with("?")) return kok + yol + konum;
-    yol.resize(yol.rfind('/') + 1);
-    return kok + yol + konum;
-}
-
 std::vector<std::pair<std::string, std::string>> basliklariOku(HINTERNET istek) {
     std::vector<std::pair<std::string, std::string>> sonuc;
     DWORD boy = 0;
@@ -134,10 +117,6 @@ std::vector<std::pair<std::string, std::string>> basliklariOku(HINTERNET istek) 
         sonuc.emplace_back(kirp(std::string_view(s).substr(0, iki)), kirp(std::string_view(s).substr(iki + 1)));
     }
     return sonuc;
-}
-
-bool yonlendirmeMi(int durum) {
-    return durum == 301 || durum == 302 || durum == 303 || durum == 307 || durum == 308;
 }
 
 }  // namespace
@@ -211,14 +190,13 @@ Sonuc<HttpYanit> HttpIstemci::gonder(const HttpIstek& istek, const std::function
         yanit.basliklar = basliklariOku(talep.h);
 
         std::string konum = yanit.baslik("Location");
-        if (yonlendirmeMi(yanit.durum) && !konum.empty() && yontem != "HEAD") {
+        if (yonlendirmeDurumu(yanit.durum) && !konum.empty() && yontem != "HEAD") {
             if (yonlendirme >= yonlendirme_) return hata("çok fazla yönlendirme");
-            adres = adresCozumle(adres, konum);
-            // As browsers do: 303 always, and 301/302 after a POST, continue with a bodiless GET.
-            if (yanit.durum == 303 || ((yanit.durum == 301 || yanit.durum == 302) && yontem == "POST")) {
-                yontem = "GET";
-                govdeVar = false;
-            }
+            auto y = yonlendirmeAdimi(adres, yontem, govdeVar, yanit.durum, konum);
+            if (!y) return std::unexpected(y.error());
+            adres = y->adres;
+            yontem = y->yontem;
+            govdeVar = y->govdeVar;
             continue;
         }
 

@@ -14,6 +14,7 @@ Sonuc<Indirilen> dosyaIndir(const HttpIstek& istek, const std::string& hedef, co
     HttpIstemci istemci(ayar.sure, ayar.enCokYonlendirme);
     Indirilen s;
     bool basGeldi = false;
+    bool boyutHatasi = false;
     AcikDosya dosya;
     std::optional<Hata> dosyaHatasi;
     Sha256 ozet;
@@ -24,6 +25,10 @@ Sonuc<Indirilen> dosyaIndir(const HttpIstek& istek, const std::string& hedef, co
         s.bas = y;
         s.dosya = ayar.dosyaMi ? ayar.dosyaMi(y) : y.durum == 200;
         if (!s.dosya) return;
+        if (ayar.enCokBoyut >= 0 && y.uzunluk > ayar.enCokBoyut) {
+            boyutHatasi = true;
+            return;
+        }
         errno = 0;
         dosya = dosyaAc(hedef, "wb");
         if (!dosya) sistemHatasi(HataTuru::dosyaAcma, errno);
@@ -35,6 +40,15 @@ Sonuc<Indirilen> dosyaIndir(const HttpIstek& istek, const std::string& hedef, co
             std::size_t yer = ayar.digerGovdeSiniri - s.govde.size();
             s.govde.append(p, std::min(n, yer));
             return n < yer;
+        }
+        if (boyutHatasi) return false;
+        // Never more than allowed, nor than announced.
+        const long long sinir = s.bas.uzunluk >= 0 && (ayar.enCokBoyut < 0 || s.bas.uzunluk < ayar.enCokBoyut)
+                                    ? s.bas.uzunluk
+                                    : ayar.enCokBoyut;
+        if (sinir >= 0 && static_cast<long long>(n) > sinir - s.boyut) {
+            boyutHatasi = true;
+            return false;
         }
         if (!dosya) return false;
         errno = 0;
@@ -58,6 +72,7 @@ Sonuc<Indirilen> dosyaIndir(const HttpIstek& istek, const std::string& hedef, co
         return hata(HataTuru::baglanti, r.error().metin);
     }
     if (!s.dosya) return s;
+    if (boyutHatasi) return hata(HataTuru::buyuk, "dosya izin verilen boyutu aşıyor");
     if (dosyaHatasi) return std::unexpected(*dosyaHatasi);
     if (!r) return hata(HataTuru::kesildi, r.error().metin);
     s.ozet = ozet.bitir();

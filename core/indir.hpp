@@ -17,6 +17,9 @@ struct IndirmeAyari {
     std::function<bool(const HttpYanit&)> dosyaMi;
     // Of a body that is not the file this much is kept; more stops the transfer.
     std::size_t digerGovdeSiniri = 0;
+    // The most the file may grow to; a declared length above it stops the transfer at the head.
+    // Negative: no limit.
+    long long enCokBoyut = -1;
     // After every chunk written: bytes so far and the declared length (0 when none was declared).
     std::function<void(long long alinan, long long bildirilen)> ilerleme;
 };
@@ -32,7 +35,8 @@ struct Indirilen {
 // Sends `istek` and writes the body to `hedef` (created or truncated when the head says it is
 // the file). A reply that is not the file is a success with `dosya` false. Errors by kind:
 // baglanti (no reply head), dosyaAcma and dosyaYazma ("<hedef>: <system text>"), kesildi (the
-// body broke off; the partial file stays). The texts are for logs; callers word their own.
+// body broke off; the partial file stays), buyuk (past enCokBoyut, or more than the declared
+// length; the partial file stays). The texts are for logs; callers word their own.
 Sonuc<Indirilen> dosyaIndir(const HttpIstek& istek, const std::string& hedef, const IndirmeAyari& ayar);
 
 }  // namespace kavlen

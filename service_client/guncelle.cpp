@@ -23,6 +23,16 @@ namespace {
 constexpr std::chrono::minutes indirmeSuresi{30};
 // A refusal is a small JSON object; more than this is not kept.
 constexpr std::size_t retYanitSiniri = 1u << 20;
+// No installer of ours comes near this; a download past it is no installer of ours.
+constexpr long long kurucuEnCokBoyut = 512ll << 20;
+constexpr std::string_view dogrulanamadi = "İndirilen güncelleme doğrulanamadı (SHA-256 tutmadı).";
+
+// 64 hexadecimal digits, in lower case.
+std::string ozetBicimi(std::string_view s) {
+    std::string o = harfKatla(kirp(s));
+    if (o.size() != 64 || o.find_first_not_of("0123456789abcdef") != std::string::npos) return {};
+    return o;
+}
 
 // A clock set back a little after the login does not close it.
 constexpr std::chrono::minutes servisSaatPayi{1};
@@ -116,6 +126,14 @@ Sonuc<void> guncellemeUygula() {
     auto ad = guncellemeDosyaAdi(b->Surum);
     if (!ad) return std::unexpected(ad.error());
     const std::string dosya = yolBirlestir({veriKlasoru, *ad});
+    // The digest that counts is the one the vendor's own check reply announced; without one,
+    // nothing is downloaded at all.
+    const std::string beklenen = ozetBicimi(b->Sha256);
+    if (beklenen.empty()) return hata(std::string(dogrulanamadi));
+    auto sil = [&] {
+        std::error_code ec;
+        fs::remove(yol(dosya), ec);
+    };
 
     json istek = guncellemeIstegi();
     istek["surum"] = b->Surum;
@@ -132,12 +150,22 @@ Sonuc<void> guncellemeUygula() {
         return y.durum == 200 && harfKatla(y.baslik("Content-Type")).find("json") == std::string::npos;
     };
     ayar.digerGovdeSiniri = retYanitSiniri;
+    ayar.enCokBoyut = kurucuEnCokBoyut;
     auto r = dosyaIndir(h, dosya, ayar);
     if (!r) {
         switch (r.error().tur) {
-            case HataTuru::baglanti: return hata("Güncelleme indirilemedi: bağlantı yok.");
+            case HataTuru::baglanti:
+                gunluk("güncelleme indirilemedi: %v", r.error());
+                return hata("Güncelleme indirilemedi: bağlantı yok.");
             case HataTuru::dosyaAcma: return std::unexpected(r.error());
-            default: return hata("Güncelleme indirme yarıda kesildi.");
+            case HataTuru::buyuk:
+                sil();
+                gunluk("güncelleme indirmesi durduruldu: %v", r.error());
+                return hata("Güncelleme indirilemedi: dosya beklenenden büyük.");
+            default:
+                // Half an installer is of no use to anyone.
+                sil();
+                return hata("Güncelleme indirme yarıda kesildi.");
         }
     }
     if (!r->dosya) {
@@ -147,12 +175,11 @@ Sonuc<void> guncellemeUygula() {
     }
 
     const std::string& hesap = r->ozet;
-    std::string basOzet = kirp(r->bas.baslik("X-Content-SHA256"));
-    std::string beklenen = !basOzet.empty() ? basOzet : kirp(b->Sha256);
-    if (beklenen.empty() || harfKatla(beklenen) != hesap) {
-        std::error_code ec;
-        fs::remove(yol(dosya), ec);
-        return hata("İndirilen güncelleme doğrulanamadı (SHA-256 tutmadı).");
+    // A header of the download may only agree: it comes from wherever the download was served.
+    const std::string basOzet = kirp(r->bas.baslik("X-Content-SHA256"));
+    if (hesap != beklenen || (!basOzet.empty() && harfKatla(basOzet) != beklenen)) {
+        sil();
+        return hata(std::string(dogrulanamadi));
     }
     gunluk("güncelleme indirildi %s %s", b->Surum, hesap);
     // With a pinned publisher the digest of the vendor's reply is not enough: the installer must

@@ -215,3 +215,92 @@ TEST(HttpIstemci, ParcaDurdurursaAktarimBiter) {
 
 }  // namespace
 }  // namespace kavlen
+
+namespace kavlen {
+namespace {
+
+// Redirects between two real servers (two origins): a body goes only where it was sent, and
+// the server it would have gone to hears nothing.
+TEST(HttpIstemci, YonlendirmeGovdeyiBaskaSunucuyaTasimaz) {
+    TestSunucu b([](const TestIstek& i) { return TestYanit::metin(200, "B:" + i.yontem + ":" + i.hedef + ":" + i.govde); });
+    std::string hedefB = b.adres("/al");
+    TestSunucu a([&](const TestIstek& i) {
+        if (i.hedef.starts_with("/kod/")) {
+            int kod = std::stoi(i.hedef.substr(5, 3));
+            return TestYanit::yonlendir(kod, i.hedef.ends_with("/ayni") ? "/al" : hedefB);
+        }
+        return TestYanit::metin(200, "A:" + i.yontem + ":" + i.hedef + ":" + i.govde);
+    });
+    struct Vaka {
+        const char* ad;
+        std::string yontem, yol;
+        std::string beklenen;  // the body of the final reply; empty: refused
+    } vakalar[] = {
+        {"POST, 307 to another server", "POST", "/kod/307", ""},
+        {"POST, 308 to another server", "POST", "/kod/308", ""},
+        {"POST, 307 on the same server", "POST", "/kod/307/ayni", "A:POST:/al:kimlik"},
+        {"POST, 303 to another server: a GET without the body", "POST", "/kod/303", "B:GET:/al:"},
+        {"POST, 302 to another server: a GET without the body", "POST", "/kod/302", "B:GET:/al:"},
+        {"GET, 307 to another server", "GET", "/kod/307", "B:GET:/al:"},
+    };
+    for (const auto& v : vakalar) {
+        const int onceB = b.istekSayisi();
+        HttpIstemci c(10s);
+        HttpIstek istek = get(a.adres(v.yol));
+        istek.yontem = v.yontem;
+        if (v.yontem == "POST") istek.govde = "kimlik";
+        auto y = c.al(istek, 1024);
+        if (v.beklenen.empty()) {
+            ASSERT_FALSE(y) << v.ad;
+            EXPECT_NE(y.error().metin.find("başka bir sunucuya"), std::string::npos) << v.ad << ": " << y.error().metin;
+            EXPECT_EQ(b.istekSayisi(), onceB) << v.ad << ": the other server was asked";
+        } else {
+            ASSERT_TRUE(y) << v.ad << ": " << y.error().metin;
+            EXPECT_EQ(y->govde, v.beklenen) << v.ad;
+        }
+    }
+}
+
+// The rule itself, for what a loopback test cannot serve (TLS).
+TEST(HttpIstemci, YonlendirmeKurallari) {
+    struct Vaka {
+        const char* ad;
+        std::string adres, yontem;
+        bool govde;
+        int durum;
+        std::string konum;
+        std::string sonraki;  // empty: refused
+        std::string sonrakiYontem = {};
+    } vakalar[] = {
+        {"https to http", "https://satici.example/a", "GET", false, 302, "http://satici.example/b", ""},
+        {"https to http in capitals", "https://satici.example/a", "GET", false, 301, "HTTP://indir.example/x", ""},
+        {"https to another https host", "https://satici.example/a", "GET", false, 302, "https://cdn.example/b",
+         "https://cdn.example/b", "GET"},
+        {"scheme-relative keeps https", "https://satici.example/a", "GET", false, 302, "//cdn.example/b",
+         "https://cdn.example/b", "GET"},
+        {"http to https", "http://satici.example/a", "GET", false, 302, "https://satici.example/b",
+         "https://satici.example/b", "GET"},
+        {"to another scheme", "https://satici.example/a", "GET", false, 302, "file:///etc/passwd", ""},
+        {"relative path", "https://satici.example/api/x?y=1", "GET", false, 302, "z", "https://satici.example/api/z", "GET"},
+        {"POST body on the same origin, default port written out", "https://satici.example/a", "POST", true, 307,
+         "https://SATICI.example:443/b", "https://SATICI.example:443/b", "POST"},
+        {"POST body to another port", "http://127.0.0.1:80/a", "POST", true, 308, "http://127.0.0.1:81/a", ""},
+        {"POST body over to https on the same host", "http://satici.example/a", "POST", true, 307, "https://satici.example/a", ""},
+        {"POST, 303 elsewhere: no body", "https://satici.example/a", "POST", true, 303, "https://cdn.example/b",
+         "https://cdn.example/b", "GET"},
+    };
+    for (const auto& v : vakalar) {
+        auto y = yonlendirmeAdimi(v.adres, v.yontem, v.govde, v.durum, v.konum);
+        if (v.sonraki.empty()) {
+            EXPECT_FALSE(y) << v.ad << ": " << (y ? y->adres : "");
+            continue;
+        }
+        ASSERT_TRUE(y) << v.ad << ": " << y.error().metin;
+        EXPECT_EQ(y->adres, v.sonraki) << v.ad;
+        EXPECT_EQ(y->yontem, v.sonrakiYontem) << v.ad;
+        EXPECT_EQ(y->govdeVar, v.sonrakiYontem == "POST") << v.ad;
+    }
+}
+
+}  // namespace
+}  // namespace kavlen

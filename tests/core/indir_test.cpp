@@ -119,6 +119,12 @@ TEST(DosyaIndir, HataTurleri) {
             y.bildirilenBoy = 9000;
             return y;
         }
+        if (i.hedef == "/sonsuz" || i.hedef == "/buyuk") {
+            TestYanit y;
+            y.kip = i.hedef == "/sonsuz" ? GovdeKipi::parcali : GovdeKipi::uzunluklu;
+            y.uretilenBoy = 4 << 20;
+            return y;
+        }
         return TestYanit::metin(200, "veri");
     });
     GeciciKlasor k;
@@ -126,21 +132,30 @@ TEST(DosyaIndir, HataTurleri) {
         const char* ad;
         std::string adres, hedef;
         HataTuru tur;
+        long long sinir = -1;
     } vakalar[] = {
         {"bağlantı yok", "http://127.0.0.1:" + std::to_string(kapali) + "/", k.yol() + "/a", HataTuru::baglanti},
         {"gövde kesik", sunucu.adres("/kesik"), k.yol() + "/b", HataTuru::kesildi},
         {"klasör yok", sunucu.adres(), k.yol() + "/olmayan/c", HataTuru::dosyaAcma},
+        // Stopped at the limit, however the body comes.
+        {"uzunluksuz gövde sınırı aşar", sunucu.adres("/sonsuz"), k.yol() + "/d", HataTuru::buyuk, 100000},
+        {"bildirilen uzunluk sınırı aşar", sunucu.adres("/buyuk"), k.yol() + "/e", HataTuru::buyuk, 100000},
     };
     for (const auto& v : vakalar) {
         HttpIstek istek;
         istek.adres = v.adres;
-        auto r = dosyaIndir(istek, v.hedef, IndirmeAyari{});
+        IndirmeAyari ayar;
+        ayar.enCokBoyut = v.sinir;
+        auto r = dosyaIndir(istek, v.hedef, ayar);
         ASSERT_FALSE(r) << v.ad;
         EXPECT_EQ(r.error().tur, v.tur) << v.ad << ": " << r.error().metin;
         EXPECT_FALSE(r.error().metin.empty()) << v.ad;
     }
     // The partial body of a cut transfer stays; a file error names the path.
     EXPECT_EQ(dosyaOku(k.yol() + "/b"), std::string(3000, 'k'));
+    // Nothing past the limit was written; a length announced past it wrote nothing at all.
+    EXPECT_LE(dosyaOku(k.yol() + "/d").size(), 100000u);
+    EXPECT_FALSE(dosyaVar(k.yol() + "/e"));
     HttpIstek istek;
     istek.adres = sunucu.adres();
     auto r = dosyaIndir(istek, k.yol() + "/olmayan/c", IndirmeAyari{});

@@ -227,12 +227,14 @@ TEST_F(GuncellemeTest, IndirmedenOnceRedler) {
 }
 
 TEST_F(GuncellemeTest, IndirmeReddiVeBaglantiYok) {
-    denetim({{"ok", true}, {"guncelleme", true}, {"surum", "6.3.0"}, {"indirilebilir", true}, {"sha256", "00"}});
+    denetim({{"ok", true}, {"guncelleme", true}, {"surum", "6.3.0"}, {"indirilebilir", true},
+             {"sha256", std::string(64, '0')}});
     int kapaliPort;
     {
         TestSunucu s([](const TestIstek&) { return TestYanit::metin(200, ""); });
         kapaliPort = s.port();
     }
+    TestSunucu baska([](const TestIstek&) { return kurucuYanit("MZ", sha256Hex("MZ")); });
     struct Vaka {
         const char* ad;
         TestYanit yanit;
@@ -244,6 +246,9 @@ TEST_F(GuncellemeTest, IndirmeReddiVeBaglantiYok) {
         {"404 metin", TestYanit::metin(404, "Not Found"), "Güncelleme indirilemedi: "},
         {"bağlantı yok", TestYanit::yonlendir(307, "http://127.0.0.1:" + std::to_string(kapaliPort) + "/"),
          "Güncelleme indirilemedi: bağlantı yok."},
+        // The request carries the device's identity: never re-sent to a server the vendor names.
+        {"başka sunucuya 307", TestYanit::yonlendir(307, baska.adres("/al")), "Güncelleme indirilemedi: bağlantı yok."},
+        {"başka sunucuya 308", TestYanit::yonlendir(308, baska.adres("/al")), "Güncelleme indirilemedi: bağlantı yok."},
     };
     for (auto& d : vakalar) {
         indirmeYaniti = d.yanit;
@@ -252,19 +257,29 @@ TEST_F(GuncellemeTest, IndirmeReddiVeBaglantiYok) {
         EXPECT_EQ(r.error().metin, d.hata) << d.ad;
         EXPECT_FALSE(dosyaVar(kurucuYolu("6.3.0"))) << d.ad;
     }
+    EXPECT_EQ(baska.istekSayisi(), 0) << "the request went on to another server";
 }
 
 TEST_F(GuncellemeTest, OzetTutmazsaDosyaSilinir) {
     const std::string govde = "MZ sahte kurucu";
     const std::string ozet = sha256Hex(govde);
     const std::string baska = sha256Hex("başka");
+    // The digest a fault would take for the right one: the same first half.
+    const std::string yarisiTutan = ozet.substr(0, 32) + baska.substr(32);
     struct Vaka {
         const char* ad;
         std::string denetimOzeti, baslikOzeti;
     } vakalar[] = {
         {"hiç özet yok", "", ""},
-        {"başlık yanlış, denetim doğru: başlık geçer", ozet, baska},
+        {"başlık yanlış, denetim doğru: başlık tutmalı", ozet, baska},
         {"denetim yanlış, başlık yok", baska, ""},
+        // The download's own header cannot vouch for itself.
+        {"denetim sıfır, başlık doğru", std::string(64, '0'), ozet},
+        {"denetim yok, başlık doğru", "", ozet},
+        {"denetim ilk yarısı tutan", yarisiTutan, ""},
+        {"denetim doğru, başlık ilk yarısı tutan", ozet, yarisiTutan},
+        {"denetim kısaltılmış", ozet.substr(0, 32), ""},
+        {"denetim fazladan haneli", ozet + "0", ""},
     };
     for (const auto& d : vakalar) {
         denetim({{"ok", true}, {"guncelleme", true}, {"surum", "6.3.0"}, {"indirilebilir", true},
@@ -277,16 +292,33 @@ TEST_F(GuncellemeTest, OzetTutmazsaDosyaSilinir) {
     }
 }
 
-TEST_F(GuncellemeTest, KesikIndirmeYarimDosyaBirakir) {
-    denetim({{"ok", true}, {"guncelleme", true}, {"surum", "6.3.0"}, {"indirilebilir", true}});
-    TestYanit y = kurucuYanit(std::string(1000, 'k'), sha256Hex(std::string(5000, 'k')));
-    y.kip = GovdeKipi::kesik;
-    y.bildirilenBoy = 5000;
-    indirmeYaniti = y;
-    auto r = guncellemeUygula();
-    ASSERT_FALSE(r.has_value());
-    EXPECT_EQ(r.error().metin, "Güncelleme indirme yarıda kesildi.");
-    EXPECT_TRUE(dosyaVar(kurucuYolu("6.3.0")));
+// A download that breaks off, or runs past what may come, leaves no file behind.
+TEST_F(GuncellemeTest, KesikVeyaFazlaIndirmeDosyaBirakmaz) {
+    const std::string ozet = sha256Hex(std::string(5000, 'k'));
+    denetim({{"ok", true}, {"guncelleme", true}, {"surum", "6.3.0"}, {"indirilebilir", true}, {"sha256", ozet}});
+    struct Vaka {
+        const char* ad;
+        GovdeKipi kip;
+        long long bildirilen;  // kesik: the length announced
+        long long uretilen;    // otherwise: bytes sent
+        std::string hata;
+    } vakalar[] = {
+        {"cut short", GovdeKipi::kesik, 5000, -1, "Güncelleme indirme yarıda kesildi."},
+        // 3 GiB announced: refused at the head, before a byte is written.
+        {"announced past the limit", GovdeKipi::kesik, 3ll << 30, -1, "Güncelleme indirilemedi: dosya beklenenden büyük."},
+    };
+    for (const auto& v : vakalar) {
+        ASSERT_TRUE(dosyaYaz(kurucuYolu("6.3.0"), "eski").has_value());
+        TestYanit y = kurucuYanit(std::string(1000, 'k'), ozet);
+        y.kip = v.kip;
+        y.bildirilenBoy = v.bildirilen;
+        y.uretilenBoy = v.uretilen;
+        indirmeYaniti = y;
+        auto r = guncellemeUygula();
+        ASSERT_FALSE(r.has_value()) << v.ad;
+        EXPECT_EQ(r.error().metin, v.hata) << v.ad;
+        EXPECT_FALSE(dosyaVar(kurucuYolu("6.3.0"))) << v.ad;
+    }
 }
 
 // A pinned publisher: an installer that matches its digest but carries no signature of that
@@ -308,12 +340,14 @@ TEST_F(GuncellemeTest, ImzaciTutmayanKurucuBaslatilmaz) {
               std::string::npos);
 }
 
-// The whole cycle with a real program as the installer: verified by a header digest in
-// capitals, written over an older download, then started with the silent-update switches.
+// The whole cycle with a real program as the installer: verified by the check's digest in
+// capitals (the download's header agreeing), written over an older download, then started with
+// the silent-update switches.
 TEST_F(GuncellemeTest, DogrulananKurucuBaslatilir) {
     const std::string kurucu = sahteKurucu();
     ASSERT_GT(kurucu.size(), 1000u);
-    denetim({{"ok", true}, {"guncelleme", true}, {"surum", "6.3.0"}, {"indirilebilir", true}, {"sha256", "yanlis"}});
+    denetim({{"ok", true}, {"guncelleme", true}, {"surum", "6.3.0"}, {"indirilebilir", true},
+             {"sha256", buyukHarf(sha256Hex(kurucu))}});
     indirmeYaniti = kurucuYanit(kurucu, buyukHarf(sha256Hex(kurucu)));
     ASSERT_TRUE(dosyaYaz(kurucuYolu("6.3.0"), std::string(3 * kurucu.size(), 'e')).has_value());
     servisKoduAyarla("SRV-9");
