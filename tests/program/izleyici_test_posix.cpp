@@ -158,9 +158,11 @@ TEST_F(IzleyiciTest, OlmeyeDevamEdenPhpIkiSaniyedeBirBaslatilirSeriBirKezYazilir
     izle(a);
     std::this_thread::sleep_for(5s);
     auto b = baslatmalar();
-    // The first start above, then the watcher's: never two within the interval.
+    // The first start above, then the watcher's: never two within the interval. The times are
+    // the stand-in's own, taken after its exec, whose delay varies by a good part of a second on
+    // a busy machine; a watcher that does not wait starts again within milliseconds.
     ASSERT_GE(b.size(), 3u) << v.gunlukMetni();
-    for (std::size_t i = 2; i < b.size(); ++i) EXPECT_GE(b[i] - b[i - 1], 1.9) << "start " << i;
+    for (std::size_t i = 2; i < b.size(); ++i) EXPECT_GE(b[i] - b[i - 1], 1.5) << "start " << i;
     EXPECT_LE(b.size(), 5u);
     std::string g = v.gunlukMetni();
     EXPECT_EQ(satirSayisi(g, "yerel sunucu yeniden başlatılıyor"), 1) << g;
