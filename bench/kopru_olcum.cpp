@@ -14,6 +14,7 @@
 
 #include "bridge/yerlesik.hpp"
 #include "core/ortam.hpp"
+#include "core/yerler.hpp"
 
 using namespace kavlen;
 using Saat = std::chrono::steady_clock;
@@ -81,7 +82,7 @@ private:
 int main() {
     auto klasor = std::filesystem::temp_directory_path() / "kopru-olcum";
     std::filesystem::create_directories(klasor / "gunluk");
-    veriKlasoru = klasor.string();
+    kayitYerleriniAyarla(Yerler::veriIle(klasor.string()));
 
     // ---- "surum" through the dispatcher -------------------------------------------------
     std::vector<double> gecikme;
@@ -93,12 +94,12 @@ int main() {
         toplamBoy += s.size();
     });
     const std::string mesaj = R"({"t":"surum","n":12345})";
-    for (int i = 0; i < isinma; ++i) { bas = Saat::now(); sayfaIletisi(mesaj, {}, {}); }
+    for (int i = 0; i < isinma; ++i) { bas = Saat::now(); sayfaIletisi(mesaj, {}); }
     gecikme.clear();
     auto t0 = Saat::now();
     for (int i = 0; i < istekSayisi; ++i) {
         bas = Saat::now();
-        sayfaIletisi(mesaj, {}, {});
+        sayfaIletisi(mesaj, {});
     }
     double sure = std::chrono::duration<double>(Saat::now() - t0).count();
 
@@ -134,7 +135,7 @@ int main() {
     seriAcKancasi.ayarla([&](const std::string&, int, int, int, const std::string&) -> Sonuc<std::shared_ptr<SeriPort>> {
         return std::static_pointer_cast<SeriPort>(port);
     });
-    sayfaIletisi(R"({"t":"seri.ac","n":1,"port":"COM1"})", {}, {});
+    sayfaIletisi(R"({"t":"seri.ac","n":1,"port":"COM1"})", {});
     auto son = Saat::now() + std::chrono::seconds(30);
     while (gelen < baytSayisi && Saat::now() < son) std::this_thread::sleep_for(std::chrono::milliseconds(20));
     seriHepsiniKapat();

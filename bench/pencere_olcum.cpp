@@ -12,6 +12,7 @@
 #include "core/json.hpp"
 #include "core/metin.hpp"
 #include "core/ortam.hpp"
+#include "core/yerler.hpp"
 #include "core/surec.hpp"
 #include "server/sunucu.hpp"
 #include "window/pencere.hpp"
@@ -65,7 +66,8 @@ double yuzdelik(std::vector<double> v, double p) {
 int main(int, char** argv) {
     auto klasor = std::filesystem::temp_directory_path() / ("pencere-olcum-" + std::to_string(::getpid()));
     std::filesystem::create_directories(klasor / "gunluk");
-    veriKlasoru = klasor.string();
+    const Yerler yer = Yerler::veriIle(klasor.string());
+    kayitYerleriniAyarla(yer);
     const std::string rapor = (klasor / "rapor.jsonl").string();
     const std::string yanki = (std::filesystem::path(argv[0]).parent_path() / "webkit_yanki").string();
 
@@ -95,6 +97,7 @@ int main(int, char** argv) {
     PencereAyar a;
     a.Adres = adres;
     a.Profil = "uygulama";
+    a.Yerler = yer;
     auto r = uygulamaPenceresi(a);
     bekci.join();
     if (!r || biz.empty()) {

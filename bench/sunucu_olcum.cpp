@@ -29,6 +29,7 @@
 #include "core/json.hpp"
 #include "core/metin.hpp"
 #include "core/ortam.hpp"
+#include "core/yerler.hpp"
 #include "core/platform.hpp"
 #include "core/surec.hpp"
 #include "core/urun.hpp"
@@ -100,16 +101,16 @@ struct Kurulum {
         fs::create_directories(veri + "/depo");
         fs::create_directories(veri + "/gunluk");
         fs::create_directories(klasor + "/bin");
-        veriKlasoru = veri;
-        programKlasoru.clear();
-        ::setenv("KAVLEN_UYGULAMA", (kaynak + "/examples/app").c_str(), 1);
+        Yerler y = Yerler::veriIle(veri);
+        y.uygulama = kaynak + "/examples/app";
+        kayitYerleriniAyarla(y);
+        yerelSunucu.yerleriAyarla(y);
         port = bosPort();
         (void)durumGuncelle([&](Durum& d) { d.Port = port; });
         json kur = {{"kip", "masaustu"}, {"urun", etkinUrun().Kod}, {"firma", "Ölçüm"}, {"ad", "Ayşe Yılmaz"},
                     {"eposta", "a@b.tr"},  {"parola", "uzun-bir-parola-9"}, {"telefon", "0212 000 00 00"}};
         json r = yerelSunucu.cli("kur", kur);
         if (!bayrakUye(r, "ok")) std::fprintf(stderr, "kurulum: %s\n", r.dump().c_str());
-        ::unsetenv("KAVLEN_UYGULAMA");
         fs::copy_file(derleme + "/sahte/tarayici_sahte", klasor + "/bin/chromium", fs::copy_options::overwrite_existing);
         fs::create_symlink(sistemPhp(), klasor + "/bin/php");
     }
@@ -257,7 +258,7 @@ int sun() {
     Kurulum k;
     auto jeton = yeniJeton();
     if (!jeton) return 1;
-    auto s = std::make_shared<Sihirbaz>("kurulum", *jeton, gercekKaynaklar());
+    auto s = std::make_shared<Sihirbaz>("kurulum", *jeton, gercekKaynaklar(yerelSunucu.yerler()));
     auto r = SihirbazSunucusu::ac(s);
     if (!r) return 1;
     std::printf("%d %s\n", (*r)->port(), jeton->c_str());

@@ -226,7 +226,7 @@ Cevap sayfaYazdir(const json& m) {
     return json(true);
 }
 
-Cevap ayarOku() {
+Cevap ayarOku(const SayfaPenceresi& p) {
     Durum d = durumOku();
     Urun u = etkinUrun();
     return json{{"tamEkranBaslat", d.TamEkrBaslat.value_or(u.TamEkran)},
@@ -234,7 +234,7 @@ Cevap ayarOku() {
                 {"kiosk", sayfaKiosk.load()},
                 {"ad", u.Ad},
                 {"surum", masaustuSurum},
-                {"veri", veriKlasoru}};
+                {"veri", p.veriKlasoru}};
 }
 
 std::optional<json> mesajCoz(const std::string& metin) {
@@ -249,12 +249,11 @@ std::optional<json> mesajCoz(const std::string& metin) {
 
 // ---- the page's requests by name ---------------------------------------------------------
 
-// One request: the message, its number and the window's two actions (either may be empty).
+// One request: the message, its number and the window it came from.
 struct SayfaCagrisi {
     const json& m;
     const json& n;
-    const std::function<void()>& tamEkranAc;
-    const std::function<void()>& kapatAc;
+    const SayfaPenceresi& pencere;
 };
 
 // A handler returns the reply, or nothing when the request gets none (or answered itself).
@@ -289,7 +288,7 @@ const SayfaIstegi sayfaIstekleri[] = {
          okunmamisKancasi(intUye(c.m, "n", 0));
          return std::nullopt;
      }},
-    {"ayar.oku", [](const SayfaCagrisi&) -> std::optional<Cevap> { return ayarOku(); }},
+    {"ayar.oku", [](const SayfaCagrisi& c) -> std::optional<Cevap> { return ayarOku(c.pencere); }},
     {"ayar.yaz",
      [](const SayfaCagrisi& c) -> std::optional<Cevap> {
          if (auto v = c.m.find("tamEkranBaslat"); v != c.m.end() && v->is_boolean()) {
@@ -301,12 +300,12 @@ const SayfaIstegi sayfaIstekleri[] = {
      }},
     {"pencere.kapat",
      [](const SayfaCagrisi& c) -> std::optional<Cevap> {
-         if (c.kapatAc) c.kapatAc();
+         if (c.pencere.kapatAc) c.pencere.kapatAc();
          return std::nullopt;
      }},
     {"pencere.tamekran",
      [](const SayfaCagrisi& c) -> std::optional<Cevap> {
-         if (c.tamEkranAc) c.tamEkranAc();
+         if (c.pencere.tamEkranAc) c.pencere.tamEkranAc();
          return json(true);
      }},
     {"yazici.liste", [](const SayfaCagrisi&) -> std::optional<Cevap> { return yaziciListe(); }},
@@ -377,7 +376,7 @@ std::string kopruBetigiUret() {
     return s;
 }
 
-void sayfaIletisi(const std::string& mesajMetni, std::function<void()> tamEkranAc, std::function<void()> kapatAc) {
+void sayfaIletisi(const std::string& mesajMetni, const SayfaPenceresi& pencere) {
     try {
         auto m = mesajCoz(mesajMetni);
         if (!m) return;
@@ -390,23 +389,19 @@ void sayfaIletisi(const std::string& mesajMetni, std::function<void()> tamEkranA
         auto i = std::find_if(std::begin(sayfaIstekleri), std::end(sayfaIstekleri),
                               [&](const SayfaIstegi& x) { return x.ad == t; });
         if (i == std::end(sayfaIstekleri)) return;
-        if (auto cevap = i->isle({*m, n, tamEkranAc, kapatAc})) cevapla(n, *cevap);
+        if (auto cevap = i->isle({*m, n, pencere})) cevapla(n, *cevap);
     } catch (const std::exception& e) {
         gunluk("sayfa iletisi işlenemedi: %s", e.what());
     }
 }
 
-void sayfaIletisiGorev(std::string mesajMetni, std::function<void()> tamEkranAc, std::function<void()> kapatAc) {
+void sayfaIletisiGorev(std::string mesajMetni, SayfaPenceresi pencere) {
     if (yazdirmaIstegiMi(mesajMetni)) {
-        yazdirmaSirasina([m = std::move(mesajMetni), t = std::move(tamEkranAc), k = std::move(kapatAc)] {
-            sayfaIletisi(m, t, k);
-        });
+        yazdirmaSirasina([m = std::move(mesajMetni), p = std::move(pencere)] { sayfaIletisi(m, p); });
         return;
     }
     (void)arkaPlandaCalistir("sayfa iletisi için görev",
-                             [m = std::move(mesajMetni), t = std::move(tamEkranAc), k = std::move(kapatAc)] {
-                                 sayfaIletisi(m, t, k);
-                             });
+                             [m = std::move(mesajMetni), p = std::move(pencere)] { sayfaIletisi(m, p); });
 }
 
 void sayfayaGonder(const json& ileti) {

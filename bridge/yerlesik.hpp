@@ -18,11 +18,17 @@ class SeriPort;
 // The bridge script for every document of the embedded window.
 std::string kopruBetigiUret();
 
-// Handles one page message (JSON text). `tamEkranAc` toggles full screen and `kapatAc`
-// closes the window; either may be empty. Results go back through sayfayaGonder.
-void sayfaIletisi(const std::string& mesajMetni, std::function<void()> tamEkranAc, std::function<void()> kapatAc);
+// What the dispatcher reaches of the window the page is in; any member may be empty.
+struct SayfaPenceresi {
+    std::function<void()> tamEkranAc;  // toggles full screen
+    std::function<void()> kapatAc;     // closes the window
+    std::string veriKlasoru;           // shown in the page's settings
+};
+
+// Handles one page message (JSON text). Results go back through sayfayaGonder.
+void sayfaIletisi(const std::string& mesajMetni, const SayfaPenceresi& pencere);
 // The same on a background task of its own, for callers on the window thread; returns at once.
-void sayfaIletisiGorev(std::string mesajMetni, std::function<void()> tamEkranAc, std::function<void()> kapatAc);
+void sayfaIletisiGorev(std::string mesajMetni, SayfaPenceresi pencere);
 
 // Runs "window.__kavlenAl && window.__kavlenAl(<json>)" in the page; dropped without a runner.
 void sayfayaGonder(const json& ileti);

@@ -2,6 +2,7 @@
 
 #include "core/ortam.hpp"
 #include "core/platform.hpp"
+#include "core/yerler.hpp"
 
 namespace kavlen {
 
@@ -15,12 +16,12 @@ std::string veriKlasoruBildirisi(const Hata& h) {
            " Disk salt okunur ya da klasöre yazma izni yok olabilir.\n\nAyrıntı: " + h.metin;
 }
 
-std::string baslatmaBildirisi(const Hata&) {
+std::string baslatmaBildirisi(const Yerler& y, const Hata&) {
     std::string m = "Program başlatılamadı: ";
     // The cause is looked up again here rather than read from the error's wording.
-    if (!dosyaVar(yolBirlestir({uygulamaKlasoru(), "merox-router.php"})))
+    if (!dosyaVar(yolBirlestir({y.uygulama, "merox-router.php"})))
         return m + "programın dosyaları eksik.\n\nProgramı yeniden kurun. " + servise;
-    if (phpYolu().empty()) {
+    if (y.phpYolu().empty()) {
         if constexpr (windowsMu)
             return m + "PHP bulunamadı.\n\nProgramı kapatıp yeniden açın; kurulum ekranı PHP'yi yeniden hazırlar. " + servise;
         return m + "PHP bulunamadı.\n\nphp-cli ve php-sqlite3 paketlerini kurup tekrar deneyin. " + servise;

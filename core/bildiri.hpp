@@ -7,9 +7,11 @@
 
 namespace kavlen {
 
+struct Yerler;
+
 // The data folder could not be made (the log lives in it, so the detail is in the text).
 std::string veriKlasoruBildirisi(const Hata& h);
 // The application server could not be started.
-std::string baslatmaBildirisi(const Hata& h);
+std::string baslatmaBildirisi(const Yerler& y, const Hata& h);
 
 }  // namespace kavlen

@@ -11,6 +11,7 @@
 #include "core/ortam.hpp"
 #include "core/platform.hpp"
 #include "core/urun.hpp"
+#include "core/yerler.hpp"
 #include "core/zaman.hpp"
 
 namespace fs = std::filesystem;
@@ -31,10 +32,10 @@ std::string govde(const std::string& ad) {
     return n == std::string::npos ? ad : ad.substr(0, n);
 }
 
-std::vector<std::string> cokmeAdlari() {
+std::vector<std::string> cokmeAdlari(const Yerler& y) {
     std::vector<std::string> v;
     std::error_code ec;
-    for (const auto& e : fs::directory_iterator(yol(cokmeKlasoru()), ec)) {
+    for (const auto& e : fs::directory_iterator(yol(y.cokmeKlasoru()), ec)) {
         std::string ad = yolMetni(e.path().filename());
         if (cokmeAdiMi(ad) && e.is_regular_file(ec)) v.push_back(ad);
     }
@@ -44,8 +45,7 @@ std::vector<std::string> cokmeAdlari() {
 
 }  // namespace
 
-std::string cokmeKlasoru() { return yolBirlestir({veriKlasoru, "cokme"}); }
-std::string cokmeBildirimDosyasi() { return yolBirlestir({cokmeKlasoru(), "bildirilecek"}); }
+std::string cokmeBildirimDosyasi(const Yerler& y) { return yolBirlestir({y.cokmeKlasoru(), "bildirilecek"}); }
 
 std::string cokmeDosyaAdi(std::chrono::system_clock::time_point t, long long surecNo, const std::string& uzanti) {
     std::tm z = yerelZaman(t);
@@ -55,14 +55,14 @@ std::string cokmeDosyaAdi(std::chrono::system_clock::time_point t, long long sur
     return b + etkinUrun().Kod + "-" + masaustuSurum + "-" + std::to_string(surecNo) + "." + uzanti;
 }
 
-std::vector<std::string> cokmeDosyalari() {
+std::vector<std::string> cokmeDosyalari(const Yerler& y) {
     std::vector<std::string> v;
-    for (const auto& ad : cokmeAdlari()) v.push_back(yolBirlestir({cokmeKlasoru(), ad}));
+    for (const auto& ad : cokmeAdlari(y)) v.push_back(yolBirlestir({y.cokmeKlasoru(), ad}));
     return v;
 }
 
-std::string sonCokme() {
-    auto v = cokmeAdlari();
+std::string sonCokme(const Yerler& y) {
+    auto v = cokmeAdlari(y);
     if (v.empty()) return {};
     // Of one crash's files the text is the one a person reads first.
     const std::string g = govde(v.back());
@@ -71,8 +71,8 @@ std::string sonCokme() {
     return v.back();
 }
 
-void eskiCokmeleriSil(int kalan) {
-    auto v = cokmeAdlari();
+void eskiCokmeleriSil(const Yerler& y, int kalan) {
+    auto v = cokmeAdlari(y);
     std::vector<std::string> govdeler;
     for (const auto& ad : v)
         if (govdeler.empty() || govdeler.back() != govde(ad)) govdeler.push_back(govde(ad));
@@ -80,12 +80,12 @@ void eskiCokmeleriSil(int kalan) {
     const std::string sinir = govdeler[govdeler.size() - static_cast<std::size_t>(kalan)];
     std::error_code ec;
     for (const auto& ad : v)
-        if (govde(ad) < sinir) fs::remove(yol(yolBirlestir({cokmeKlasoru(), ad})), ec);
+        if (govde(ad) < sinir) fs::remove(yol(yolBirlestir({y.cokmeKlasoru(), ad})), ec);
 }
 
-void oncekiCokmeleriBildir() {
+void oncekiCokmeleriBildir(const Yerler& y) {
     // Taken away by a rename first, so that two starts at once do not both report a crash.
-    const std::string liste = cokmeBildirimDosyasi();
+    const std::string liste = cokmeBildirimDosyasi(y);
     const std::string alinan = liste + "." + std::to_string(surecKimligi());
     if (yenidenAdlandir(liste, alinan)) {
         std::ifstream f(yol(alinan), std::ios::binary);
@@ -93,14 +93,14 @@ void oncekiCokmeleriBildir() {
         while (std::getline(f, ad)) {
             ad = kirp(ad);
             if (ad.empty()) continue;
-            gunluk("önceki çalışma çöktü: %s", yolBirlestir({cokmeKlasoru(), ad}));
+            gunluk("önceki çalışma çöktü: %s", yolBirlestir({y.cokmeKlasoru(), ad}));
         }
         f.close();
         std::error_code ec;
         fs::remove(yol(alinan), ec);
     }
     // Room for a crash of this run, so the folder never holds more than cokmeSaklananSayi.
-    eskiCokmeleriSil(cokmeSaklananSayi - 1);
+    eskiCokmeleriSil(y, cokmeSaklananSayi - 1);
 }
 
 }  // namespace kavlen

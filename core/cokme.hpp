@@ -11,23 +11,24 @@ namespace kavlen {
 // How many crashes the folder keeps; older ones are removed at start.
 inline constexpr int cokmeSaklananSayi = 5;
 
-// The crash folder, "cokme" in the data folder.
-std::string cokmeKlasoru();
-// The list of crash files not yet reported, one name a line, in the crash folder.
-std::string cokmeBildirimDosyasi();
+struct Yerler;
+
+// The list of crash files not yet reported, one name a line, in the crash folder
+// (Yerler::cokmeKlasoru).
+std::string cokmeBildirimDosyasi(const Yerler& y);
 
 // Installs the handlers of this platform; once, after the data folder is ready. The crash
 // folder is made here so that the handler only has to create its file.
-void cokmeYakalamaKur();
+void cokmeYakalamaKur(const Yerler& y);
 
 // Logs "önceki çalışma çöktü: <file>" for each crash left since the last report, then keeps
 // only the newest cokmeSaklananSayi crashes.
-void oncekiCokmeleriBildir();
+void oncekiCokmeleriBildir(const Yerler& y);
 
 // The crash files in the folder, oldest first (paths).
-std::vector<std::string> cokmeDosyalari();
+std::vector<std::string> cokmeDosyalari(const Yerler& y);
 // The name of the newest crash file, or empty.
-std::string sonCokme();
+std::string sonCokme(const Yerler& y);
 
 // The name of a crash file: local time, product and version, process number and extension,
 // "20251231-235959-merox-6.2.0-1234.txt", so that name order is time order.
@@ -38,6 +39,6 @@ long long surecKimligi();
 
 // Removes all but the newest `kalan` crashes; the files of one crash share their name up to
 // the extension.
-void eskiCokmeleriSil(int kalan = cokmeSaklananSayi);
+void eskiCokmeleriSil(const Yerler& y, int kalan = cokmeSaklananSayi);
 
 }  // namespace kavlen

@@ -17,6 +17,7 @@
 #include "core/ortam.hpp"
 #include "core/platform.hpp"
 #include "core/urun.hpp"
+#include "core/yerler.hpp"
 #include "core/zaman.hpp"
 
 namespace kavlen {
@@ -215,9 +216,9 @@ void kopyalaSinirli(char* hedef, std::size_t boy, const std::string& s) {
 
 long long surecKimligi() { return static_cast<long long>(::getpid()); }
 
-void cokmeYakalamaKur() {
-    (void)klasorOlustur(cokmeKlasoru());
-    kopyalaSinirli(klasor, sizeof klasor, cokmeKlasoru());
+void cokmeYakalamaKur(const Yerler& y) {
+    (void)klasorOlustur(y.cokmeKlasoru());
+    kopyalaSinirli(klasor, sizeof klasor, y.cokmeKlasoru());
     const Urun u = etkinUrun();
     kopyalaSinirli(adEki, sizeof adEki, "-" + u.Kod + "-" + masaustuSurum + "-");
     kopyalaSinirli(baslik, sizeof baslik, u.Ad + " " + masaustuSurum + " çöktü\n");

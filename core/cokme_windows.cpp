@@ -17,6 +17,7 @@
 #include "core/ortam.hpp"
 #include "core/platform.hpp"
 #include "core/urun.hpp"
+#include "core/yerler.hpp"
 #include "core/windows_yardim.hpp"
 
 namespace kavlen {
@@ -229,9 +230,9 @@ void sonlandir() { yapayCokme("std::terminate (yakalanmamış C++ istisnası ya 
 
 long long surecKimligi() { return static_cast<long long>(GetCurrentProcessId()); }
 
-void cokmeYakalamaKur() {
-    (void)klasorOlustur(cokmeKlasoru());
-    klasorW = genis(cokmeKlasoru());
+void cokmeYakalamaKur(const Yerler& y) {
+    (void)klasorOlustur(y.cokmeKlasoru());
+    klasorW = genis(y.cokmeKlasoru());
     const Urun u = etkinUrun();
     baslik = u.Ad + " " + masaustuSurum + " çöktü\n";
     // Loaded now: a crashing process may no longer be able to load a library.

@@ -10,6 +10,7 @@
 #include "core/ortam.hpp"
 #include "core/platform.hpp"
 #include "core/urun.hpp"
+#include "core/yerler.hpp"
 
 namespace kavlen {
 namespace {
@@ -57,32 +58,28 @@ std::string mailtoArg() {
 
 bool tekOrnek() { return tekOrnekAl(etkinUrun().Kod); }
 
-std::string oneIstekDosyasi() { return yolBirlestir({veriKlasoru, "one.istek"}); }
-std::string mailtoIstekDosyasi() { return yolBirlestir({veriKlasoru, "mailto.istek"}); }
-std::string kapatIstekDosyasi() { return yolBirlestir({veriKlasoru, "kapat.istek"}); }
-
-void ikinciOrnekIstegi() {
+void ikinciOrnekIstegi(const Yerler& y) {
     // The first instance raises its window on our request; the foreground is ours to give.
     (void)oneGetirmeIzniVer(pencereSinifi);
     std::string m = mailtoArg();
     // A failed write is ignored: the second instance ends silently either way.
     if (m.empty()) {
-        (void)dosyaYaz(oneIstekDosyasi(), "1");
+        (void)dosyaYaz(y.oneIstek(), "1");
         return;
     }
     // Both ends of a mail link's hand-off are in the log: one that never arrives can be traced.
-    if (auto r = dosyaYaz(mailtoIstekDosyasi(), m); r) gunluk("e-posta bağlantısı açık programa bırakıldı: %s", m);
+    if (auto r = dosyaYaz(y.mailtoIstek(), m); r) gunluk("e-posta bağlantısı açık programa bırakıldı: %s", m);
     else gunluk("e-posta bağlantısı açık programa bırakılamadı: %v", r.error());
 }
 
-void calisanOrnegiKapat() {
-    if (auto r = dosyaYaz(kapatIstekDosyasi(), "1"); r) gunluk("çalışan programa kapatma isteği bırakıldı");
+void calisanOrnegiKapat(const Yerler& y) {
+    if (auto r = dosyaYaz(y.kapatIstek(), "1"); r) gunluk("çalışan programa kapatma isteği bırakıldı");
     else gunluk("çalışan programa kapatma isteği bırakılamadı: %s", r.error().metin);
 }
 
-void oneIzleyiciBaslat(std::chrono::milliseconds aralik) {
-    std::string dosya = oneIstekDosyasi();
-    std::string kapat = kapatIstekDosyasi();
+void oneIzleyiciBaslat(const Yerler& y, std::chrono::milliseconds aralik) {
+    std::string dosya = y.oneIstek();
+    std::string kapat = y.kapatIstek();
     std::error_code ec;
     // Requests left by an earlier run are dropped.
     std::filesystem::remove(yol(dosya), ec);

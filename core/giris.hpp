@@ -31,15 +31,13 @@ bool kioskAcik();
 std::string mailtoArg();
 bool tekOrnek();
 
-// Hand-off files of a second instance.
-std::string oneIstekDosyasi();
-std::string mailtoIstekDosyasi();
+struct Yerler;
+
 // What a second instance leaves for the first: the mail link or the bring-to-front request.
-void ikinciOrnekIstegi();
-// A service panel that has started an update asks the running instance to close through
-// "kapat.istek", which the bring-to-front watcher turns into a close request.
-std::string kapatIstekDosyasi();
-void calisanOrnegiKapat();
+void ikinciOrnekIstegi(const Yerler& y);
+// A service panel that has started an update asks the running instance to close through a
+// hand-off file (Yerler::kapatIstek), which the bring-to-front watcher turns into a close request.
+void calisanOrnegiKapat(const Yerler& y);
 
 // Brings the application window to the front; the program connects it to the window, and the
 // wizard puts its own in while it waits on a page another browser took over. Unset: nothing
@@ -47,6 +45,6 @@ void calisanOrnegiKapat();
 extern Kanca<void()> oneGetirKancasi;
 // Starts the bring-to-front watcher (first instance only); `aralik` is 700 ms in the program.
 // It also takes the close request of a service panel.
-void oneIzleyiciBaslat(std::chrono::milliseconds aralik = std::chrono::milliseconds(700));
+void oneIzleyiciBaslat(const Yerler& y, std::chrono::milliseconds aralik = std::chrono::milliseconds(700));
 
 }  // namespace kavlen

@@ -15,16 +15,23 @@
 #include "core/metin.hpp"
 #include "core/platform.hpp"
 #include "core/urun.hpp"
+#include "core/yerler.hpp"
 #include "core/zaman.hpp"
 
 namespace fs = std::filesystem;
 
 namespace kavlen {
 
-std::string programKlasoru;
-std::string veriKlasoru;
-
 namespace {
+// The log's folder and the state file; the lock is only for the moment a test moves them.
+std::mutex yerKilidi;
+std::string gunlukKlasoruYolu, durumDosyasiYolu;
+
+std::string gunlukKlasoru() {
+    std::lock_guard l(yerKilidi);
+    return gunlukKlasoruYolu;
+}
+
 std::mutex gunlukKilidi;
 // A write of the state file holds durumKilidi and waits until no reader has the file open, so
 // that on Windows the replacing rename never meets a reader's open file. Readers do not lock:
@@ -103,24 +110,6 @@ std::string veriKoku() {
     return yerelVeriTabani();
 }
 
-std::string uygulamaKlasoru() {
-    std::string u = ortamDegiskeni("KAVLEN_UYGULAMA");
-    if (!u.empty()) return yolTemizle(u);
-    return yolBirlestir({programKlasoru, "app"});
-}
-
-std::string phpYolu() {
-    for (const std::string& k : {veriKlasoru, programKlasoru}) {
-        if (k.empty()) continue;
-        std::string y = yolBirlestir({k, "php", phpProgramAdi});
-        std::error_code ec;
-        if (fs::status(yol(y), ec).type() != fs::file_type::not_found && !ec) return y;
-    }
-    // No provisioning on Linux: the system's php from PATH comes last.
-    if constexpr (!windowsMu) return yoldaBul(phpProgramAdi);
-    return {};
-}
-
 namespace {
 
 constexpr char yolAyraci = windowsMu ? '\\' : '/';
@@ -167,23 +156,10 @@ std::string yoldaBul(std::string_view program) {
     return {};
 }
 
-Sonuc<void> klasorleriHazirla() {
-    auto exe = programYolu();
-    if (!exe) return std::unexpected(exe.error());
-    programKlasoru = yolTemizle(yolMetni(yol(*exe).parent_path()));
-    if (auto p = ortamDegiskeni("KAVLEN_PROGRAM"); !p.empty()) programKlasoru = yolTemizle(p);
-    if (auto v = ortamDegiskeni("KAVLEN_VERI"); !v.empty()) veriKlasoru = v;
-    else veriKlasoru = yolBirlestir({veriKoku(), "Kavlen", etkinUrun().Klasor});
-    if (auto s = ortamDegiskeni("KAVLEN_SUNUCU"); !s.empty()) {
-        while (!s.empty() && s.back() == '/') s.pop_back();
-        sunucuAdresi = s;
-    }
-    for (const char* alt : {"", "depo", "yedekler", "gunluk"}) {
-        auto r = klasorOlustur(*alt ? yolBirlestir({veriKlasoru, alt}) : veriKlasoru);
-        if (!r) return r;
-    }
-    eskiGunlukleriSil(yolBirlestir({veriKlasoru, "gunluk"}), std::chrono::system_clock::now());
-    return {};
+void kayitYerleriniAyarla(const Yerler& y) {
+    std::lock_guard l(yerKilidi);
+    gunlukKlasoruYolu = y.veri.empty() ? std::string() : y.gunlukKlasoru();
+    durumDosyasiYolu = y.veri.empty() ? std::string() : y.durumDosyasi();
 }
 
 // ---- program log -----------------------------------------------------------------------
@@ -247,17 +223,22 @@ void kayitHatalariniUnut() {
     veriDenetiminiUnut();
 }
 
-std::string gunlukDosyasi(std::chrono::system_clock::time_point t) {
+namespace {
+std::string ayDosyasi(const std::string& klasor, std::chrono::system_clock::time_point t) {
     std::tm tm = yerelZaman(t);
     char ad[32];
     std::snprintf(ad, sizeof ad, "%04d-%02d.log", tm.tm_year + 1900, tm.tm_mon + 1);
-    return yolBirlestir({veriKlasoru, "gunluk", ad});
+    return yolBirlestir({klasor, ad});
 }
+}  // namespace
+
+std::string gunlukDosyasi(std::chrono::system_clock::time_point t) { return ayDosyasi(gunlukKlasoru(), t); }
 
 void gunlukYaz(std::string_view mesaj) { gunlukYaz(mesaj, std::chrono::system_clock::now()); }
 
 void gunlukYaz(std::string_view mesaj, std::chrono::system_clock::time_point simdi) {
-    if (veriKlasoru.empty()) return;
+    const std::string klasor = gunlukKlasoru();
+    if (klasor.empty()) return;
     std::tm tm = yerelZaman(simdi);
     char on[64];
     std::snprintf(on, sizeof on, "%04d-%02d-%02d %02d:%02d:%02d ", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday,
@@ -268,10 +249,10 @@ void gunlukYaz(std::string_view mesaj, std::chrono::system_clock::time_point sim
     bool yazildi;
     {
         std::lock_guard l(gunlukKilidi);
-        yazildi = dosyayaEkle(gunlukDosyasi(simdi), satir);
+        yazildi = dosyayaEkle(ayDosyasi(klasor, simdi), satir);
     }
     if (yazildi) gunlukUyarisi.basarili();
-    else gunlukYazilamadi(gunlukDosyasi(simdi));
+    else gunlukYazilamadi(ayDosyasi(klasor, simdi));
 }
 
 std::string sonGunluk(const std::string& klasor) {
@@ -361,7 +342,10 @@ void GunlukSerisi::bitirKilitli() {
 
 // ---- state file ------------------------------------------------------------------------
 
-std::string durumDosyasi() { return yolBirlestir({veriKlasoru, "durum.json"}); }
+std::string durumDosyasi() {
+    std::lock_guard l(yerKilidi);
+    return durumDosyasiYolu;
+}
 
 std::string durumMetni(const Durum& d) {
     std::vector<std::string> satirlar;
@@ -411,7 +395,7 @@ namespace {
 // again. Only tried, never waited for: a reader that finds it busy does the work itself.
 struct SonDurumOkumasi {
     std::mutex m;
-    std::string klasor, yolu;  // the data folder and its state file's path
+    std::string yolu;  // the state file's path
     std::string metin;
     Durum d;
     bool var = false;
@@ -420,15 +404,14 @@ SonDurumOkumasi sonDurum;
 
 // Under a reader's or a writer's hold.
 Durum durumOkuKilitsiz() {
-    std::string yolu;
+    const std::string yolu = durumDosyasi();
+    if (yolu.empty()) return {};
     {
         std::unique_lock l(sonDurum.m, std::try_to_lock);
-        if (l && (sonDurum.yolu.empty() || sonDurum.klasor != veriKlasoru)) {
-            sonDurum.klasor = veriKlasoru;
-            sonDurum.yolu = durumDosyasi();
+        if (l && sonDurum.yolu != yolu) {
+            sonDurum.yolu = yolu;
             sonDurum.var = false;
         }
-        yolu = l ? sonDurum.yolu : durumDosyasi();
     }
     std::ifstream f(yol(yolu), std::ios::binary);
     if (!f) return {};
@@ -450,8 +433,11 @@ Durum durumOkuKilitsiz() {
     return durumCoz(metin);
 }
 
+constexpr const char* durumYeriYok = "Program ayarlarının dosyası belirlenmedi";
+
 Sonuc<void> durumYazKilitsiz(const Durum& d) {
     std::string hedef = durumDosyasi();
+    if (hedef.empty()) return hata(durumYeriYok);
     std::string gecici = hedef + ".tmp";
     auto r = dosyaYaz(gecici, durumMetni(d));
     if (r) r = yenidenAdlandir(gecici, hedef);
@@ -509,7 +495,9 @@ Sonuc<void> durumYaz(const Durum& d) {
 Sonuc<void> durumGuncelle(const std::function<void(Durum&)>& degisiklik) {
     DurumYazmaIzni izin;
     // The service panel runs as a second process writing the same file.
-    DosyaKilidi dis(durumDosyasi() + ".kilit");
+    const std::string dosya = durumDosyasi();
+    if (dosya.empty()) return hata(durumYeriYok);
+    DosyaKilidi dis(dosya + ".kilit");
     Durum d = durumOkuKilitsiz();
     degisiklik(d);
     auto r = durumYazKilitsiz(d);

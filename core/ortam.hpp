@@ -14,16 +14,10 @@
 
 namespace kavlen {
 
-// ---- folders ---------------------------------------------------------------------------
-// Set once by klasorleriHazirla at start, then read without a lock.
-extern std::string programKlasoru;
-extern std::string veriKlasoru;
+struct Yerler;
 
-Sonuc<void> klasorleriHazirla();
+// ---- folders ---------------------------------------------------------------------------
 std::string veriKoku();
-std::string uygulamaKlasoru();
-// Evaluated on every call, so a runtime provisioned while running is found at once.
-std::string phpYolu();
 // The program as a shell finds it on PATH, or empty: a name with a folder in it is taken as it
 // is; on Windows "name.exe" is tried before "name" when the name has no extension.
 std::string yoldaBul(std::string_view program);
@@ -31,6 +25,12 @@ std::string yoldaBul(std::string_view program);
 std::string yolBirlestir(std::initializer_list<std::string_view> parcalar);
 std::string yolTemizle(std::string_view yol);
 bool dosyaVar(const std::string& yol);
+
+// ---- where the log and the state file are -----------------------------------------------
+// Every part writes the log and reads the state, so these two are set once by the program at
+// start, from its Yerler, rather than handed to each (tests point them at a folder of their
+// own). Until then the log drops its lines and the state reads as empty.
+void kayitYerleriniAyarla(const Yerler& y);
 
 // ---- program log -----------------------------------------------------------------------
 // A value of a log line: %s text, %d integer, %v error text or true/false.

@@ -46,9 +46,8 @@ std::string postaYazAdresi(const std::string& taban, const std::string& baglanti
 
 std::string postaBetigi(const std::string& adres) { return "location.href=" + jsonYaz(json(adres)); }
 
-void postaIzleyiciBaslat(const std::string& taban, std::function<void(const std::string& adres)> ac,
-                         std::chrono::milliseconds aralik) {
-    std::string dosya = mailtoIstekDosyasi();
+void postaIzleyiciBaslat(const std::string& dosya, const std::string& taban,
+                         std::function<void(const std::string& adres)> ac, std::chrono::milliseconds aralik) {
     (void)arkaPlandaCalistir("posta isteği izleyicisi", [=] {
         for (;;) {
             std::this_thread::sleep_for(aralik);

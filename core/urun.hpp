@@ -25,13 +25,15 @@ struct Urun {
     // Outside kiosk mode window.print() opens the print dialog (office products); otherwise it
     // prints silently to the default printer, as a till expects.
     bool YazdirmaPenceresi = false;
+    // The application's database file in its storage folder.
+    std::string VeriTabani;
 };
 
 extern const std::map<std::string, Urun> urunler;
 extern const std::string urunKodu;
 extern const std::string masaustuSurum;
-// Replaced once at start by KAVLEN_SUNUCU, then only read.
-extern std::string sunucuAdresi;
+// The build's vendor service address; KAVLEN_SUNUCU replaces it in the program's Yerler.
+extern const std::string sunucuAdresi;
 // Window class name, zero-terminated UTF-16.
 extern const std::u16string pencereSinifi;
 // One-slot close request: sent after an update has been handed over.

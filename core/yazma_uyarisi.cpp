@@ -8,6 +8,7 @@
 #include "core/metin.hpp"
 #include "core/ortam.hpp"
 #include "core/platform.hpp"
+#include "core/yerler.hpp"
 
 namespace kavlen {
 
@@ -36,8 +37,8 @@ void YazmaUyarisi::basarili() {
     suruyor_ = false;
 }
 
-Sonuc<void> veriKlasoruYazilabilir() {
-    const std::string d = yolBirlestir({veriKlasoru, yazmaDenemesiDosyasi});
+Sonuc<void> veriKlasoruYazilabilir(const Yerler& y) {
+    const std::string d = y.yazmaDenemesi();
     // Down to the disk: a full disk may only say so when the data is placed.
     auto r = dosyaYaz(d, "1");
     if (!r) return r;
@@ -51,8 +52,8 @@ std::string veriYazilamiyorMetni(const Hata& h) {
            "). Bu arada yapılan işlemler kaybolabilir. Diskte yer açın; sorun sürerse teknik servise başvurun.";
 }
 
-void veriKlasoruDenetle() {
-    auto r = veriKlasoruYazilabilir();
+void veriKlasoruDenetle(const Yerler& y) {
+    auto r = veriKlasoruYazilabilir(y);
     if (r) {
         denetimUyarisi.basarili();
         return;
@@ -64,11 +65,11 @@ void veriKlasoruDenetle() {
 
 void veriDenetiminiUnut() { denetimUyarisi.unut(); }
 
-void veriKlasoruIzleyicisiBaslat(std::chrono::milliseconds aralik) {
-    (void)arkaPlandaCalistir("veri klasörü denetimi", [aralik] {
+void veriKlasoruIzleyicisiBaslat(const Yerler& y, std::chrono::milliseconds aralik) {
+    (void)arkaPlandaCalistir("veri klasörü denetimi", [y, aralik] {
         for (;;) {
             std::this_thread::sleep_for(aralik);
-            veriKlasoruDenetle();
+            veriKlasoruDenetle(y);
         }
     });
 }

@@ -9,6 +9,8 @@
 
 namespace kavlen {
 
+struct Yerler;
+
 // One kind of write (the state file, the log, the folder check).
 class YazmaUyarisi {
 public:
@@ -32,13 +34,11 @@ std::chrono::milliseconds yazmaUyarisiYinelemesiAyarla(std::chrono::milliseconds
 
 // Writes and removes a small file in the data folder: whether it still takes writes (a full
 // disk, a folder or disk that became read-only).
-Sonuc<void> veriKlasoruYazilabilir();
-// The probe's file name in the data folder.
-inline constexpr const char* yazmaDenemesiDosyasi = "yazma.deneme";
+Sonuc<void> veriKlasoruYazilabilir(const Yerler& y);
 // One check of the folder: a failure is told through kayitHatasiBildirici as yazmaUyarisi allows.
-void veriKlasoruDenetle();
+void veriKlasoruDenetle(const Yerler& y);
 // Checks the folder every `aralik` on a background task, for the whole run.
-void veriKlasoruIzleyicisiBaslat(std::chrono::milliseconds aralik = std::chrono::minutes(1));
+void veriKlasoruIzleyicisiBaslat(const Yerler& y, std::chrono::milliseconds aralik = std::chrono::minutes(1));
 // Forgets a failure of the check that was told (tests; kayitHatalariniUnut).
 void veriDenetiminiUnut();
 // The text the person reads for a failed check.

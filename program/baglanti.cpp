@@ -43,20 +43,21 @@ void baglantilariKur() {
     });
 }
 
-SihirbazKaynaklari gercekKaynaklar() {
+SihirbazKaynaklari gercekKaynaklar(const Yerler& y) {
     SihirbazKaynaklari k;
+    k.yerler = y;
     k.hazirlik = hazirlikGorunumu;
-    k.bilesenHazirla = bilesenHazirla;
-    k.bilesenHazir = phpHazir;
+    k.bilesenHazirla = [y] { bilesenHazirla(y); };
+    k.bilesenHazir = [y] { return phpHazir(y); };
     k.donanimKimligi = donanimKimligi;
     // The page asks "bilgi" often; what cannot change during a run is read once.
     k.bilgisayarAdi = [ad = makineAdi()] { return ad; };
     k.isletimAdi = [ad = isletimAdi()] { return ad; };
     k.servisAcik = servisAcik;
     k.cli = [](const std::string& komut, const json& girdi) { return yerelSunucu.cli(komut, girdi); };
-    k.guncellemeDenetle = guncellemeDenetle;
-    k.guncellemeUygula = guncellemeUygula;
-    k.servisIslemleri = servisIslemleri();
+    k.guncellemeDenetle = [y] { return guncellemeDenetle(y); };
+    k.guncellemeUygula = [y] { return guncellemeUygula(y); };
+    k.servisIslemleri = servisIslemleri(y);
     k.pencere = uygulamaPenceresi;
     k.pencereKapat = pencereKapat;
     k.pencereTarayicidaydi = sonPencereTarayicidaydi;
@@ -64,14 +65,14 @@ SihirbazKaynaklari gercekKaynaklar() {
     return k;
 }
 
-SihirbazSonu sihirbazAc(const std::string& kip) {
+SihirbazSonu sihirbazAc(const Yerler& y, const std::string& kip) {
     auto jeton = yeniJeton();
     if (!jeton) {
         gunluk("kurulum ekranı açılamadı: %v", jeton.error());
         mesajKutusu(etkinUrun().Ad, "Kurulum ekranı açılamadı: " + jeton.error().metin);
         return SihirbazSonu::hata;
     }
-    return sihirbazCalistir(kip, *jeton, gercekKaynaklar());
+    return sihirbazCalistir(kip, *jeton, gercekKaynaklar(y));
 }
 
 }  // namespace kavlen

@@ -12,9 +12,9 @@ namespace kavlen {
 void baglantilariKur();
 
 // The wizard's pieces over the real program parts.
-SihirbazKaynaklari gercekKaynaklar();
+SihirbazKaynaklari gercekKaynaklar(const Yerler& y);
 
 // Opens the wizard in mode "kurulum" or "servis" and returns how it ended, once it has closed.
-SihirbazSonu sihirbazAc(const std::string& kip);
+SihirbazSonu sihirbazAc(const Yerler& y, const std::string& kip);
 
 }  // namespace kavlen

@@ -7,6 +7,7 @@
 #include "core/ortam.hpp"
 #include "core/posta.hpp"
 #include "core/urun.hpp"
+#include "core/yerler.hpp"
 #include "program/calisma.hpp"
 #include "window/mesaj.hpp"
 #include "window/pencere.hpp"
@@ -18,7 +19,7 @@ constexpr auto postaBeklemesi = std::chrono::seconds(15);
 constexpr auto postaAdimi = std::chrono::milliseconds(250);
 }  // namespace
 
-bool postaTeslimEt(const std::string& adres, std::chrono::milliseconds sabir) {
+bool postaTeslimEt(const Yerler& y, const std::string& adres, std::chrono::milliseconds sabir) {
     const auto son = std::chrono::steady_clock::now() + sabir;
     for (;;) {
         // The embedded window's page loads it; the browser mode opens it in a window of the
@@ -28,7 +29,7 @@ bool postaTeslimEt(const std::string& adres, std::chrono::milliseconds sabir) {
             gunluk("e-posta bağlantısı pencerede açılıyor: %s", adres);
             return true;
         }
-        auto r = tarayicidaAc(adres, "uygulama");
+        auto r = tarayicidaAc(y, adres, "uygulama");
         if (r && *r) {
             gunluk("e-posta bağlantısı tarayıcı penceresinde açılıyor: %s", adres);
             return true;
@@ -43,16 +44,18 @@ bool postaTeslimEt(const std::string& adres, std::chrono::milliseconds sabir) {
     return false;
 }
 
-int bulutCalistir() {
+int bulutCalistir(const Yerler& y) {
     Urun u = etkinUrun();
     std::string adres = bulutBaslangicAdresi();
     if (u.Kod == "nuvami") {
         if (std::string m = mailtoArg(); !m.empty()) adres = postaYazAdresi(u.BulutAdres, m);
-        postaIzleyiciBaslat(u.BulutAdres, [](const std::string& a) { (void)postaTeslimEt(a, postaBeklemesi); });
+        postaIzleyiciBaslat(y.mailtoIstek(), u.BulutAdres,
+                            [y](const std::string& a) { (void)postaTeslimEt(y, a, postaBeklemesi); });
     }
     PencereAyar ayar;
     ayar.Adres = adres;
     ayar.Profil = "uygulama";
+    ayar.Yerler = y;
     ayar.TamEkr = u.TamEkran;
     ayar.Kiosk = kioskAcik();
     if (auto r = uygulamaPenceresi(ayar); !r) {

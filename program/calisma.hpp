@@ -10,10 +10,12 @@
 
 namespace kavlen {
 
+struct Yerler;
+
 // The start-up sequence over the arguments after the program name; returns the exit code.
 int giris(std::vector<std::string> argumanlar);
 
-int yerelCalistir();
+int yerelCalistir(const Yerler& y);
 
 // The watcher that keeps the local server alive during a run: the end of our PHP process
 // wakes it; every yoklamaAraligi it asks the router over HTTP, and a server that leaves
@@ -30,11 +32,11 @@ struct IzleyiciAyari {
     std::chrono::milliseconds sakinlik = std::chrono::seconds(10);
 };
 void yenidenBaslatmaIzleyicisi(const Sinyal& dur, const IzleyiciAyari& ayar = {});
-int bulutCalistir();
+int bulutCalistir(const Yerler& y);
 // Opens a mail link's compose address from a second start: in the embedded window's page, or
 // in the browser mode as another window of the running browser. While neither is there it
 // waits up to `sabir` for the window; a link it cannot deliver is logged and told, never
 // dropped silently. True when delivered.
-bool postaTeslimEt(const std::string& adres, std::chrono::milliseconds sabir);
+bool postaTeslimEt(const Yerler& y, const std::string& adres, std::chrono::milliseconds sabir);
 
 }  // namespace kavlen

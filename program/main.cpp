@@ -13,8 +13,10 @@
 #include "core/platform.hpp"
 #include "core/urun.hpp"
 #include "core/yazma_uyarisi.hpp"
+#include "core/yerler.hpp"
 #include "program/baglanti.hpp"
 #include "program/calisma.hpp"
+#include "server/sunucu.hpp"
 #include "service_client/api.hpp"
 #include "wizard/tani.hpp"
 
@@ -62,15 +64,15 @@ std::string yardimMetni(const Urun& u) {
 }
 
 // The diagnostic archive: the argument after "--tani" is the file unless it is another switch.
-int taniCalistir() {
+int taniCalistir(const Yerler& y) {
     const auto& a = argumanlar();
     std::string hedef;
     for (std::size_t i = 0; i < a.size(); ++i)
         if (esitHarfsiz(a[i], "--tani") && i + 1 < a.size() && !basliyor(a[i + 1], "-") &&
             !basliyorHarfsiz(a[i + 1], "mailto:"))
             hedef = a[i + 1];
-    if (hedef.empty()) hedef = varsayilanTaniYolu();
-    auto r = taniYaz(hedef);
+    if (hedef.empty()) hedef = varsayilanTaniYolu(y);
+    auto r = taniYaz(y, hedef);
     if (!r) {
         gunluk("tanı dosyası yazılamadı: %v", r.error());
         konsolaYaz("Tanı dosyası yazılamadı: " + r.error().metin + "\n");
@@ -106,32 +108,37 @@ int giris(std::vector<std::string> a) {
         konsolaYaz(u.Ad + " " + masaustuSurum + "\n");
         return 0;
     }
-    if (auto r = klasorleriHazirla(); !r) {
-        mesajKutusu(u.Ad, veriKlasoruBildirisi(r.error()));
+    auto hazir = klasorleriHazirla();
+    if (!hazir) {
+        mesajKutusu(u.Ad, veriKlasoruBildirisi(hazir.error()));
         return 1;
     }
+    const Yerler y = std::move(*hazir);
+    // The log and the state file are every part's; the rest get the value handed to them.
+    kayitYerleriniAyarla(y);
+    yerelSunucu.yerleriAyarla(y);
     // Beside a running instance too: it only reads, and takes no part in the start.
-    if (argumanVar("--tani")) return taniCalistir();
-    cokmeYakalamaKur();
-    oncekiCokmeleriBildir();
+    if (argumanVar("--tani")) return taniCalistir(y);
+    cokmeYakalamaKur(y);
+    oncekiCokmeleriBildir(y);
     for (const auto& b : bilinmeyenArgumanlar()) gunluk("bilinmeyen argüman yok sayıldı: %s", b);
     if (argumanVar("--servis")) {
         gunluk("servis ekranı açıldı");
-        return sihirbazAc("servis") == SihirbazSonu::hata ? 1 : 0;
+        return sihirbazAc(y, "servis") == SihirbazSonu::hata ? 1 : 0;
     }
     if (!tekOrnek()) {
-        ikinciOrnekIstegi();
+        ikinciOrnekIstegi(y);
         return 0;
     }
     // The device identity goes into the PHP server's environment and to the vendor service; it
     // is read from the system (on Windows through two child programs) while the start goes on.
     (void)arkaPlandaCalistir("donanım kimliği", [] { (void)donanimKimligi(); });
-    oneIzleyiciBaslat();
+    oneIzleyiciBaslat(y);
     // A disk that fills up or turns read-only during the day is found even when nothing else
     // writes.
-    veriKlasoruIzleyicisiBaslat();
+    veriKlasoruIzleyicisiBaslat(y);
     gunluk("%s %s başlatıldı (%s)", u.Ad, masaustuSurum, isletimAdi());
-    int kod = u.Kip == "bulut" ? bulutCalistir() : yerelCalistir();
+    int kod = u.Kip == "bulut" ? bulutCalistir(y) : yerelCalistir(y);
     if (kod != 0) gunluk("program hatayla kapandı (çıkış kodu %d)", kod);
     return kod;
 }

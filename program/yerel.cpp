@@ -11,6 +11,7 @@
 #include "core/giris.hpp"
 #include "core/ortam.hpp"
 #include "core/urun.hpp"
+#include "core/yerler.hpp"
 #include "program/baglanti.hpp"
 #include "program/calisma.hpp"
 #include "server/hazirlik.hpp"
@@ -28,11 +29,11 @@ constexpr auto guncellemeGecikmesi = std::chrono::seconds(20);
 constexpr auto izleyiciAdimi = std::chrono::milliseconds(100);
 constexpr auto kapatmaYinelemesi = std::chrono::milliseconds(250);
 
-void guncellemeDenetiminiBaslat() try {
-    std::thread([] {
+void guncellemeDenetiminiBaslat(const Yerler& y) try {
+    std::thread([y] {
         std::this_thread::sleep_for(guncellemeGecikmesi);
         try {
-            auto r = guncellemeDenetle();
+            auto r = guncellemeDenetle(y);
             if (r && r->Var) gunluk("güncelleme var: %s (indirilebilir=%v)", r->Surum, r->Indirilebilir);
         } catch (...) {
         }
@@ -70,12 +71,12 @@ std::thread izleyiciBaslat(const char* ad, std::function<void()> f) try {
 }
 
 // phpHazir on a thread of its own; on the calling one when no thread can be had.
-std::future<bool> phpDenetiminiBaslat() {
+std::future<bool> phpDenetiminiBaslat(const Yerler& y) {
     try {
-        return std::async(std::launch::async, phpHazir);
+        return std::async(std::launch::async, [y] { return phpHazir(y); });
     } catch (const std::system_error& e) {
         gunluk("PHP denetimi ayrı başlatılamadı: %s", e.what());
-        return std::async(std::launch::deferred, phpHazir);
+        return std::async(std::launch::deferred, [y] { return phpHazir(y); });
     }
 }
 
@@ -133,19 +134,19 @@ void yenidenBaslatmaIzleyicisi(const Sinyal& dur, const IzleyiciAyari& a) {
     seri.bitir();
 }
 
-int yerelCalistir() {
+int yerelCalistir(const Yerler& y) {
     const Urun u = etkinUrun();
-    guncellemeDenetiminiBaslat();
+    guncellemeDenetiminiBaslat(y);
 
-    auto sunucuAc = [] {
-        phpHataGunluguDondur();
+    auto sunucuAc = [&y] {
+        phpHataGunluguDondur(y);
         return yerelSunucu.baslat(false);
     };
     std::optional<Sonuc<std::string>> acilis;
-    if (dosyaVar(yolBirlestir({veriKlasoru, "config.php"}))) {
+    if (dosyaVar(y.kurulumDosyasi())) {
         // The check of a system PHP is a PHP run of its own, about as long as the server's
         // start: both run at once, and the window waits for the check.
-        auto denetim = phpDenetiminiBaslat();
+        auto denetim = phpDenetiminiBaslat(y);
         auto adres = sunucuAc();
         if (denetim.get()) {
             acilis = std::move(adres);
@@ -155,12 +156,12 @@ int yerelCalistir() {
         }
     }
     if (!acilis) {
-        switch (sihirbazAc("kurulum")) {
+        switch (sihirbazAc(y, "kurulum")) {
             case SihirbazSonu::baslat: break;
             case SihirbazSonu::kapatildi:
                 // Closed after the set-up could not make PHP ready: the program cannot run here,
                 // and whoever started it (a script, the menu's launcher) learns that it failed.
-                if (std::string neden = hazirlikGorunumu().hata; !neden.empty() || !phpHazir()) {
+                if (std::string neden = hazirlikGorunumu().hata; !neden.empty() || !phpHazir(y)) {
                     gunluk("kurulum tamamlanmadan kapatıldı: %s", neden.empty() ? std::string("PHP hazır değil") : neden);
                     return 1;
                 }
@@ -175,7 +176,7 @@ int yerelCalistir() {
         // A server that never became ready may still be running: end it with the run.
         yerelSunucu.durdur();
         gunluk("program başlatılamadı: %v", adres.error());
-        mesajKutusu(u.Ad, baslatmaBildirisi(adres.error()));
+        mesajKutusu(u.Ad, baslatmaBildirisi(y, adres.error()));
         return 1;
     }
     gunluk("uygulama sunucusu hazır %s", *adres);
@@ -196,6 +197,7 @@ int yerelCalistir() {
     PencereAyar ayar;
     ayar.Adres = *adres;
     ayar.Profil = "uygulama";
+    ayar.Yerler = y;
     ayar.TamEkr = u.TamEkran;
     ayar.Kiosk = kioskAcik();
     auto r = uygulamaPenceresi(ayar);

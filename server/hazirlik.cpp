@@ -14,6 +14,7 @@
 #include "core/ortam.hpp"
 #include "core/platform.hpp"
 #include "core/surec.hpp"
+#include "core/yerler.hpp"
 #include "server/indir.hpp"
 #include "server/phpini.hpp"
 #include "server/zip.hpp"
@@ -37,11 +38,11 @@ constexpr const char* dallar[] = {"8.3", "8.4", "8.2"};
 std::string hataMetni(const std::error_code& ec, const std::string& yolu) { return yolu + ": " + hataKoduMetni(ec); }
 
 // Shipped packages "php-*-nts-*x64.zip" in the program folder's bilesen folder.
-std::vector<std::string> gomuluPaketler() {
+std::vector<std::string> gomuluPaketler(const Yerler& y) {
     std::vector<std::string> v;
-    if (programKlasoru.empty()) return v;
+    if (y.program.empty()) return v;
     std::error_code ec;
-    for (fs::directory_iterator i(yol(yolBirlestir({programKlasoru, "bilesen"})), ec), son; !ec && i != son;
+    for (fs::directory_iterator i(yol(y.bilesenler()), ec), son; !ec && i != son;
          i.increment(ec)) {
         std::string ad = yolMetni(i->path().filename());
         auto nts = ad.find("-nts-", 4);
@@ -66,8 +67,8 @@ struct PaketSilici {
 }  // namespace
 
 // The way out without internet (or behind a closed network): a package placed by hand.
-std::string bilesenIpucu() {
-    std::string klasor = programKlasoru.empty() ? std::string("bilesen") : yolBirlestir({programKlasoru, "bilesen"});
+std::string bilesenIpucu(const Yerler& y) {
+    const std::string klasor = y.bilesenler();
     return "\nİnternet yoksa php-8.3.x-nts-Win32-vs16-x64.zip paketini programın yanındaki bilesen klasörüne (" +
            klasor + ") koyup \"Tekrar dene\"ye basın.";
 }
@@ -175,11 +176,6 @@ DenemeSonucu phpDene(const std::string& php, bool cevaptaBitir) {
 }
 
 // Whether `php` is the system's (found on PATH) rather than one this program set up or ships.
-bool sistemPhpMi(const std::string& php) {
-    for (const std::string& k : {veriKlasoru, programKlasoru})
-        if (!k.empty() && php == yolBirlestir({k, "php", phpProgramAdi})) return false;
-    return true;
-}
 
 std::mutex sistemPhpKilidi;
 std::string denenmisSistemPhp;  // the system php that last passed; a failure is tried again each time
@@ -205,24 +201,25 @@ Sonuc<void> sistemPhpDenetle(const std::string& php) {
 
 }  // namespace
 
-bool phpHazir() {
-    std::string php = phpYolu();
+bool phpHazir(const Yerler& y) {
+    std::string php = y.phpYolu();
     if (php.empty()) return false;
-    // A runtime set up here was tested before it was moved into place.
-    return !sistemPhpMi(php) || sistemPhpDenetle(php).has_value();
+    // A runtime set up here was tested before it was moved into place; the system's (found
+    // on PATH) is checked.
+    return y.kendiPhpMi(php) || sistemPhpDenetle(php).has_value();
 }
 
-Sonuc<void> phpKur() {
-    if (std::string php = phpYolu(); !php.empty()) {
-        if (!sistemPhpMi(php)) return {};
+Sonuc<void> phpKur(const Yerler& y) {
+    if (std::string php = y.phpYolu(); !php.empty()) {
+        if (y.kendiPhpMi(php)) return {};
         return sistemPhpDenetle(php);
     }
     if (auto r = vcRuntimeDenetle(); !r) return r;
-    const std::string hedef = yolBirlestir({veriKlasoru, "php"});
+    const std::string hedef = y.phpKlasoru();
 
     std::string paket;
     PaketSilici silici;
-    std::vector<std::string> gomulu = gomuluPaketler();
+    std::vector<std::string> gomulu = gomuluPaketler(y);
     if (!gomulu.empty()) {
         std::sort(gomulu.begin(), gomulu.end());
         paket = gomulu.back();
@@ -232,10 +229,10 @@ Sonuc<void> phpKur() {
         return hata("PHP bulunamadı. php-cli ve php-sqlite3 paketlerini kurup tekrar deneyin.");
     } else {
         auto surum = phpSurumBul();
-        if (!surum) return hata(surum.error().metin + bilesenIpucu());
-        paket = yolBirlestir({veriKlasoru, "php-indirilen.zip"});
+        if (!surum) return hata(surum.error().metin + bilesenIpucu(y));
+        paket = y.phpPaketi();
         if (auto r = indir(surum->adres, paket, surum->sha256, "PHP indiriliyor", 5, 80); !r)
-            return hata(r.error().metin + bilesenIpucu());
+            return hata(r.error().metin + bilesenIpucu(y));
         silici.yolu = paket;
     }
 
@@ -278,7 +275,7 @@ Sonuc<void> phpKur() {
     return {};
 }
 
-void bilesenHazirla() {
+void bilesenHazirla(const Yerler& y) {
     {
         std::lock_guard<std::mutex> l(hazirlik.kilit);
         if (hazirlik.calisiyor || hazirlik.tamam) return;
@@ -287,7 +284,7 @@ void bilesenHazirla() {
     }
     Sonuc<void> r = hata("beklenmeyen hata");
     try {
-        r = phpKur();
+        r = phpKur(y);
     } catch (const std::exception& e) {
         r = hata(e.what());
     } catch (...) {

@@ -8,6 +8,8 @@
 
 namespace kavlen {
 
+struct Yerler;
+
 struct Hazirlik {
     std::mutex kilit;
     bool calisiyor = false;
@@ -32,14 +34,14 @@ struct HazirlikGorunumu {
 HazirlikGorunumu hazirlikGorunumu();
 
 // One preparation run; returns at once when a run is under way or has succeeded.
-void bilesenHazirla();
+void bilesenHazirla(const Yerler& y);
 // Whether a PHP the application can run on is there: one set up here or shipped (tested when
 // it was put in place), or the system's when it brings the SQLite driver.
-bool phpHazir();
+bool phpHazir(const Yerler& y);
 // What a failed download adds: the way out with a package placed by hand beside the program.
-std::string bilesenIpucu();
+std::string bilesenIpucu(const Yerler& y);
 // Finds, or unpacks and configures, the PHP runtime; no error means it is ready.
-Sonuc<void> phpKur();
+Sonuc<void> phpKur(const Yerler& y);
 
 struct PhpSurumu {
     std::string adres;   // package address on the download site

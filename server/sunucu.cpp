@@ -150,12 +150,12 @@ bool canliYanitVeriyor(int port, std::chrono::milliseconds sure) {
     }
 }
 
-SurecAyar phpAyari(const std::string& php, std::vector<std::string> arg) {
+SurecAyar phpAyari(const Yerler& y, const std::string& php, std::vector<std::string> arg) {
     SurecAyar a;
     a.program = php;
     a.argumanlar = std::move(arg);
-    a.klasor = uygulamaKlasoru();
-    a.ortamEk = ortam();
+    a.klasor = y.uygulama;
+    a.ortamEk = ortam(y);
     // The service flag must come from us alone, never from an inherited variable.
     a.ortamSil = {"MEROX_SERVIS"};
     a.gizli = true;
@@ -180,8 +180,8 @@ namespace {
 
 // Writes the router when it is missing or differs (a newer host); through a temporary file,
 // so a PHP starting now never reads half of it.
-Sonuc<void> yonlendiriciYaz() {
-    const std::string hedef = yonlendiriciYolu();
+Sonuc<void> yonlendiriciYaz(const Yerler& y) {
+    const std::string hedef = y.yonlendirici();
     std::ifstream f(yol(hedef), std::ios::binary);
     if (f) {
         std::string eski((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
@@ -199,27 +199,23 @@ Kanca<std::string()> donanimKimligiKancasi;
 
 void cliSiniriAyarla(std::chrono::milliseconds sinir) { cliSiniri = sinir; }
 
-std::string phpHataGunlugu() { return yolBirlestir({veriKlasoru, "depo", "logs", "php-hata.log"}); }
-
-void phpHataGunluguDondur(std::uintmax_t sinir) {
+void phpHataGunluguDondur(const Yerler& y, std::uintmax_t sinir) {
     namespace fs = std::filesystem;
-    const std::string g = phpHataGunlugu();
+    const std::string g = y.phpHataGunlugu();
     std::error_code ec;
     auto boy = fs::file_size(yol(g), ec);
     if (ec || boy <= sinir) return;
     if (auto r = yenidenAdlandir(g, g + ".1"); !r) gunluk("PHP hata günlüğü döndürülemedi: %v", r.error());
 }
 
-std::string yonlendiriciYolu() { return yolBirlestir({veriKlasoru, "yonlendirici.php"}); }
-
-std::vector<std::string> phpArg() {
-    return {"-d", "display_errors=0", "-d", "log_errors=1", "-d", "error_log=" + phpHataGunlugu()};
+std::vector<std::string> phpArg(const Yerler& y) {
+    return {"-d", "display_errors=0", "-d", "log_errors=1", "-d", "error_log=" + y.phpHataGunlugu()};
 }
 
-std::vector<std::pair<std::string, std::string>> ortam() {
+std::vector<std::pair<std::string, std::string>> ortam(const Yerler& y) {
     std::vector<std::pair<std::string, std::string>> o = {
-        {"MEROX_CONFIG", yolBirlestir({veriKlasoru, "config.php"})},
-        {"MEROX_DEPO", yolBirlestir({veriKlasoru, "depo"})},
+        {"MEROX_CONFIG", y.kurulumDosyasi()},
+        {"MEROX_DEPO", y.depo()},
         {"MEROX_URUN", etkinUrun().Kod},
         {"MEROX_DONANIM", donanimKimligiKancasi()},
         {"MEROX_MASAUSTU_SURUM", masaustuSurum},
@@ -263,8 +259,19 @@ bool portHazirMi(int port, std::chrono::milliseconds sure) {
     return false;
 }
 
+void Sunucu::yerleriAyarla(const Yerler& y) {
+    std::lock_guard l(kilit);
+    yerler_ = y;
+}
+
+Yerler Sunucu::yerler() {
+    std::lock_guard l(kilit);
+    return yerler_;
+}
+
 Sonuc<std::string> Sunucu::baslat(bool portuKoru) {
     std::lock_guard l(kilit);
+    const Yerler& y = yerler_;
     durdurKilitsiz();
     // sabitPort has just listened on the port it gives. Listening there again at once failed now
     // and then: a child being started on another thread (the check of the system PHP) still held
@@ -274,9 +281,9 @@ Sonuc<std::string> Sunucu::baslat(bool portuKoru) {
         port_ = sabitPort();
         denendi = true;
     }
-    std::string php = phpYolu();
+    std::string php = y.phpYolu();
     if (php.empty()) return hata("PHP hazır değil");
-    (void)klasorOlustur(yolBirlestir({veriKlasoru, "depo", "logs"}));
+    (void)klasorOlustur(y.uygulamaGunlukleri());
     // A kept port that another program holds now: PHP could not listen, and the other
     // program's answers must not pass for ours.
     if (!gecerliPort(port_) || (!denendi && !dinlenebilir(port_))) {
@@ -284,17 +291,17 @@ Sonuc<std::string> Sunucu::baslat(bool portuKoru) {
         return hata("Yerel sunucu başlatılamadı");
     }
     // Without the host's router the application would answer any Host: not started.
-    if (auto r = yonlendiriciYaz(); !r) {
+    if (auto r = yonlendiriciYaz(y); !r) {
         hatalar.yaz("yerel sunucu yönlendiricisi yazılamadı: %v", r.error());
         return hata("Yerel sunucu başlatılamadı");
     }
 
-    const std::string uygulamaYonlendiricisi = yolBirlestir({uygulamaKlasoru(), "merox-router.php"});
-    auto arg = phpArg();
+    const std::string uygulamaYonlendiricisi = yolBirlestir({y.uygulama, "merox-router.php"});
+    auto arg = phpArg(y);
     arg.push_back("-S");
     arg.push_back("127.0.0.1:" + std::to_string(port_));
-    arg.push_back(yonlendiriciYolu());
-    SurecAyar ayar = phpAyari(php, std::move(arg));
+    arg.push_back(y.yonlendirici());
+    SurecAyar ayar = phpAyari(y, php, std::move(arg));
     ayar.ortamEk.emplace_back("KAVLEN_UYGULAMA_YONLENDIRICISI", uygulamaYonlendiricisi);
     auto s = surecBaslat(ayar);
     if (!s) {
@@ -381,13 +388,14 @@ bool Sunucu::bitisiBekle(std::chrono::milliseconds sure) {
 }
 
 json Sunucu::cli(const std::string& komutAdi, const json& girdi) {
-    std::string php = phpYolu();
+    const Yerler y = yerler();
+    std::string php = y.phpYolu();
     if (php.empty()) return basarisiz("PHP hazır değil.");
-    auto arg = phpArg();
-    arg.push_back(yolBirlestir({uygulamaKlasoru(), "cli", "masaustu.php"}));
+    auto arg = phpArg(y);
+    arg.push_back(yolBirlestir({y.uygulama, "cli", "masaustu.php"}));
     arg.push_back(komutAdi);
     // The input (the "kur" password among it) goes on standard input, never the command line.
-    SurecAyar a = phpAyari(php, std::move(arg));
+    SurecAyar a = phpAyari(y, php, std::move(arg));
     a.girdi = jsonYaz(girdi.is_null() ? json::object() : girdi);
     a.ciktiYakala = true;
     auto r = surecCalistir(a, cliSiniri.load());

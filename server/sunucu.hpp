@@ -13,6 +13,7 @@
 #include "core/kanca.hpp"
 #include "core/json.hpp"
 #include "core/ortam.hpp"
+#include "core/yerler.hpp"
 
 namespace kavlen {
 
@@ -26,6 +27,9 @@ enum class SunucuYoklamasi {
 
 class Sunucu {
 public:
+    // Where PHP, the application and its data are; set by the program before the first start.
+    void yerleriAyarla(const Yerler& y);
+    Yerler yerler();
     // Starts (or restarts) the server; the address "http://127.0.0.1:PORT/".
     Sonuc<std::string> baslat(bool portuKoru);
     // Our process runs and the router answers over HTTP.
@@ -43,6 +47,7 @@ public:
 
 private:
     std::mutex kilit;
+    Yerler yerler_;
     std::shared_ptr<Surec> komut;
     int port_ = 0;
     // A start that keeps failing is logged once per streak.
@@ -54,14 +59,11 @@ extern Sunucu yerelSunucu;
 int sabitPort();
 int bosPort();
 bool portHazirMi(int port, std::chrono::milliseconds sure);
-std::vector<std::string> phpArg();
-// PHP's error log (depo/logs/php-hata.log) and its rotation at start: a log larger than
-// `sinir` becomes php-hata.log.1, replacing the one before.
-std::string phpHataGunlugu();
-void phpHataGunluguDondur(std::uintmax_t sinir = 8u << 20);
-// The host's router in front of the application's, written into the data folder.
-std::string yonlendiriciYolu();
-std::vector<std::pair<std::string, std::string>> ortam();
+std::vector<std::string> phpArg(const Yerler& y);
+// Rotation of PHP's error log at start: a log larger than `sinir` becomes php-hata.log.1,
+// replacing the one before.
+void phpHataGunluguDondur(const Yerler& y, std::uintmax_t sinir = 8u << 20);
+std::vector<std::pair<std::string, std::string>> ortam(const Yerler& y);
 
 // Set by the program at start, before the first PHP process; the server library cannot
 // reach the service code itself. Unset: no service login, empty device identity.

@@ -12,6 +12,7 @@
 #include "core/platform.hpp"
 #include "core/surec.hpp"
 #include "core/urun.hpp"
+#include "core/yerler.hpp"
 
 namespace fs = std::filesystem;
 
@@ -27,10 +28,10 @@ constexpr const char* bakimda = "Sunucu bakımda; program çevrimdışı çalı�
 
 }  // namespace
 
-Sonuc<json> api(const std::string& apiYolu, const json& istek) {
+Sonuc<json> api(const Yerler& y, const std::string& apiYolu, const json& istek) {
     HttpIstek h;
     h.yontem = "POST";
-    h.adres = sunucuAdresi + apiYolu;
+    h.adres = y.servis + apiYolu;
     h.govde = jsonYaz(istek);
     h.basliklar = {
         {"Content-Type", "application/json"},

@@ -9,11 +9,13 @@
 
 namespace kavlen {
 
-// Posts `istek` as JSON to the vendor service address followed by `apiYolu`. Any JSON object
+struct Yerler;
+
+// Posts `istek` as JSON to the vendor service address of `y` followed by `apiYolu`. Any JSON object
 // in the reply is returned whatever the status (callers judge it by "ok"); maintenance, no
 // connection and replies without a JSON object are errors meant for the user, naming the
 // cause and the address tried.
-Sonuc<json> api(const std::string& apiYolu, const json& istek);
+Sonuc<json> api(const Yerler& y, const std::string& apiYolu, const json& istek);
 // The time limit of one request, 25 s; tests shorten it.
 void apiSuresiAyarla(std::chrono::milliseconds sure);
 

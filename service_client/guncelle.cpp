@@ -10,6 +10,7 @@
 #include "core/ortam.hpp"
 #include "core/surec.hpp"
 #include "core/urun.hpp"
+#include "core/yerler.hpp"
 #include "core/zaman.hpp"
 #include "service_client/api.hpp"
 #include "kavlen_ayar.hpp"
@@ -97,8 +98,8 @@ json guncellemeIstegi() {
     return j;
 }
 
-Sonuc<GuncellemeBilgisi> guncellemeDenetle() {
-    auto y = api("/api/surum", guncellemeIstegi());
+Sonuc<GuncellemeBilgisi> guncellemeDenetle(const Yerler& yer) {
+    auto y = api(yer, "/api/surum", guncellemeIstegi());
     if (!y) return std::unexpected(y.error());
     if (!bayrakUye(*y, "ok")) return hata(metinUye(*y, "mesaj"));
     GuncellemeBilgisi b = guncellemeBilgisiCoz(*y);
@@ -107,7 +108,7 @@ Sonuc<GuncellemeBilgisi> guncellemeDenetle() {
     return b;
 }
 
-Sonuc<std::string> guncellemeDosyaAdi(const std::string& surum) {
+Sonuc<std::string> guncellemeDosyasi(const Yerler& y, const std::string& surum) {
     // The version comes from the network and ends up in a path: nothing that could name
     // another folder or drive, nor what Windows refuses in a file name.
     bool gecersiz = surum.empty() || surum.find("..") != std::string::npos;
@@ -115,17 +116,17 @@ Sonuc<std::string> guncellemeDosyaAdi(const std::string& surum) {
         if (c < 0x20 || std::string_view("<>:\"/\\|?*").find(static_cast<char>(c)) != std::string_view::npos)
             gecersiz = true;
     if (gecersiz) return hata("Güncelleme sürümü geçersiz: \"" + surum + "\"");
-    return "guncelleme-" + surum + ".exe";
+    return y.guncellemeDosyasi(surum);
 }
 
-Sonuc<void> guncellemeUygula() {
-    auto b = guncellemeDenetle();
+Sonuc<void> guncellemeUygula(const Yerler& yer) {
+    auto b = guncellemeDenetle(yer);
     if (!b) return std::unexpected(b.error());
     if (!b->Var) return hata("Program güncel.");
     if (!b->Indirilebilir) return hata(b->Mesaj);
-    auto ad = guncellemeDosyaAdi(b->Surum);
-    if (!ad) return std::unexpected(ad.error());
-    const std::string dosya = yolBirlestir({veriKlasoru, *ad});
+    auto yolu = guncellemeDosyasi(yer, b->Surum);
+    if (!yolu) return std::unexpected(yolu.error());
+    const std::string dosya = *yolu;
     // The digest that counts is the one the vendor's own check reply announced; without one,
     // nothing is downloaded at all.
     const std::string beklenen = ozetBicimi(b->Sha256);
@@ -139,7 +140,7 @@ Sonuc<void> guncellemeUygula() {
     istek["surum"] = b->Surum;
     HttpIstek h;
     h.yontem = "POST";
-    h.adres = sunucuAdresi + "/api/surum-indir";
+    h.adres = yer.servis + "/api/surum-indir";
     h.basliklar = {{"Content-Type", "application/json"}};
     h.govde = jsonYaz(istek);
 
@@ -196,7 +197,7 @@ Sonuc<void> guncellemeUygula() {
     SurecAyar a;
     a.program = dosya;
     a.argumanlar = {"/S", "/GUNCELLEME"};
-    a.klasor = veriKlasoru;
+    a.klasor = yer.veri;
     a.gizli = true;
     // The installer replaces this program, so it must outlive it.
     a.sahibiyleOlsun = false;

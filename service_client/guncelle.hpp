@@ -8,6 +8,8 @@
 
 namespace kavlen {
 
+struct Yerler;
+
 struct GuncellemeBilgisi {
     bool Var = false;
     std::string Surum;
@@ -36,12 +38,12 @@ inline constexpr std::chrono::hours servisOturumuSuresi{4};
 // than a login lasts.
 bool servisAcik();
 json guncellemeIstegi();
-Sonuc<GuncellemeBilgisi> guncellemeDenetle();
+Sonuc<GuncellemeBilgisi> guncellemeDenetle(const Yerler& y);
 // Checks, downloads, verifies and starts the installer; no error means it was started.
-Sonuc<void> guncellemeUygula();
+Sonuc<void> guncellemeUygula(const Yerler& y);
 
-// The installer's file name for a version, or an error when the version text could lead the
-// file out of the data folder or is no valid file name on Windows.
-Sonuc<std::string> guncellemeDosyaAdi(const std::string& surum);
+// The installer's path in the data folder for a version, or an error when the version text
+// could lead the file out of the data folder or is no valid file name on Windows.
+Sonuc<std::string> guncellemeDosyasi(const Yerler& y, const std::string& surum);
 
 }  // namespace kavlen

@@ -15,6 +15,7 @@
 #include "core/metin.hpp"
 #include "core/ortam.hpp"
 #include "core/platform.hpp"
+#include "core/yerler.hpp"
 
 namespace kavlen::test {
 
@@ -64,13 +65,35 @@ OrtamKoru::OrtamKoru(const char* ad, const std::string& deger) : ad_(ad), eski_(
 
 OrtamKoru::~OrtamKoru() { ortamYaz(ad_.c_str(), eski_ ? eski_->c_str() : nullptr); }
 
-VeriKoru::VeriKoru(const std::string& yol) : eski_(veriKlasoru) { veriKlasoru = yol; }
+namespace {
+Yerler& etkin() {
+    static Yerler y;
+    return y;
+}
+}  // namespace
 
-VeriKoru::~VeriKoru() { veriKlasoru = eski_; }
+const Yerler& etkinYerler() { return etkin(); }
+
+void programKlasoruKoy(const std::string& yol) {
+    const std::string veri = etkin().veri;
+    etkin() = Yerler::veriIle(veri, yol);
+}
+
+VeriKoru::VeriKoru(const std::string& yol) : eski_(etkin()) {
+    etkin() = Yerler::veriIle(yol, eski_.program);
+    kayitYerleriniAyarla(etkin());
+}
+
+VeriKoru::~VeriKoru() {
+    etkin() = eski_;
+    kayitYerleriniAyarla(etkin());
+}
 
 VeriKlasoru::VeriKlasoru(std::string_view ek, std::initializer_list<const char*> altlar) : k_(ek), koru_(k_.yol()) {
     for (const char* alt : altlar) std::filesystem::create_directories(kavlen::yol(yolBirlestir({k_.yol(), alt})));
 }
+
+Yerler VeriKlasoru::yerler() const { return Yerler::veriIle(k_.yol()); }
 
 std::string VeriKlasoru::dosya(const char* ad) const { return yolBirlestir({k_.yol(), ad}); }
 

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/yerler.hpp"
+
 namespace kavlen::test {
 
 // Polls `kosul` every `adim` until it holds or `sure` has passed; for states that
@@ -44,7 +46,14 @@ private:
     std::optional<std::string> eski_;
 };
 
-// Points the data folder at `yol` while it lives, then puts the earlier one back.
+// The data folder the log and the state file point at now (VeriKoru, VeriKlasoru), as a value.
+const Yerler& etkinYerler();
+
+// Points the program folder of etkinYerler at `yol`, for what a test opens with those folders.
+void programKlasoruKoy(const std::string& yol);
+
+// Points the log and the state file at the data folder `yol` while it lives, then puts the
+// earlier one back.
 class VeriKoru {
 public:
     explicit VeriKoru(const std::string& yol);
@@ -53,7 +62,7 @@ public:
     VeriKoru& operator=(const VeriKoru&) = delete;
 
 private:
-    std::string eski_;
+    Yerler eski_;
 };
 
 // A temporary data folder of its own for one test, with the subfolders `altlar` in it; the
@@ -62,6 +71,8 @@ class VeriKlasoru {
 public:
     explicit VeriKlasoru(std::string_view ek = "-veri-Gülşen", std::initializer_list<const char*> altlar = {"gunluk"});
     const std::string& yol() const { return k_.yol(); }
+    // The folders of a program over this data folder, for the parts that take them.
+    Yerler yerler() const;
     std::string dosya(const char* ad) const;
     bool var(const char* ad) const;
     std::string gunlukMetni() const;

@@ -5,7 +5,7 @@
 namespace kavlen {
 
 // Asked of the library itself, as the window loads it; it is loaded here only for the question.
-std::string gomuluSurum() {
+std::string gomuluSurum(const Yerler&) {
     void* k = ::dlopen("libwebkit2gtk-4.1.so.0", RTLD_LAZY | RTLD_LOCAL);
     if (!k) return "WebKitGTK 4.1 bulunamadı";
     using Islev = unsigned (*)();
@@ -18,6 +18,6 @@ std::string gomuluSurum() {
 }
 
 // WebKitGTK keeps no crash reports of its own.
-std::vector<std::string> gomuluCokmeKlasorleri() { return {}; }
+std::vector<std::string> gomuluCokmeKlasorleri(const Yerler&) { return {}; }
 
 }  // namespace kavlen

@@ -115,12 +115,12 @@ bool tamEkranTercihi(const PencereAyar& ayar) {
     return ayar.TamEkr;
 }
 
-void calisiyorIsaretiniSil() { sil(yolBirlestir({veriKlasoru, calisiyorIsareti})); }
+void calisiyorIsaretiniSil(const Yerler& y) { sil(y.yerlesikCalisiyor()); }
 
 Sonuc<void> pencereSec(const PencereAyar& ayar, const PencereYollari& yollar) {
-    const std::string calisiyor = yolBirlestir({veriKlasoru, calisiyorIsareti});
-    const std::string cokme = yolBirlestir({veriKlasoru, cokmeIsareti});
-    const std::string kapali = yolBirlestir({veriKlasoru, kapaliIsareti});
+    const std::string calisiyor = ayar.Yerler.yerlesikCalisiyor();
+    const std::string cokme = ayar.Yerler.yerlesikCokme();
+    const std::string kapali = ayar.Yerler.yerlesikKapali();
 
     // A runtime that died under the open window ends it like a crash: its marker stays, is
     // counted on the next pass, and the window opens again, embedded or, once the markers
@@ -209,10 +209,11 @@ Sonuc<void> uygulamaPenceresi(const PencereAyar& ayar) {
     return pencereSec(ayar, {yerlesikCalistir, tarayiciPenceresi});
 }
 
-std::vector<std::string> tarayiciArgumanlari(const std::string& adres, const std::string& profil, bool tamEkran) {
+std::vector<std::string> tarayiciArgumanlari(const Yerler& y, const std::string& adres, const std::string& profil,
+                                             bool tamEkran) {
     std::vector<std::string> a = {
         "--app=" + adres,
-        "--user-data-dir=" + yolBirlestir({veriKlasoru, "pencere-" + profil}),
+        "--user-data-dir=" + y.tarayiciProfili(profil),
         "--no-first-run",
         "--no-default-browser-check",
         "--disable-sync",
@@ -243,9 +244,9 @@ std::string profilTercihleri() {
     });
 }
 
-void profilHazirla(const std::string& profil) {
+void profilHazirla(const Yerler& y, const std::string& profil) {
     // The browser owns the file after its first start; only a new profile gets it.
-    const std::string klasor = yolBirlestir({veriKlasoru, "pencere-" + profil, "Default"});
+    const std::string klasor = yolBirlestir({y.tarayiciProfili(profil), "Default"});
     const std::string dosya = yolBirlestir({klasor, "Preferences"});
     if (dosyaVar(dosya)) return;
     auto r = klasorOlustur(klasor);
@@ -253,14 +254,15 @@ void profilHazirla(const std::string& profil) {
     if (!r) gunluk("pencere profili hazırlanamadı: %v", r.error());
 }
 
-Sonuc<std::shared_ptr<Surec>> pencereAc(const std::string& adres, const std::string& profil, bool tamEkran) {
+Sonuc<std::shared_ptr<Surec>> pencereAc(const Yerler& y, const std::string& adres, const std::string& profil,
+                                        bool tamEkran) {
     std::string program = tarayiciBul();
     if (program.empty()) return hata(HataTuru::bilesenYok, tarayiciYokMetni);
     // Translation offers and "save password?" bubbles are the browser's, over our pages.
-    profilHazirla(profil);
+    profilHazirla(y, profil);
     SurecAyar s;
     s.program = program;
-    s.argumanlar = tarayiciArgumanlari(adres, profil, tamEkran);
+    s.argumanlar = tarayiciArgumanlari(y, adres, profil, tamEkran);
     // Chromium refuses to run as root with its sandbox. Without it, it lays an English bar
     // ("unsupported command-line flag") over the application, which its test-type switch
     // leaves out.
@@ -277,7 +279,7 @@ Sonuc<std::shared_ptr<Surec>> pencereAc(const std::string& adres, const std::str
 Sonuc<void> tarayiciPenceresi(const PencereAyar& ayar) {
     PencereAcilisi acilis;
     sonPencereTarayici = true;
-    auto p = pencereAc(ayar.Adres, ayar.Profil, tamEkranTercihi(ayar));
+    auto p = pencereAc(ayar.Yerler, ayar.Adres, ayar.Profil, tamEkranTercihi(ayar));
     if (!p) return std::unexpected(p.error());
     {
         std::lock_guard l(tarayiciKilidi);
@@ -298,12 +300,12 @@ Sonuc<void> tarayiciPenceresi(const PencereAyar& ayar) {
     return hata("Tarayıcı penceresi beklenmedik biçimde kapandı (çıkış kodu " + std::to_string(kod) + ")");
 }
 
-Sonuc<bool> tarayicidaAc(const std::string& adres, const std::string& profil) {
+Sonuc<bool> tarayicidaAc(const Yerler& y, const std::string& adres, const std::string& profil) {
     {
         std::lock_guard l(tarayiciKilidi);
         if (!tarayiciSureci) return false;
     }
-    auto p = pencereAc(adres, profil, false);
+    auto p = pencereAc(y, adres, profil, false);
     if (!p) return std::unexpected(p.error());
     // The hand-over start ends by itself; it is waited for so that it leaves nothing behind.
     auto bekle = [s = *p] { (void)s->bekle(); };

@@ -9,6 +9,7 @@
 
 #include "core/hata.hpp"
 #include "core/platform.hpp"
+#include "core/yerler.hpp"
 
 namespace kavlen {
 
@@ -22,6 +23,8 @@ struct PencereAyar {
     bool Kiosk = false;
     int Genislik = 0;
     int Yukseklik = 0;
+    // The window's profile folders, its health markers and the web view loader are there.
+    kavlen::Yerler Yerler;
 };
 
 // The window's outer size when the settings name none; the browser mode always uses it.
@@ -102,12 +105,14 @@ inline constexpr const char* tarayiciYokMetni =
 // Full path of the first browser found; empty when none.
 std::string tarayiciBul();
 // The browser's arguments for an application window.
-std::vector<std::string> tarayiciArgumanlari(const std::string& adres, const std::string& profil, bool tamEkran);
+std::vector<std::string> tarayiciArgumanlari(const Yerler& y, const std::string& adres, const std::string& profil,
+                                             bool tamEkran);
 // The preferences a new window profile starts with: no translation, no password manager, no
 // form autofill.
 std::string profilTercihleri();
 // Starts the browser without waiting.
-Sonuc<std::shared_ptr<Surec>> pencereAc(const std::string& adres, const std::string& profil, bool tamEkran);
+Sonuc<std::shared_ptr<Surec>> pencereAc(const Yerler& y, const std::string& adres, const std::string& profil,
+                                        bool tamEkran);
 // Opens the browser window and returns when the browser has ended.
 Sonuc<void> tarayiciPenceresi(const PencereAyar& ayar);
 // Kills the tracked browser, if any.
@@ -115,7 +120,7 @@ void tarayiciKapat();
 // Opens `adres` in another application window of the running browser: a second start on the
 // same profile hands it to the running browser and ends. False when no browser window of ours
 // is open.
-Sonuc<bool> tarayicidaAc(const std::string& adres, const std::string& profil);
+Sonuc<bool> tarayicidaAc(const Yerler& y, const std::string& adres, const std::string& profil);
 // Whether the host runs with administrator rights that the browser's sandbox refuses (root).
 bool tarayiciYoneticiMi();
 
@@ -132,11 +137,8 @@ void oneGetirIstegi();
 // Whether this build has an embedded window at all.
 bool yerlesikDestekli();
 
-inline constexpr const char* calisiyorIsareti = "yerlesik.calisiyor";
 // The session ends with the window open: no crash to count at the next start.
-void calisiyorIsaretiniSil();
-inline constexpr const char* cokmeIsareti = "yerlesik.cokme";
-inline constexpr const char* kapaliIsareti = "yerlesik.kapali";
+void calisiyorIsaretiniSil(const Yerler& y);
 
 namespace test {
 // Shortens the run after which the count of abnormal ends is cleared (10 minutes in the program).

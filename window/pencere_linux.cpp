@@ -208,9 +208,9 @@ gboolean sonlandirmaSinyali(gpointer veri) {
 
 // ---- set-up ------------------------------------------------------------------------------
 
-WebKitWebContext* baglamAl(const std::string& profil) {
-    if (auto it = baglamlar.find(profil); it != baglamlar.end()) return it->second;
-    const std::string kok = yolBirlestir({veriKlasoru, "WebKitGTK-" + profil});
+WebKitWebContext* baglamAl(const Yerler& y, const std::string& profil) {
+    const std::string kok = y.webkitProfili(profil);
+    if (auto it = baglamlar.find(kok); it != baglamlar.end()) return it->second;
     const std::string veri = yolBirlestir({kok, "veri"});
     const std::string onbellek = yolBirlestir({kok, "onbellek"});
     (void)klasorOlustur(veri);
@@ -222,7 +222,7 @@ WebKitWebContext* baglamAl(const std::string& profil) {
     g().webkit_cookie_manager_set_persistent_storage(g().webkit_web_context_get_cookie_manager(b),
                                                      yolBirlestir({kok, "cerezler.sqlite"}).c_str(),
                                                      WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
-    baglamlar[profil] = b;
+    baglamlar[kok] = b;
     return b;
 }
 
@@ -393,7 +393,7 @@ YerlesikSonuc yerlesikCalistir(const PencereAyar& ayar) {
         return std::unexpected(YerlesikHata{YerlesikHata::Tur::yok, Hata{neden}});
     }
     auto p = std::make_shared<gtkPenceresi>(ayar);
-    WebKitWebContext* baglam = baglamAl(ayar.Profil);
+    WebKitWebContext* baglam = baglamAl(ayar.Yerler, ayar.Profil);
     WebKitUserContentManager* icerik = icerikYoneticisi(*p);
     auto* gorunum = static_cast<WebKitWebView*>(g().g_object_new(
         g().webkit_web_view_get_type(), "web-context", baglam, "user-content-manager", icerik, nullptr));

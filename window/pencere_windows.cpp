@@ -357,7 +357,7 @@ isleyici* ortamHazirIsleyicisi(std::shared_ptr<windowsPenceresi> p, isleyici* de
 // Asks the runtime for the environment with this window's own user data folder; the call's
 // result.
 HRESULT calismaZamaniniBaslat(const std::shared_ptr<windowsPenceresi>& p, const WebView2Girisi& giris) {
-    const std::string veriYolu = yolBirlestir({veriKlasoru, "WebView2-" + p->ayar.Profil});
+    const std::string veriYolu = p->ayar.Yerler.webview2Profili(p->ayar.Profil);
     (void)klasorOlustur(veriYolu);
     auto* ortamHazir = ortamHazirIsleyicisi(p, denetleyiciHazirIsleyicisi(p));
     return giris.ortamIste(genis(veriYolu).c_str(), ortamHazir);
@@ -429,7 +429,7 @@ LRESULT CALLBACK wndProc(HWND h, UINT m, WPARAM a, LPARAM b) {
                 if (!p->kapatmaIstegi()) DestroyWindow(h);
                 return 0;
             case WM_ENDSESSION:
-                if (a) calisiyorIsaretiniSil();
+                if (a) calisiyorIsaretiniSil(p->ayar.Yerler);
                 break;
             case WM_KEYDOWN:
                 if (a == f11) {
@@ -557,7 +557,7 @@ void windowsPenceresi::comBirak() {
 
 YerlesikSonuc yerlesikCalistir(const PencereAyar& ayar) {
     PencereAcilisi acilis;
-    auto giris = webView2Bul();
+    auto giris = webView2Bul(ayar.Yerler);
     if (!giris) return yok("WebView2 çalışma zamanı bulunamadı");
     gunluk("WebView2: %s, sürüm %s", giris->nereden.c_str(), giris->surum.empty() ? "bilinmiyor" : giris->surum.c_str());
     ComDairesi com;

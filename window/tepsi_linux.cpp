@@ -94,11 +94,11 @@ void menuSecimi(GtkMenuItem*, gpointer secim) {
 
 }  // namespace
 
-std::string ikonDosyasi() {
+std::string ikonDosyasi(const Yerler& yer) {
     static std::once_flag bir;
     static std::string yolu;
-    std::call_once(bir, [] {
-        std::string y = yolBirlestir({veriKlasoru, "ikon.png"});
+    std::call_once(bir, [&yer] {
+        std::string y = yer.tepsiIkonu();
         if (dosyaVar(y) || dosyaYaz(y, std::string(pencereIkonu))) yolu = y;
     });
     return yolu;
@@ -107,7 +107,7 @@ std::string ikonDosyasi() {
 bool gtkPenceresi::tepsiKur() {
     const GostergeIslevleri* a = kavlen::gosterge();
     if (!a) return false;
-    AppIndicator* ind = a->app_indicator_new(("kavlen-" + etkinUrun().Kod).c_str(), ikonDosyasi().c_str(),
+    AppIndicator* ind = a->app_indicator_new(("kavlen-" + etkinUrun().Kod).c_str(), ikonDosyasi(ayar.Yerler).c_str(),
                                              APP_INDICATOR_CATEGORY_APPLICATION_STATUS);
     if (!ind) return false;
     GtkWidget* menu = g().gtk_menu_new();
@@ -153,7 +153,7 @@ void gtkPenceresi::balonGoster(const std::string& baslik, const std::string& met
     g().g_variant_builder_add(eylemler, "s", varsayilanEylem);
     g().g_variant_builder_add(eylemler, "s", "Aç");
     GVariantBuilder* ipuclari = g().g_variant_builder_new(g().g_variant_type_checked_("a{sv}"));
-    GVariant* par = g().g_variant_new("(susssasa{sv}i)", etkinUrun().Ad.c_str(), 0u, ikonDosyasi().c_str(),
+    GVariant* par = g().g_variant_new("(susssasa{sv}i)", etkinUrun().Ad.c_str(), 0u, ikonDosyasi(ayar.Yerler).c_str(),
                                       baslik.c_str(), metin.c_str(), eylemler, ipuclari, -1);
     g().g_variant_builder_unref(eylemler);
     g().g_variant_builder_unref(ipuclari);

@@ -26,7 +26,6 @@ namespace kavlen {
 
 namespace {
 
-constexpr const char* yukleyiciAdi = "WebView2Loader.dll";
 constexpr const char* yukleyiciIslevi = "CreateCoreWebView2EnvironmentWithOptions";
 constexpr const char* surumIslevi = "GetAvailableCoreWebView2BrowserVersionString";
 constexpr const char* calismaZamaniIslevi = "CreateWebViewEnvironmentWithOptionsInternal";
@@ -74,8 +73,8 @@ std::string kayitMetni(HKEY kok, const std::wstring& anahtar, const wchar_t* ad)
     return dar(v);
 }
 
-std::optional<WebView2Girisi> yukleyiciyiBul() {
-    const std::string yukleyici = yolBirlestir({programKlasoru, yukleyiciAdi});
+std::optional<WebView2Girisi> yukleyiciyiBul(const Yerler& y) {
+    const std::string yukleyici = y.webview2Yukleyici();
     if (!dosyaVar(yukleyici)) return std::nullopt;
     HMODULE m = LoadLibraryW(genis(yukleyici).c_str());
     if (!m) {
@@ -135,7 +134,7 @@ bool surumYeterli(const std::string& surum, const std::string& nerede) {
 
 // The runtime in a browser folder given by name: WEBVIEW2_BROWSER_EXECUTABLE_FOLDER or the
 // fixed-version copy beside the program.
-std::optional<WebView2Girisi> sabitSurumuBul() {
+std::optional<WebView2Girisi> sabitSurumuBul(const std::string& programKlasoru) {
     const std::string degisken = ortamDegiskeni(tarayiciKlasoruDegiskeni);
     if (!degisken.empty()) {
         if (auto g = calismaZamaniYukle(degisken, sabitCalismaZamani, "", std::string(tarayiciKlasoruDegiskeni)))
@@ -205,9 +204,9 @@ std::optional<WebView2Girisi> kurulumuBul() {
     return std::nullopt;
 }
 
-std::optional<WebView2Girisi> bir() {
-    if (auto g = yukleyiciyiBul()) return g;
-    if (auto g = sabitSurumuBul()) return g;
+std::optional<WebView2Girisi> bir(const Yerler& y) {
+    if (auto g = yukleyiciyiBul(y)) return g;
+    if (auto g = sabitSurumuBul(y.program)) return g;
     return kurulumuBul();
 }
 
@@ -237,11 +236,11 @@ long WebView2Girisi::ortamIste(const wchar_t* veri, void* isleyici) const {
     return E_FAIL;
 }
 
-std::optional<WebView2Girisi> webView2Bul() {
-    if (auto g = bir()) return g;
+std::optional<WebView2Girisi> webView2Bul(const Yerler& y) {
+    if (auto g = bir(y)) return g;
     // A runtime in the middle of an update has its version folder replaced for a moment.
     std::this_thread::sleep_for(std::chrono::milliseconds(yenidenAramaMs.load()));
-    if (auto g = bir()) return g;
+    if (auto g = bir(y)) return g;
     gunluk("WebView2 çalışma zamanı bulunamadı");
     return std::nullopt;
 }

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/yerler.hpp"
 #include "window/com_windows.hpp"
 
 namespace kavlen::wv2 {
@@ -249,7 +250,7 @@ struct WebView2Girisi {
 
 // The loader in the program folder wins; none (logged) when no way to a runtime is found, also
 // after one more look a moment later.
-std::optional<WebView2Girisi> webView2Bul();
+std::optional<WebView2Girisi> webView2Bul(const Yerler& y);
 
 // A WebView2 creation result for the log and the user, by name where it has one: E_ABORT,
 // the profile in use by another process (ERROR_INVALID_STATE), access denied, runtime missing.

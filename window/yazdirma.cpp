@@ -77,7 +77,7 @@ bool pencereYazdirIstegi(bool kiosk) {
     if (!pencereYazdirmaSessiz(kiosk, etkinUrun())) return false;
     // The same way as the page's own request, so it waits its turn; without a number its
     // answer goes nowhere and a failure is logged by the dispatcher.
-    sayfaIletisiGorev(R"({"t":"yazdir"})", {}, {});
+    sayfaIletisiGorev(R"({"t":"yazdir"})", {});
     return true;
 }
 

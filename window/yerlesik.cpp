@@ -257,7 +257,7 @@ bool yerlesikPencere::iletiKabul(std::string_view gonderen) {
 
 void yerlesikPencere::iletiGeldi(std::string_view gonderen, std::string metin) {
     if (!iletiKabul(gonderen)) return;
-    sayfaIletisiGorev(std::move(metin), tamEkranDegistirKuyrukta, [] { pencereKapat(); });
+    sayfaIletisiGorev(std::move(metin), {tamEkranDegistirKuyrukta, [] { pencereKapat(); }, ayar.Yerler.veri});
 }
 
 bool yerlesikPencere::disariGonder(const std::string& adres) {

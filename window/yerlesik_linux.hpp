@@ -47,6 +47,6 @@ struct gtkPenceresi final : yerlesikPencere {
 inline std::shared_ptr<gtkPenceresi> gtkPenceresiAl() { return std::static_pointer_cast<gtkPenceresi>(etkinPencereAl()); }
 
 // The program icon as a file (written to the data folder once), for the window and the tray.
-std::string ikonDosyasi();
+std::string ikonDosyasi(const Yerler& y);
 
 }  // namespace kavlen

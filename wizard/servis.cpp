@@ -9,6 +9,7 @@
 #include "core/ortam.hpp"
 #include "core/platform.hpp"
 #include "core/urun.hpp"
+#include "core/yerler.hpp"
 #include "core/zaman.hpp"
 #include "server/sunucu.hpp"
 #include "service_client/api.hpp"
@@ -31,10 +32,6 @@ std::string damga() {
                   t.tm_min, t.tm_sec);
     return b;
 }
-
-std::string kurulumDosyasi() { return yolBirlestir({veriKlasoru, "config.php"}); }
-std::string veritabani() { return yolBirlestir({veriKlasoru, "depo", "merox.sqlite"}); }
-std::string uygulamaGunlukleri() { return yolBirlestir({veriKlasoru, "depo", "logs"}); }
 
 }  // namespace
 
@@ -67,13 +64,13 @@ Sonuc<void> dosyaKopyala(const std::string& kaynak, const std::string& hedef) {
 }
 
 // Every attempt goes to the log with its outcome; the code itself never does.
-json servisGirisIslemi(const json& istek) {
+json servisGirisIslemi(const Yerler& yer, const json& istek) {
     std::string kod = buyukHarf(kirp(metinUye(istek, "kod")));
     if (kod.empty()) {
         gunluk("SERVİS girişi denendi: kod boş, sunucuya sorulmadı");
         return basarisiz("Günlük servis kodunu yazın.");
     }
-    auto y = api("/api/servis-dogrula", json{{"kod", kod}, {"donanim", donanimKimligi()}});
+    auto y = api(yer, "/api/servis-dogrula", json{{"kod", kod}, {"donanim", donanimKimligi()}});
     if (!y) {
         gunluk("SERVİS girişi yapılamadı: %v", y.error());
         return basarisiz(y.error().metin);
@@ -97,17 +94,20 @@ json servisCikisIslemi(const json&) {
     return json{{"ok", true}, {"mesaj", "Servis oturumu kapatıldı."}};
 }
 
-std::vector<SihirbazIslemi> servisIslemleri() {
+std::vector<SihirbazIslemi> servisIslemleri(const Yerler& y) {
+    auto yerle = [y](json (*islem)(const Yerler&, const json&)) {
+        return [y, islem](const json& istek) { return islem(y, istek); };
+    };
     return {
-        {"servis-giris", false, servisGirisIslemi},
+        {"servis-giris", false, yerle(servisGirisIslemi)},
         {"servis-cikis", false, servisCikisIslemi},
-        {"yedek", false, yedekIslemi},
+        {"yedek", false, yerle(yedekIslemi)},
         {"kiosk", true, kioskIslemi},
-        {"gunlukler", true, gunluklerIslemi},
+        {"gunlukler", true, yerle(gunluklerIslemi)},
         {"vt-denetle", true, vtDenetleIslemi},
-        {"veri-aktar", true, veriAktarIslemi},
+        {"veri-aktar", true, yerle(veriAktarIslemi)},
         // Whoever stands at the machine may write the diagnostic file: nothing secret goes in.
-        {"tani", false, taniIslemi},
+        {"tani", false, yerle(taniIslemi)},
         {"acilis", true, acilisIslemi},
     };
 }
@@ -118,9 +118,9 @@ json kioskIslemi(const json& istek) {
     return json{{"ok", true}, {"mesaj", acik ? "Tam ekran (kiosk) açıldı." : "Tam ekran kapatıldı."}};
 }
 
-json yedekIslemi(const json&) {
-    if (!dosyaVar(kurulumDosyasi())) return basarisiz("Kurulum yok.");
-    std::string hedef = yolBirlestir({veriKlasoru, "yedekler", etkinUrun().Kod + "-" + damga() + ".sqlite"});
+json yedekIslemi(const Yerler& yer, const json&) {
+    if (!dosyaVar(yer.kurulumDosyasi())) return basarisiz("Kurulum yok.");
+    std::string hedef = yolBirlestir({yer.yedekler(), etkinUrun().Kod + "-" + damga() + ".sqlite"});
     json y = yerelSunucu.cli("yedek", json{{"hedef", hedef}});
     if (!y.is_object()) return basarisiz("İşlem başarısız");
     if (bayrakUye(y, "ok")) y["mesaj"] = "Yedek alındı: " + hedef;
@@ -131,12 +131,13 @@ json vtDenetleIslemi(const json&) {
     return yerelSunucu.cli("vt-denetle", json::object());
 }
 
-json veriAktarIslemi(const json& istek) {
+json veriAktarIslemi(const Yerler& yer, const json& istek) {
     std::string kaynak = kirp(metinUye(istek, "yol"));
     while (!kaynak.empty() && kaynak.front() == '"') kaynak.erase(kaynak.begin());
     while (!kaynak.empty() && kaynak.back() == '"') kaynak.pop_back();
-    if (kaynak.empty()) return basarisiz("Eski veritabanı dosyasının yolunu yazın (ör. C:\\...\\merox.sqlite).");
-    if (!dosyaVar(kurulumDosyasi()))
+    if (kaynak.empty())
+        return basarisiz("Eski veritabanı dosyasının yolunu yazın (ör. C:\\...\\" + etkinUrun().VeriTabani + ").");
+    if (!dosyaVar(yer.kurulumDosyasi()))
         return basarisiz("Önce firma kurulumunu tamamlayın; ardından eski veri aktarılır.");
 
     {
@@ -150,8 +151,8 @@ json veriAktarIslemi(const json& istek) {
     if (anaOrnekCalisiyor()) return basarisiz("Program açıkken veri aktarılamaz; önce programı kapatın.");
 
     yerelSunucu.durdur();
-    const std::string vt = veritabani();
-    const std::string onceki = yolBirlestir({veriKlasoru, "yedekler", "aktarim-oncesi-" + damga() + ".sqlite"});
+    const std::string vt = yer.veritabani();
+    const std::string onceki = yolBirlestir({yer.yedekler(), "aktarim-oncesi-" + damga() + ".sqlite"});
     if (auto r = dosyaKopyala(vt, onceki); !r) return basarisiz("Mevcut veri yedeklenemedi: " + r.error().metin);
     if (auto r = dosyaKopyala(kaynak, vt); !r) {
         (void)dosyaKopyala(onceki, vt);
@@ -168,8 +169,8 @@ json veriAktarIslemi(const json& istek) {
     return y;
 }
 
-json taniIslemi(const json&) {
-    auto r = taniYaz(varsayilanTaniYolu());
+json taniIslemi(const Yerler& yer, const json&) {
+    auto r = taniYaz(yer, varsayilanTaniYolu(yer));
     if (!r) {
         gunluk("tanı dosyası yazılamadı: %v", r.error());
         return basarisiz("Tanı dosyası oluşturulamadı: " + r.error().metin);
@@ -191,12 +192,12 @@ json acilisIslemi(const json& istek) {
                 {"oturum_acilisinda", simdi}};
 }
 
-json gunluklerIslemi(const json&) {
-    std::string logs = uygulamaGunlukleri();
+json gunluklerIslemi(const Yerler& yer, const json&) {
+    std::string logs = yer.uygulamaGunlukleri();
     return json{
         {"ok", true},
-        {"program", kuyruk(sonGunluk(yolBirlestir({veriKlasoru, "gunluk"})), gunlukSatirlari)},
-        {"php", kuyruk(yolBirlestir({logs, "php-hata.log"}), gunlukSatirlari)},
+        {"program", kuyruk(sonGunluk(yer.gunlukKlasoru()), gunlukSatirlari)},
+        {"php", kuyruk(yer.phpHataGunlugu(), gunlukSatirlari)},
         {"uygulama", kuyruk(sonGunluk(logs), gunlukSatirlari)},
     };
 }

@@ -11,18 +11,20 @@
 
 namespace kavlen {
 
-// The operations of the panel by name, and which of them need an open service login.
-std::vector<SihirbazIslemi> servisIslemleri();
+struct Yerler;
 
-json servisGirisIslemi(const json& istek);
+// The operations of the panel by name, and which of them need an open service login.
+std::vector<SihirbazIslemi> servisIslemleri(const Yerler& y);
+
+json servisGirisIslemi(const Yerler& y, const json& istek);
 json servisCikisIslemi(const json& istek);
-json yedekIslemi(const json& istek);
+json yedekIslemi(const Yerler& y, const json& istek);
 json kioskIslemi(const json& istek);
-json gunluklerIslemi(const json& istek);
+json gunluklerIslemi(const Yerler& y, const json& istek);
 json vtDenetleIslemi(const json& istek);
-json veriAktarIslemi(const json& istek);
+json veriAktarIslemi(const Yerler& y, const json& istek);
 // Writes the diagnostic archive to its default place; the reply names the file ("yol").
-json taniIslemi(const json& istek);
+json taniIslemi(const Yerler& y, const json& istek);
 // Switches the start at login: "acik" true or false; the reply's "oturum_acilisinda" is the state read back.
 json acilisIslemi(const json& istek);
 

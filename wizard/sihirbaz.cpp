@@ -149,8 +149,6 @@ std::size_t harfSayisi(std::string_view s) {
     return n;
 }
 
-std::string configYolu() { return yolBirlestir({veriKlasoru, "config.php"}); }
-
 bool arkaPlandaCalistir(std::function<void()> is) {
     try {
         std::thread([is = std::move(is)] {
@@ -364,7 +362,7 @@ std::string Sihirbaz::bilgiMetni() {
         std::string isletim = k_.isletimAdi ? k_.isletimAdi() : std::string();
         bilgiSabit_[0] = ",\"cihaz\":" + m(cihaz) + ",\"donanim\":" + m(kimlik.substr(0, 16) + "\u2026") + ",\"hazirlik\":";
         bilgiSabit_[1] = ",\"isletim\":" + m(isletim) + ",\"kiosk\":";
-        bilgiSabit_[2] = ",\"sunucu\":" + m(sunucuAdresi) + ",\"surum\":" + m(masaustuSurum) + ",\"urun\":" + m(u.Ad) + "}";
+        bilgiSabit_[2] = ",\"sunucu\":" + m(k_.yerler.servis) + ",\"surum\":" + m(masaustuSurum) + ",\"urun\":" + m(u.Ad) + "}";
     });
     auto evet = [](bool b) { return b ? "true" : "false"; };
     HazirlikGorunumu h = k_.hazirlik ? k_.hazirlik() : HazirlikGorunumu{};
@@ -378,12 +376,12 @@ std::string Sihirbaz::bilgiMetni() {
     s += bilgiSabit_[1];
     s += evet(kioskAcik());
     s += ",\"kurulu\":";
-    s += evet(dosyaVar(configYolu()));
+    s += evet(dosyaVar(k_.yerler.kurulumDosyasi()));
     s += ",\"ok\":true,\"oturum_acilisinda\":";
     s += evet(acilistaBasliyor());
     s += ",\"servis\":";
     s += evet(k_.servisAcik && k_.servisAcik());
-    s += ",\"son_cokme\":" + jsonYaz(json(sonCokme()));
+    s += ",\"son_cokme\":" + jsonYaz(json(sonCokme(k_.yerler)));
     s += bilgiSabit_[2];
     return s;
 }
@@ -444,7 +442,7 @@ json Sihirbaz::bilesenHazirlaIslemi() {
 }
 
 json Sihirbaz::firmaKur(const json& istek) {
-    if (dosyaVar(configYolu())) return json{{"ok", true}, {"mesaj", "Kurulum zaten yapılmış."}};
+    if (dosyaVar(k_.yerler.kurulumDosyasi())) return json{{"ok", true}, {"mesaj", "Kurulum zaten yapılmış."}};
     const Urun u = etkinUrun();
     json arg{{"kip", "masaustu"}, {"urun", u.Kod}};
     for (const char* ad : {"firma", "ad", "eposta", "parola", "telefon"}) arg[ad] = kirp(metinUye(istek, ad));
@@ -466,7 +464,7 @@ json Sihirbaz::firmaKur(const json& istek) {
 }
 
 json Sihirbaz::baslat() {
-    if (etkinUrun().Kip == "yerel" && !dosyaVar(configYolu())) return basarisiz("Kurulum tamamlanmadı.");
+    if (etkinUrun().Kip == "yerel" && !dosyaVar(k_.yerler.kurulumDosyasi())) return basarisiz("Kurulum tamamlanmadı.");
     hazir.ates();  // test and close in one step: two requests at once close it once
     return json{{"ok", true}};
 }
@@ -483,9 +481,9 @@ json Sihirbaz::guncelleUygula() {
     if (auto r = k_.guncellemeUygula(); !r) return basarisiz(r.error().metin);
     // A service panel runs beside the program that holds the files: that one must close too.
     const bool panel = kip == "servis";
-    arkaPlandaCalistir([panel] {
+    arkaPlandaCalistir([panel, yerler = k_.yerler] {
         std::this_thread::sleep_for(guncellemeKapatmaGecikmesi);
-        if (panel) calisanOrnegiKapat();
+        if (panel) calisanOrnegiKapat(yerler);
         kapatIstegi.gonder(true);  // dropped when a request is already waiting
     });
     return json{{"ok", true}, {"mesaj", "Güncelleme kuruluyor; program yeniden açılacak."}};
@@ -527,6 +525,7 @@ SihirbazSonu sihirbazCalistir(const std::string& kip, std::string jeton, Sihirba
     auto pencere = kaynaklar.pencere;
     auto kapat = kaynaklar.pencereKapat;
     auto tarayicidaydi = kaynaklar.pencereTarayicidaydi;
+    const Yerler yerler = kaynaklar.yerler;
     auto s = std::make_shared<Sihirbaz>(kip, std::move(jeton), std::move(kaynaklar));
 
     auto sunucu = SihirbazSunucusu::ac(s);
@@ -600,6 +599,7 @@ SihirbazSonu sihirbazCalistir(const std::string& kip, std::string jeton, Sihirba
     PencereAyar ayar;
     ayar.Adres = *ilkAdres;
     ayar.Profil = "sihirbaz";
+    ayar.Yerler = yerler;
     ayar.Genislik = 1100;
     ayar.Yukseklik = 760;
     Sonuc<void> r = pencere ? pencere(ayar) : hata("Pencere açılamadı.");

@@ -15,6 +15,7 @@
 #include "core/esz.hpp"
 #include "core/hata.hpp"
 #include "core/json.hpp"
+#include "core/yerler.hpp"
 #include "server/hazirlik.hpp"
 #include "service_client/guncelle.hpp"
 #include "window/pencere.hpp"
@@ -33,6 +34,8 @@ std::string sihirbazSayfasiMetni(const Urun& u, const std::string& kip, const st
 // Everything the wizard reaches outside itself. The program fills it (program/baglanti.cpp);
 // tests put their own pieces in to drive the server, the page and the window rules.
 struct SihirbazKaynaklari {
+    // The program's folders and the vendor service; the wizard's window gets them too.
+    Yerler yerler;
     std::function<HazirlikGorunumu()> hazirlik;
     std::function<void()> bilesenHazirla;  // one preparation run, on the caller's thread
     std::function<bool()> bilesenHazir;     // a PHP that passed its checks is there

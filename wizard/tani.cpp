@@ -1,5 +1,7 @@
 #include "wizard/tani.hpp"
 
+#include "core/yerler.hpp"
+
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -145,8 +147,8 @@ void dosyaListesi(const std::string& kok, const std::string& onek, Liste& l) {
     }
 }
 
-std::string phpSurumu() {
-    const std::string php = phpYolu();
+std::string phpSurumu(const Yerler& yer) {
+    const std::string php = yer.phpYolu();
     if (php.empty()) return "PHP bulunamadı";
     SurecAyar a;
     a.program = php;
@@ -199,15 +201,15 @@ std::string durumTemizle(std::string_view metin) {
     return j.dump(1);
 }
 
-std::string varsayilanTaniYolu(std::chrono::system_clock::time_point t) {
+std::string varsayilanTaniYolu(const Yerler& yer, std::chrono::system_clock::time_point t) {
     const std::string ad = etkinUrun().Klasor + "-tani-" + damga(t) + ".zip";
     std::string m = masaustuKlasoru();
     std::error_code ec;
-    if (m.empty() || !fs::is_directory(yol(m), ec)) m = veriKlasoru;
+    if (m.empty() || !fs::is_directory(yol(m), ec)) m = yer.veri;
     return yolBirlestir({m, ad});
 }
 
-Sonuc<std::string> taniYaz(const std::string& hedef) {
+Sonuc<std::string> taniYaz(const Yerler& yer, const std::string& hedef) {
     const auto simdi = std::chrono::system_clock::now();
     const Urun u = etkinUrun();
     ZipYazici z(hedef);
@@ -231,7 +233,7 @@ Sonuc<std::string> taniYaz(const std::string& hedef) {
         int ay = (t.tm_year + 1900) * 12 + t.tm_mon - taniGunlukAylari;
         char sinir[32];
         std::snprintf(sinir, sizeof sinir, "%04d-%02d.log", ay / 12, ay % 12 + 1);
-        const std::string k = yolBirlestir({veriKlasoru, "gunluk"});
+        const std::string k = yer.gunlukKlasoru();
         std::vector<std::string> adlar;
         std::error_code ec;
         for (const auto& e : fs::directory_iterator(yol(k), ec)) {
@@ -244,10 +246,10 @@ Sonuc<std::string> taniYaz(const std::string& hedef) {
             if (auto r = dosya("gunluk/" + ad, yolBirlestir({k, ad})); !r) return std::unexpected(r.error());
     }
 
-    if (auto r = dosya("kurulum.log", yolBirlestir({veriKlasoru, "kurulum.log"})); !r) return std::unexpected(r.error());
+    if (auto r = dosya("kurulum.log", yer.kurulumGunlugu()); !r) return std::unexpected(r.error());
 
     {
-        const std::string php = yolBirlestir({veriKlasoru, "depo", "logs", "php-hata.log"});
+        const std::string php = yer.phpHataGunlugu();
         if (dosyaVar(php)) {
             if (auto r = z.ekle("php-hata.log", kuyruk(php, taniPhpSatirlari) + "\n", simdi); !r)
                 return std::unexpected(r.error());
@@ -270,7 +272,7 @@ Sonuc<std::string> taniYaz(const std::string& hedef) {
     }
 
     {
-        const std::string c = yolBirlestir({veriKlasoru, "config.php"});
+        const std::string c = yer.kurulumDosyasi();
         if (dosyaVar(c)) {
             if (auto r = z.ekle("config.php", ayarMaskele(dosyaOku(c)), simdi); !r) return std::unexpected(r.error());
             not_("config.php: parola, anahtar ve gizli değerler maskelenerek eklendi");
@@ -283,19 +285,19 @@ Sonuc<std::string> taniYaz(const std::string& hedef) {
     std::string s = "program: " + u.Ad + " " + masaustuSurum + " (" + u.Kod + ")\n";
     if (auto p = programYolu()) s += "dosya: " + *p + "\n";
     s += "işletim sistemi: " + isletimAdi() + "\n";
-    s += "gömülü görünüm: " + gomuluSurum() + "\n";
-    s += "PHP: " + phpSurumu() + "\n";
-    s += "program klasörü: " + programKlasoru + "\nveri klasörü: " + veriKlasoru + "\nuygulama klasörü: " +
-         uygulamaKlasoru() + "\n";
+    s += "gömülü görünüm: " + gomuluSurum(yer) + "\n";
+    s += "PHP: " + phpSurumu(yer) + "\n";
+    s += "program klasörü: " + yer.program + "\nveri klasörü: " + yer.veri + "\nuygulama klasörü: " +
+         yer.uygulama + "\n";
     if (auto r = z.ekle("surumler.txt", s, simdi); !r) return std::unexpected(r.error());
     not_("surumler.txt: eklendi");
 
     {
         Liste l;
-        if (!programKlasoru.empty()) dosyaListesi(programKlasoru, "", l);
-        const std::string app = uygulamaKlasoru();
+        if (!yer.program.empty()) dosyaListesi(yer.program, "", l);
+        const std::string app = yer.uygulama;
         const std::string ayrac = windowsMu ? "\\" : "/";
-        const bool icinde = !programKlasoru.empty() && basliyor(app + ayrac, programKlasoru + ayrac);
+        const bool icinde = !yer.program.empty() && basliyor(app + ayrac, yer.program + ayrac);
         if (!icinde) dosyaListesi(app, "[uygulama]/", l);
         if (l.kesildi) l.metin += "(liste " + std::to_string(enCokListelenen) + " dosyada kesildi)\n";
         if (auto r = z.ekle("dosyalar.txt", "boyut  sha256  dosya\n" + l.metin, simdi); !r)
@@ -304,13 +306,13 @@ Sonuc<std::string> taniYaz(const std::string& hedef) {
     }
 
     {
-        auto v = cokmeDosyalari();
+        auto v = cokmeDosyalari(yer);
         if (v.empty()) not_("cokme/: çökme kaydı yok");
         for (const auto& y : v)
             if (auto r = dosya("cokme/" + yolMetni(yol(y).filename()), y); !r) return std::unexpected(r.error());
     }
 
-    for (const auto& k : gomuluCokmeKlasorleri()) {
+    for (const auto& k : gomuluCokmeKlasorleri(yer)) {
         // The profile folder's name tells the windows apart.
         const std::string profil = yolMetni(yol(k).parent_path().parent_path().parent_path().filename());
         std::error_code ec;

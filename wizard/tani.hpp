@@ -10,6 +10,8 @@
 
 namespace kavlen {
 
+struct Yerler;
+
 // How much of the PHP error log goes in, from its end.
 inline constexpr int taniPhpSatirlari = 2000;
 // How many months of the program log go in, besides the current one.
@@ -17,12 +19,12 @@ inline constexpr int taniGunlukAylari = 3;
 
 // "MEROX-tani-20251231-235959.zip" on the user's desktop, or in the data folder when there is
 // no desktop folder.
-std::string varsayilanTaniYolu(std::chrono::system_clock::time_point t = std::chrono::system_clock::now());
+std::string varsayilanTaniYolu(const Yerler& y, std::chrono::system_clock::time_point t = std::chrono::system_clock::now());
 // The user's desktop folder, or empty.
 std::string masaustuKlasoru();
 
 // Writes the archive to `hedef` (replacing it); the path written.
-Sonuc<std::string> taniYaz(const std::string& hedef);
+Sonuc<std::string> taniYaz(const Yerler& y, const std::string& hedef);
 
 // The application's configuration with the values of password-, key- and secret-like settings
 // replaced by "***"; everything else as it is.

@@ -293,7 +293,7 @@ protected:
         return n;
     }
     long long ac() {
-        sayfaIletisi(R"({"t":"seri.ac","n":7,"port":"ttyUSB0","baud":9600})", {}, {});
+        sayfaIletisi(R"({"t":"seri.ac","n":7,"port":"ttyUSB0","baud":9600})", {});
         long long k = -1;
         bekle([&](const std::vector<json>& v) {
             for (const auto& j : v)
@@ -322,7 +322,7 @@ TEST_F(SayfaIleBaglanti, SayfaKapatincaKopmaGelmez) {
             if (j.value("olay", "") == "seri.veri" && j.value("b64", "") == "QUJD" && j.value("k", -1LL) == k) return true;
         return false;
     }));
-    sayfaIletisi(json{{"t", "seri.kapat"}, {"n", 8}, {"k", k}}.dump(), {}, {});
+    sayfaIletisi(json{{"t", "seri.kapat"}, {"n", 8}, {"k", k}}.dump(), {});
     // Give a reader that would report the loss more than its 250 ms.
     EXPECT_FALSE(bekle([](const std::vector<json>& v) { return say(v, "seri.kopma") > 0; }, 600ms));
     EXPECT_EQ(gunlukMetni().find("seri port koptu"), std::string::npos);

@@ -391,7 +391,7 @@ TEST_F(WinePty,ListelenenPortSayfayaVeriGonderirKapanincaSusar) {
     ASSERT_EQ(*l, (std::vector<SeriBilgi>{{"COM47", "USB-seri dönüştürücü (terazi olabilir)"}}));
 
     SayfaKaydi sayfa;
-    sayfaIletisi(json{{"t", "seri.ac"}, {"n", 1}, {"port", (*l)[0].ad}, {"baud", 9600}}.dump(), {}, {});
+    sayfaIletisi(json{{"t", "seri.ac"}, {"n", 1}, {"port", (*l)[0].ad}, {"baud", 9600}}.dump(), {});
     long long k = -1;
     ASSERT_TRUE(sayfa.bekle([&](const std::vector<json>& v) {
         for (const auto& j : v)
@@ -399,7 +399,7 @@ TEST_F(WinePty,ListelenenPortSayfayaVeriGonderirKapanincaSusar) {
         return k >= 0;
     }));
     ASSERT_GT(k, 0);
-    sayfaIletisi(json{{"t", "seri.yaz"}, {"n", 2}, {"k", k}, {"b64", base64("YANKI merhaba\n")}}.dump(), {}, {});
+    sayfaIletisi(json{{"t", "seri.yaz"}, {"n", 2}, {"k", k}, {"b64", base64("YANKI merhaba\n")}}.dump(), {});
     EXPECT_TRUE(sayfa.bekle([&](const std::vector<json>& v) {
         std::string gelen;
         for (const auto& j : v) {
@@ -412,7 +412,7 @@ TEST_F(WinePty,ListelenenPortSayfayaVeriGonderirKapanincaSusar) {
 
     // Closed by the page: the reader ends within its read time-out and reports no loss. (A
     // lost device cannot be shown here: Wine turns the pty's hang-up into empty reads.)
-    sayfaIletisi(json{{"t", "seri.kapat"}, {"n", 3}, {"k", k}}.dump(), {}, {});
+    sayfaIletisi(json{{"t", "seri.kapat"}, {"n", 3}, {"k", k}}.dump(), {});
     EXPECT_FALSE(sayfa.bekle([](const std::vector<json>& v) { return olaySay(v, "seri.kopma") > 0; }, 600ms));
     EXPECT_EQ(sayfa.gunlukMetni().find("seri port koptu"), std::string::npos);
 }

@@ -46,7 +46,7 @@ private:
 
 json iste(const json& m) {
     Yanitlar y;
-    sayfaIletisi(m.dump(), {}, {});
+    sayfaIletisi(m.dump(), {});
     auto l = y.bekle(1);
     return l.empty() ? json() : l.front();
 }
@@ -154,9 +154,9 @@ TEST(Yazici, ArdArdaGonderilenIslerSiraylaVarir) {
     // The first is the slow one to take apart, so tasks running side by side would let the
     // second reach the daemon first.
     const std::string buyuk(2 << 20, 'A'), fis = fisBaytlari(), cekmece("\x1b\x70\x00\x19\xfa", 5);
-    sayfaIletisiGorev(json{{"t", "yazici.ham"}, {"n", 1}, {"b64", base64(buyuk)}}.dump(), {}, {});
-    sayfaIletisiGorev(json{{"t", "yazici.ham"}, {"n", 2}, {"b64", base64(fis)}}.dump(), {}, {});
-    sayfaIletisiGorev(json{{"t", "yazici.ham"}, {"n", 3}, {"b64", base64(cekmece)}}.dump(), {}, {});
+    sayfaIletisiGorev(json{{"t", "yazici.ham"}, {"n", 1}, {"b64", base64(buyuk)}}.dump(), {});
+    sayfaIletisiGorev(json{{"t", "yazici.ham"}, {"n", 2}, {"b64", base64(fis)}}.dump(), {});
+    sayfaIletisiGorev(json{{"t", "yazici.ham"}, {"n", 3}, {"b64", base64(cekmece)}}.dump(), {});
     auto l = y.bekle(3);
     ASSERT_EQ(l.size(), 3u);
     for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(l[i], (json{{"n", i + 1}, {"ok", true}, {"veri", true}}));
@@ -203,16 +203,16 @@ TEST(SayfaYazdirma, AlanlarOkunurAkilDisiOlculerReddedilir) {
 
 TEST(SayfaYazdirma, PencereYoksaHataVeIstekPencereyeAynenGider) {
     Yanitlar y;
-    sayfaIletisi(R"({"t":"yazdir","n":4,"genislikMm":80})", {}, {});
+    sayfaIletisi(R"({"t":"yazdir","n":4,"genislikMm":80})", {});
     std::vector<SayfaYazdirma> gelen;
     auto eski = sayfaYazdirKancasi.ayarla([&](const SayfaYazdirma& s) -> Sonuc<void> {
         gelen.push_back(s);
         if (s.yazici == "Yok") return hata("Yazıcı bulunamadı: Yok");
         return {};
     });
-    sayfaIletisi(R"({"t":"yazdir","n":5,"yazici":"Mutfak_Yazıcısı","genislikMm":58,"kenarMm":2})", {}, {});
-    sayfaIletisi(R"({"t":"yazdir","n":6,"yazici":"Yok"})", {}, {});
-    sayfaIletisi(R"({"t":"yazdir","n":7,"genislikMm":1})", {}, {});
+    sayfaIletisi(R"({"t":"yazdir","n":5,"yazici":"Mutfak_Yazıcısı","genislikMm":58,"kenarMm":2})", {});
+    sayfaIletisi(R"({"t":"yazdir","n":6,"yazici":"Yok"})", {});
+    sayfaIletisi(R"({"t":"yazdir","n":7,"genislikMm":1})", {});
     sayfaYazdirKancasi.ayarla(eski);
     auto l = y.bekle(4);
     ASSERT_EQ(l.size(), 4u);

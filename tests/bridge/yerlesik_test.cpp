@@ -123,7 +123,7 @@ protected:
     // Handles one message and returns the replies it produced (events left out).
     std::vector<json> iste(const std::string& metin, std::function<void()> tam = {}, std::function<void()> kapat = {}) {
         std::size_t once = sayfa.metinler().size();
-        sayfaIletisi(metin, std::move(tam), std::move(kapat));
+        sayfaIletisi(metin, {std::move(tam), std::move(kapat), test::etkinYerler().veri});
         auto hepsi = sayfa.iletiler();
         std::vector<json> o;
         for (std::size_t i = once; i < hepsi.size(); ++i)
@@ -177,7 +177,7 @@ TEST_F(Kopru, IstekNumarasiAyniSayiOlarakDoner) {
     };
     for (const auto& d : tablo) {
         std::size_t once = sayfa.metinler().size();
-        sayfaIletisi(d.metin, {}, {});
+        sayfaIletisi(d.metin, {});
         auto metinler = sayfa.metinler();
         ASSERT_EQ(metinler.size(), once + 1) << d.metin;
         // The page gets the exact text, the number written as the page sent it.
@@ -190,7 +190,7 @@ TEST_F(Kopru, GorevliIletiHemenDoner) {
     // The window thread must not wait for a slow request: the call returns while the action
     // still runs, and the reply follows once it is done.
     auto birak = std::make_shared<Sinyal>();
-    sayfaIletisiGorev(R"({"t":"pencere.tamekran","n":11})", [birak] { birak->bekle(beklemeSuresi); }, {});
+    sayfaIletisiGorev(R"({"t":"pencere.tamekran","n":11})", {[birak] { birak->bekle(beklemeSuresi); }, {}, {}});
     EXPECT_TRUE(sayfa.metinler().empty());
     birak->ates();
     ASSERT_TRUE(sayfa.bekle([&] { return !sayfa.metinler().empty(); }));
@@ -341,7 +341,7 @@ TEST_F(Kopru, EsZamanliAcmalarFarkliAnahtarAlir) {
     constexpr int kac = 16;
     std::vector<std::thread> is;
     for (int i = 0; i < kac; ++i)
-        is.emplace_back([i] { sayfaIletisi(json{{"t", "seri.ac"}, {"n", i + 1}, {"port", "COM1"}}.dump(), {}, {}); });
+        is.emplace_back([i] { sayfaIletisi(json{{"t", "seri.ac"}, {"n", i + 1}, {"port", "COM1"}}.dump(), {}); });
     for (auto& t : is) t.join();
     std::set<long long> anahtarlar;
     std::set<double> numaralar;
@@ -366,7 +366,7 @@ TEST_F(Kopru, AcmaYanitiIlkVeridenOnceGelir) {
         return port;
     });
     constexpr int tur = 40;
-    for (int i = 0; i < tur; ++i) sayfaIletisi(json{{"t", "seri.ac"}, {"n", 100 + i}, {"port", "COM1"}}.dump(), {}, {});
+    for (int i = 0; i < tur; ++i) sayfaIletisi(json{{"t", "seri.ac"}, {"n", 100 + i}, {"port", "COM1"}}.dump(), {});
     ASSERT_TRUE(sayfa.bekle([&] { return sayfa.olaylar("seri.veri").size() == static_cast<std::size_t>(tur); }));
     std::set<long long> bilinen;
     for (const auto& j : sayfa.iletiler()) {
@@ -479,7 +479,7 @@ TEST_F(Kopru, HepsiniKapatSessizBitirir) {
 TEST_F(Kopru, CalistiriciYokkenIletilerDuser) {
     betikCalistiriciAyarla(nullptr);
     sayfayaGonder(json{{"olay", "ayarlar"}});
-    sayfaIletisi(R"({"t":"surum","n":1})", {}, {});
+    sayfaIletisi(R"({"t":"surum","n":1})", {});
     betikCalistir("1");
     betikCalistiriciAyarla([this](const std::string& s) { sayfa.al(s); });
     EXPECT_TRUE(sayfa.metinler().empty());

@@ -18,13 +18,7 @@ namespace {
 // What escapes a task is logged under the task's name and ends only that task: the next one
 // still runs, and the process lives on.
 TEST(ArkaPlan, IsCalisirKacanHataAdiylaGunluge) {
-    test::GeciciKlasor k;
-    struct Geri {
-        std::string eski = veriKlasoru;
-        ~Geri() { veriKlasoru = eski; }
-    } geri;
-    veriKlasoru = k.yol();
-    ASSERT_TRUE(klasorOlustur(yolBirlestir({k.yol(), "gunluk"})));
+    test::VeriKlasoru k;
 
     Sinyal ilk, ikinci, ucuncu;
     ASSERT_TRUE(arkaPlandaCalistir("deneme görevi", [&] {

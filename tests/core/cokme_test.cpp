@@ -16,11 +16,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-void bos(const std::string& ad) { ASSERT_TRUE(dosyaYaz(yolBirlestir({cokmeKlasoru(), ad}), "x")); }
+void bos(const std::string& ad) { ASSERT_TRUE(dosyaYaz(yolBirlestir({test::etkinYerler().cokmeKlasoru(), ad}), "x")); }
 
 std::vector<std::string> adlar() {
     std::vector<std::string> v;
-    for (const auto& y : cokmeDosyalari()) v.push_back(yolMetni(yol(y).filename()));
+    for (const auto& y : cokmeDosyalari(test::etkinYerler())) v.push_back(yolMetni(yol(y).filename()));
     return v;
 }
 
@@ -44,7 +44,7 @@ TEST(Cokme, DosyaAdiZamanUrunVeSurumTasir) {
 // more, and leaves other files alone.
 TEST(Cokme, BildirimBirKezVeKlasorSinirli) {
     test::VeriKlasoru v;
-    ASSERT_TRUE(klasorOlustur(cokmeKlasoru()));
+    ASSERT_TRUE(klasorOlustur(test::etkinYerler().cokmeKlasoru()));
     const std::string ek = "-" + etkinUrun().Kod + "-6.1.0-1";
     for (int i = 1; i <= 7; ++i) {
         std::string g = "2025030" + std::to_string(i) + "-120000" + ek;
@@ -52,30 +52,30 @@ TEST(Cokme, BildirimBirKezVeKlasorSinirli) {
         bos(g + ".txt");
     }
     bos("baska.txt");
-    ASSERT_TRUE(dosyaYaz(cokmeBildirimDosyasi(), "20250306-120000" + ek + ".dmp\n20250307-120000" + ek + ".txt\n"));
+    ASSERT_TRUE(dosyaYaz(cokmeBildirimDosyasi(test::etkinYerler()), "20250306-120000" + ek + ".dmp\n20250307-120000" + ek + ".txt\n"));
 
-    oncekiCokmeleriBildir();
+    oncekiCokmeleriBildir(test::etkinYerler());
     std::string g = v.gunlukMetni();
     for (const char* ad : {"20250306-120000", "20250307-120000"})
-        EXPECT_NE(g.find("önceki çalışma çöktü: " + yolBirlestir({cokmeKlasoru(), std::string(ad) + ek})),
+        EXPECT_NE(g.find("önceki çalışma çöktü: " + yolBirlestir({test::etkinYerler().cokmeKlasoru(), std::string(ad) + ek})),
                   std::string::npos)
             << g;
-    EXPECT_FALSE(dosyaVar(cokmeBildirimDosyasi()));
+    EXPECT_FALSE(dosyaVar(cokmeBildirimDosyasi(test::etkinYerler())));
     std::vector<std::string> beklenen;
     for (int i = 4; i <= 7; ++i)
         for (const char* u : {".dmp", ".txt"}) beklenen.push_back("2025030" + std::to_string(i) + "-120000" + ek + u);
     EXPECT_EQ(adlar(), beklenen);
-    EXPECT_TRUE(dosyaVar(yolBirlestir({cokmeKlasoru(), "baska.txt"})));
-    EXPECT_EQ(sonCokme(), "20250307-120000" + ek + ".txt");
+    EXPECT_TRUE(dosyaVar(yolBirlestir({test::etkinYerler().cokmeKlasoru(), "baska.txt"})));
+    EXPECT_EQ(sonCokme(test::etkinYerler()), "20250307-120000" + ek + ".txt");
 
-    oncekiCokmeleriBildir();
+    oncekiCokmeleriBildir(test::etkinYerler());
     EXPECT_EQ(v.gunlukMetni(), g);
 }
 
 TEST(Cokme, KlasorBosken) {
     test::VeriKlasoru v;
-    oncekiCokmeleriBildir();
-    EXPECT_EQ(sonCokme(), "");
-    EXPECT_TRUE(cokmeDosyalari().empty());
+    oncekiCokmeleriBildir(test::etkinYerler());
+    EXPECT_EQ(sonCokme(test::etkinYerler()), "");
+    EXPECT_TRUE(cokmeDosyalari(test::etkinYerler()).empty());
     EXPECT_EQ(v.gunlukMetni(), "");
 }

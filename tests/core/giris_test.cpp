@@ -9,6 +9,7 @@
 #include "core/platform.hpp"
 #include "core/ortam.hpp"
 #include "core/urun.hpp"
+#include "core/yerler.hpp"
 #include "test_ortak.hpp"
 
 using namespace kavlen;
@@ -46,37 +47,35 @@ TEST(Arguman, KioskKarariSirasi) {
 
 TEST(Arguman, OneIzleyicisiEskiIstegiAtarYenisiniIsler) {
     test::VeriKlasoru k;
-    ASSERT_TRUE(dosyaYaz(oneIstekDosyasi(), "1"));  // left over from a crashed run
+    const Yerler y = k.yerler();
+    ASSERT_TRUE(dosyaYaz(y.oneIstek(), "1"));  // left over from a crashed run
     std::atomic<int> cagri{0};
     Sinyal geldi;
     auto onceki = oneGetirKancasi.ayarla([&] { ++cagri; geldi.ates(); });
-    oneIzleyiciBaslat(std::chrono::milliseconds(20));
+    oneIzleyiciBaslat(y, std::chrono::milliseconds(20));
     std::this_thread::sleep_for(std::chrono::milliseconds(150));
     EXPECT_EQ(cagri.load(), 0);
-    ASSERT_TRUE(dosyaYaz(oneIstekDosyasi(), "1"));
+    ASSERT_TRUE(dosyaYaz(y.oneIstek(), "1"));
     EXPECT_TRUE(geldi.bekle(std::chrono::seconds(5)));
     EXPECT_EQ(cagri.load(), 1);
-    EXPECT_FALSE(dosyaVar(oneIstekDosyasi()));  // the request is consumed
+    EXPECT_FALSE(dosyaVar(y.oneIstek()));  // the request is consumed
     oneGetirKancasi.ayarla(onceki);
 }
 
 // A service panel's close request reaches the running instance through the same watcher; one
 // left over from an earlier run closes nothing.
 TEST(Arguman, KapatmaIstegiDosyasiKapatIsteginiBirakir) {
-    test::GeciciKlasor k;
-    std::string eski = veriKlasoru;
-    veriKlasoru = k.yol();
-    ASSERT_TRUE(klasorOlustur(yolBirlestir({k.yol(), "gunluk"})).has_value());
+    test::VeriKlasoru k;
+    const Yerler y = k.yerler();
     while (kapatIstegi.dene()) {
     }
-    ASSERT_TRUE(dosyaYaz(kapatIstekDosyasi(), "1"));  // left over from a crashed run
-    oneIzleyiciBaslat(std::chrono::milliseconds(20));
+    ASSERT_TRUE(dosyaYaz(y.kapatIstek(), "1"));  // left over from a crashed run
+    oneIzleyiciBaslat(y, std::chrono::milliseconds(20));
     EXPECT_FALSE(kapatIstegi.al(std::chrono::milliseconds(200)));
-    calisanOrnegiKapat();
+    calisanOrnegiKapat(y);
     EXPECT_TRUE(kapatIstegi.al(std::chrono::seconds(5)));
-    EXPECT_FALSE(dosyaVar(kapatIstekDosyasi()));  // the request is consumed
+    EXPECT_FALSE(dosyaVar(y.kapatIstek()));  // the request is consumed
     std::string g = kuyruk(gunlukDosyasi(std::chrono::system_clock::now()), 5);
     EXPECT_NE(g.find("çalışan programa kapatma isteği bırakıldı"), std::string::npos) << g;
     EXPECT_NE(g.find("servis ekranından kapatma isteği alındı"), std::string::npos) << g;
-    veriKlasoru = eski;
 }

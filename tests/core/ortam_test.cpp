@@ -113,7 +113,7 @@ TEST(Durum, YazOkuVeKioskYanlisKorunur) {
 // tick: every read still gives what the file holds now. Each data folder has its own file.
 TEST(Durum, DisaridanDegisiklikSonrakiOkumadaGorunur) {
     VeriKlasoru v;
-    const std::string ilkKlasor = veriKlasoru;
+    const std::string ilkDosya = durumDosyasi();
     const char* metinler[] = {
         R"({"servis_bitis": "2027-01-01T00:00:00Z"})",
         R"({"servis_bitis": "2027-01-02T00:00:00Z"})",
@@ -131,7 +131,7 @@ TEST(Durum, DisaridanDegisiklikSonrakiOkumadaGorunur) {
         yaz(durumDosyasi(), R"({"port": 7})");
         EXPECT_EQ(durumOku().Port, 7);
     }
-    ASSERT_EQ(veriKlasoru, ilkKlasor);
+    ASSERT_EQ(durumDosyasi(), ilkDosya);
     EXPECT_EQ(durumOku().ServisBitis, "2027-01-01T00:00:00Z");
     fs::remove(yol(durumDosyasi()));
     EXPECT_EQ(durumOku(), Durum{});
@@ -254,7 +254,7 @@ TEST(Gunluk, YazilamayincaDuserVeBirKezSoylenir) {
     YazmaHatalari h;
     gunluk("kaybolur %d", 1);
     gunluk("kaybolur %d", 2);
-    EXPECT_FALSE(dosyaVar(veriKlasoru));
+    EXPECT_FALSE(dosyaVar(test::etkinYerler().veri));
     ASSERT_EQ(h.hepsi().size(), 1u);
     EXPECT_TRUE(h.hepsi()[0].starts_with("Program günlüğü yazılamadı (")) << h.hepsi()[0];
     EXPECT_NE(h.hepsi()[0].find("dosya ya da klasör yok"), std::string::npos) << h.hepsi()[0];
@@ -340,8 +340,6 @@ TEST(Gunluk, OnIkiAydanEskiAylarSilinir) {
 
 TEST(Gunluk, BaslangictaEskiAylarSilinir) {
     test::GeciciKlasor k("-veri");
-    test::VeriKoru veriKoru(veriKlasoru);
-    const std::string eskiProgram = programKlasoru;
     std::optional<test::OrtamKoru> ortam(std::in_place, "KAVLEN_VERI", k.yol());
     fs::create_directories(yol(yolBirlestir({k.yol(), "gunluk"})));
     auto simdi = std::chrono::system_clock::now();
@@ -353,8 +351,8 @@ TEST(Gunluk, BaslangictaEskiAylarSilinir) {
     yaz(bu, "bu\n");
     auto r = klasorleriHazirla();
     ortam.reset();
-    programKlasoru = eskiProgram;
     ASSERT_TRUE(r) << r.error().metin;
+    EXPECT_EQ(r->veri, k.yol());
     EXPECT_FALSE(fs::exists(yol(eski)));
     EXPECT_TRUE(fs::exists(yol(bu)));
 }

@@ -38,26 +38,26 @@ TEST(VeriDenetimi, DoluDiskBirKezVeSurdukceYenidenSoylenir) {
         k.metinler.push_back(s);
     });
     const auto oncekiYineleme = yazmaUyarisiYinelemesiAyarla(std::chrono::milliseconds(400));
-    const std::string deneme = v.dosya(yazmaDenemesiDosyasi);
+    const std::string deneme = v.yerler().yazmaDenemesi();
 
-    veriKlasoruDenetle();
+    veriKlasoruDenetle(v.yerler());
     EXPECT_EQ(k.sayi(), 0u) << "a folder that takes writes is not reported";
     EXPECT_FALSE(fs::exists(deneme)) << "the check leaves its file behind";
 
     fs::create_symlink("/dev/full", deneme);
-    veriKlasoruDenetle();
+    veriKlasoruDenetle(v.yerler());
     ASSERT_EQ(k.sayi(), 1u);
-    veriKlasoruDenetle();
+    veriKlasoruDenetle(v.yerler());
     EXPECT_EQ(k.sayi(), 1u) << "told again at once";
     std::this_thread::sleep_for(std::chrono::milliseconds(450));
-    veriKlasoruDenetle();
+    veriKlasoruDenetle(v.yerler());
     EXPECT_EQ(k.sayi(), 2u) << "a lasting failure is told again";
 
     fs::remove(deneme);
-    veriKlasoruDenetle();
+    veriKlasoruDenetle(v.yerler());
     EXPECT_EQ(k.sayi(), 2u);
     fs::create_symlink("/dev/full", deneme);
-    veriKlasoruDenetle();
+    veriKlasoruDenetle(v.yerler());
     EXPECT_EQ(k.sayi(), 3u) << "a new failure after a working write waits for nothing";
 
     yazmaUyarisiYinelemesiAyarla(oncekiYineleme);

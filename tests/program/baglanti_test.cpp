@@ -11,7 +11,7 @@ using namespace kavlen;
 using namespace kavlen::test;
 
 TEST_F(SihirbazTest, GercekKaynaklarlaBilgi) {
-    ac("kurulum", gercekKaynaklar());
+    ac("kurulum", gercekKaynaklar(etkinYerler()));
     json y = islem("bilgi");
     EXPECT_EQ(y["ok"], true);
     const std::string kimlik = donanimKimligi();
@@ -19,7 +19,7 @@ TEST_F(SihirbazTest, GercekKaynaklarlaBilgi) {
     EXPECT_EQ(y["donanim"], kimlik.substr(0, 16) + "\u2026");
     EXPECT_EQ(y["cihaz"], makineAdi());
     EXPECT_EQ(y["isletim"], isletimAdi());
-    EXPECT_EQ(y["bilesen_hazir"], phpHazir());
+    EXPECT_EQ(y["bilesen_hazir"], phpHazir(etkinYerler()));
     EXPECT_EQ(y["servis"], false);
     EXPECT_TRUE(y["hazirlik"].is_object());
     EXPECT_EQ(y["hazirlik"].size(), 4u);

@@ -80,12 +80,10 @@ protected:
         const std::string t = kok_.yol() + "/bin/chromium";
         ASSERT_TRUE(dosyaYaz(t, tarayiciBetigi));
         ::chmod(t.c_str(), 0700);
-        const std::string eski = veriKlasoru;
-        veriKlasoru = veri_;
+        test::VeriKoru koru(veri_);
         port_ = bosPort();
         ASSERT_GT(port_, 0);
         ASSERT_TRUE(durumGuncelle([&](Durum& d) { d.Port = port_; }));
-        veriKlasoru = eski;
     }
     void TearDown() override {
         for (auto& p : surecler_)

@@ -79,11 +79,12 @@ int satirSayisi(const std::string& metin, const std::string& parca) {
 class IzleyiciTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        programKlasoru.clear();
         fs::create_directories(v.dosya("depo"));
         fs::copy(std::string(KAVLEN_KAYNAK_KLASORU) + "/tests/server/uygulama", uygulama.yol(),
                  fs::copy_options::recursive);
-        test::ortamKoy("KAVLEN_UYGULAMA", uygulama.yol().c_str());
+        Yerler y = v.yerler();
+        y.uygulama = uygulama.yol();
+        yerelSunucu.yerleriAyarla(y);
         port = bosPort();
         ASSERT_TRUE(durumGuncelle([&](Durum& d) { d.Port = port; }));
     }
@@ -91,7 +92,6 @@ protected:
         dur.ates();
         if (izleyici.joinable()) izleyici.join();
         yerelSunucu.durdur();
-        test::ortamKoy("KAVLEN_UYGULAMA", nullptr);
     }
     void izle(IzleyiciAyari a) {
         izleyici = std::thread([this, a] { yenidenBaslatmaIzleyicisi(dur, a); });

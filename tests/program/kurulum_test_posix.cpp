@@ -5,6 +5,7 @@
 
 #include "core/urun.hpp"
 #include "program/baglanti.hpp"
+#include "server/sunucu.hpp"
 #include "wizard/sihirbaz_ortak.hpp"
 
 using namespace kavlen;
@@ -15,16 +16,13 @@ namespace {
 class GercekKurulum : public SihirbazTest {
 protected:
     void SetUp() override {
-        uygulama_.emplace("KAVLEN_UYGULAMA", KAVLEN_KAYNAK_KLASORU "/examples/app");
         SihirbazTest::SetUp();
-        ASSERT_FALSE(phpYolu().empty()) << "php-cli is needed (scripts/kur.sh)";
-        ac("kurulum", gercekKaynaklar());
+        yer.uygulama = KAVLEN_KAYNAK_KLASORU "/examples/app";
+        yerelSunucu.yerleriAyarla(yer);
+        ASSERT_FALSE(yer.phpYolu().empty()) << "php-cli is needed (scripts/kur.sh)";
+        ac("kurulum", gercekKaynaklar(yer));
     }
-    void TearDown() override {
-        SihirbazTest::TearDown();
-        uygulama_.reset();
-    }
-    std::optional<test::OrtamKoru> uygulama_;
+    Yerler yer = etkinYerler();
 };
 
 }  // namespace
@@ -42,8 +40,8 @@ TEST_F(GercekKurulum, FirmaKurUygulamayiKurarBaslatKabulEdilir) {
     EXPECT_EQ(y["mesaj"], "Kurulum tamamlandı.");
     // The script's own members come through.
     EXPECT_EQ(y["firma"], "Örnek Ltd");
-    EXPECT_TRUE(dosyaVar(yolBirlestir({veriKlasoru, "config.php"})));
-    EXPECT_TRUE(dosyaVar(yolBirlestir({veriKlasoru, "depo", "merox.sqlite"})));
+    EXPECT_TRUE(dosyaVar(yolBirlestir({yer.veri, "config.php"})));
+    EXPECT_TRUE(dosyaVar(yolBirlestir({yer.veri, "depo", "merox.sqlite"})));
     EXPECT_EQ(islem("bilgi")["kurulu"], true);
 
     EXPECT_EQ(islem("firma-kur", "{}"), (json{{"ok", true}, {"mesaj", "Kurulum zaten yapılmış."}}));

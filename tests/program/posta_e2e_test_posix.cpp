@@ -104,7 +104,7 @@ TEST(PostaBaglantisi, TeslimEdilemeyenBaglantiSoylenir) {
         kutular.push_back(m.metin);
         return true;
     });
-    EXPECT_FALSE(postaTeslimEt("https://p.example/posta?yaz=x", std::chrono::milliseconds(300)));
+    EXPECT_FALSE(postaTeslimEt(v.yerler(), "https://p.example/posta?yaz=x", std::chrono::milliseconds(300)));
     ASSERT_EQ(kutular.size(), 1u);
     EXPECT_NE(kutular[0].find("E-posta bağlantısı açılamadı"), std::string::npos) << kutular[0];
     EXPECT_NE(v.gunlukMetni().find("e-posta bağlantısı açılamadı, açık pencere yok: https://p.example/posta?yaz=x"),
@@ -116,7 +116,7 @@ TEST(PostaBaglantisi, TeslimEdilemeyenBaglantiSoylenir) {
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         betikCalistiriciAyarla([&](const std::string& b) { betikler.push_back(b); });
     });
-    EXPECT_TRUE(postaTeslimEt("https://p.example/posta?yaz=y", std::chrono::seconds(10)));
+    EXPECT_TRUE(postaTeslimEt(v.yerler(), "https://p.example/posta?yaz=y", std::chrono::seconds(10)));
     gec.join();
     betikCalistiriciAyarla({});
     EXPECT_EQ(betikler, std::vector<std::string>{postaBetigi("https://p.example/posta?yaz=y")});

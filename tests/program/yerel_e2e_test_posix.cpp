@@ -111,9 +111,9 @@ std::shared_ptr<Surec> programiBaslat(const std::string& veri, const std::string
 
 // A set-up product: installed application and a free port remembered for it. The port, or 0.
 int kuruluUrunHazirla(kavlen::test::VeriKlasoru& v, const std::string& uygulama) {
-    const std::string eskiProgram = programKlasoru;
-    programKlasoru.clear();
-    kavlen::test::ortamKoy("KAVLEN_UYGULAMA", uygulama.c_str());
+    Yerler y = v.yerler();
+    y.uygulama = uygulama;
+    yerelSunucu.yerleriAyarla(y);
     const int port = bosPort();
     bool tamam = port > 0 && durumGuncelle([&](Durum& d) { d.Port = port; });
     json kur = {{"kip", "masaustu"},   {"urun", etkinUrun().Kod},
@@ -121,8 +121,6 @@ int kuruluUrunHazirla(kavlen::test::VeriKlasoru& v, const std::string& uygulama)
                 {"eposta", "a@b.tr"},  {"parola", "uzun-bir-parola-9"},
                 {"telefon", "0212 000 00 00"}};
     tamam = tamam && bayrakUye(yerelSunucu.cli("kur", kur), "ok");
-    kavlen::test::ortamKoy("KAVLEN_UYGULAMA", nullptr);
-    programKlasoru = eskiProgram;
     return tamam && dosyaVar(v.dosya("config.php")) ? port : 0;
 }
 
@@ -191,7 +189,7 @@ TEST(YerelCalisma, SunucuPencereYenidenBaslatmaVeKapanis) {
 
     ASSERT_TRUE(bekle([&] { return dosyaVar(kayit); })) << v.gunlukMetni();
     const std::string adres = "http://127.0.0.1:" + std::to_string(port) + "/";
-    auto beklenen = tarayiciArgumanlari(adres, "uygulama", false);
+    auto beklenen = tarayiciArgumanlari(v.yerler(), adres, "uygulama", false);
     if (::geteuid() == 0) beklenen.insert(beklenen.end(), {"--no-sandbox", "--test-type"});
     EXPECT_EQ(argumanlar(kayit), beklenen);
     EXPECT_TRUE(portHazirMi(port, std::chrono::seconds(2)));

@@ -7,7 +7,7 @@ TEST_F(HazirlikTest, MevcutPhpIleHicbirSeyYapilmaz) {
     for (bool programda : {false, true}) {
         std::string kok = programda ? program.yol() : veri.yol();
         dosyaKoy(kok + "/php/" + phpProgramAdi, "var");
-        bilesenHazirla();
+        bilesenHazirla(yer);
         auto g = hazirlikGorunumu();
         EXPECT_FALSE(g.calisiyor);
         EXPECT_EQ(g.adim, "Bileşenler hazır");
@@ -31,7 +31,7 @@ TEST_F(HazirlikTest, GomuluPaketBaytSirasiylaSecilirVeSilinmez) {
     dosyaKoy(veri.yol() + "/php.yeni/eski.txt", "eski");
     dosyaKoy(veriPhp("artik.txt"), "artık");
 
-    bilesenHazirla();
+    bilesenHazirla(yer);
     auto g = hazirlikGorunumu();
     ASSERT_EQ(g.hata, "");
     EXPECT_EQ(g.adim, "Bileşenler hazır");
@@ -54,7 +54,7 @@ TEST_F(HazirlikTest, GomuluPaketBaytSirasiylaSecilirVeSilinmez) {
     // Done for this process: a further request changes nothing, even with the runtime gone.
     fs::remove_all(yol(veriPhp()));
     raporlar.clear();
-    bilesenHazirla();
+    bilesenHazirla(yer);
     EXPECT_TRUE(raporlar.empty());
     EXPECT_FALSE(fs::exists(yol(veriPhp())));
 }
@@ -77,7 +77,7 @@ TEST_F(HazirlikTest, DenemeCalistirmasiKurali) {
         fs::remove_all(yol(veriPhp()));
         test::ortamKoy("KAVLEN_SAHTE_PHP_CIKTI", v.cikti);
         test::ortamKoy("KAVLEN_SAHTE_PHP_KOD", v.kod);
-        auto r = phpKur();
+        auto r = phpKur(yer);
         if (!v.hata) {
             EXPECT_TRUE(r) << r.error().metin;
             continue;
@@ -87,14 +87,14 @@ TEST_F(HazirlikTest, DenemeCalistirmasiKurali) {
         // A runtime that fails its test run is not left behind to count as ready.
         EXPECT_FALSE(fs::exists(yol(veriPhp()))) << v.cikti;
         EXPECT_FALSE(fs::exists(yol(veri.yol() + "/php.yeni"))) << v.cikti;
-        EXPECT_FALSE(phpHazir()) << v.cikti;
+        EXPECT_FALSE(phpHazir(yer)) << v.cikti;
     }
 }
 
 TEST_F(HazirlikTest, BasarisizCalismaHataVeGunlukBirakir) {
     dosyaKoy(program.yol() + "/bilesen/php-8.3.1-nts-Win32-vs16-x64.zip", paket("8.3.1"));
     test::ortamKoy("KAVLEN_SAHTE_PHP_CIKTI", "8.3.1 SQLITE-YOK");
-    bilesenHazirla();
+    bilesenHazirla(yer);
     auto g = hazirlikGorunumu();
     EXPECT_FALSE(g.calisiyor);
     EXPECT_EQ(g.hata, "PHP çalıştırılamadı: 8.3.1 SQLITE-YOK");
@@ -104,20 +104,20 @@ TEST_F(HazirlikTest, BasarisizCalismaHataVeGunlukBirakir) {
     EXPECT_FALSE(fs::exists(yol(veriPhp())));
     // The next start finds no runtime and offers the components step again: a new run
     // unpacks and tests once more, and fails the same way while the fault lasts.
-    EXPECT_FALSE(phpHazir());
+    EXPECT_FALSE(phpHazir(yer));
     raporlar.clear();
-    bilesenHazirla();
+    bilesenHazirla(yer);
     EXPECT_EQ(hazirlikGorunumu().hata, "PHP çalıştırılamadı: 8.3.1 SQLITE-YOK");
     EXPECT_EQ(raporlar.size(), 3u);
     EXPECT_FALSE(fs::exists(yol(veriPhp())));
     // With the fault gone the run puts the runtime in place.
     test::ortamKoy("KAVLEN_SAHTE_PHP_CIKTI", "");
-    bilesenHazirla();
+    bilesenHazirla(yer);
     g = hazirlikGorunumu();
     EXPECT_EQ(g.hata, "");
     EXPECT_EQ(g.adim, "Bileşenler hazır");
     EXPECT_TRUE(fs::exists(yol(veriPhp(phpProgramAdi))));
-    EXPECT_TRUE(phpHazir());
+    EXPECT_TRUE(phpHazir(yer));
 }
 
 // A package whose php does not start at all (a broken or foreign executable).
@@ -125,13 +125,13 @@ TEST_F(HazirlikTest, CalismayanPhpYerineKonmaz) {
     std::vector<ZipGirdisi> g = {{.ad = phpProgramAdi, .veri = "bu bir program değil"},
                                  {.ad = "ext/php_pdo_sqlite.dll", .veri = "dll"}};
     dosyaKoy(program.yol() + "/bilesen/php-8.3.1-nts-Win32-vs16-x64.zip", test::zipYap(g));
-    bilesenHazirla();
+    bilesenHazirla(yer);
     auto h = hazirlikGorunumu();
     EXPECT_FALSE(h.calisiyor);
     EXPECT_TRUE(basliyor(h.hata, "PHP çalıştırılamadı: ")) << h.hata;
     EXPECT_FALSE(fs::exists(yol(veriPhp())));
     EXPECT_FALSE(fs::exists(yol(veri.yol() + "/php.yeni")));
-    EXPECT_FALSE(phpHazir());
+    EXPECT_FALSE(phpHazir(yer));
 }
 
 TEST_F(HazirlikTest, CalisirkenGelenIstekYokSayilir) {
@@ -141,7 +141,7 @@ TEST_F(HazirlikTest, CalisirkenGelenIstekYokSayilir) {
         hazirlik.calisiyor = true;
         hazirlik.hata = "önceki hata";
     }
-    bilesenHazirla();
+    bilesenHazirla(yer);
     auto g = hazirlikGorunumu();
     EXPECT_TRUE(g.calisiyor);
     EXPECT_EQ(g.hata, "önceki hata");

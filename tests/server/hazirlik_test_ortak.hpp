@@ -67,9 +67,7 @@ class HazirlikTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_FALSE(sahtePhp().empty()) << "stand-in php not built";
-        eskiProgram_ = programKlasoru;
         eskiPath_ = ortamDegiskeni("PATH");
-        programKlasoru = program.yol();
         // The system's php on PATH would end every run at its first step.
         if constexpr (!windowsMu) test::ortamKoy("PATH", "/kavlen-yok");
         test::ortamKoy("KAVLEN_PHP_SITESI", site.adres(""));
@@ -84,7 +82,6 @@ protected:
             std::lock_guard<std::mutex> l(hazirlik.kilit);
             hazirlik.izleyici = nullptr;
         }
-        programKlasoru = eskiProgram_;
         test::ortamKoy("PATH", eskiPath_);
         for (const char* d : {"KAVLEN_PHP_SITESI", "KAVLEN_SAHTE_PHP_CIKTI", "KAVLEN_SAHTE_PHP_KOD"}) test::ortamKoy(d, "");
     }
@@ -93,13 +90,15 @@ protected:
 
     test::VeriKlasoru veri{"-veri-Gülşen"};
     GeciciKlasor program{"-program"};
+    // The folders the preparation works in: this test's data and program folders.
+    Yerler yer = Yerler::veriIle(veri.yol(), program.yol());
     std::vector<Rapor> raporlar;
     // Serves what `yanitla` says; the default is a listing that must not be needed.
     std::function<TestYanit(const TestIstek&)> yanitla = [](const TestIstek&) { return TestYanit::metin(404, ""); };
     TestSunucu site{[this](const TestIstek& i) { return yanitla(i); }};
 
 private:
-    std::string eskiProgram_, eskiPath_;
+    std::string eskiPath_;
 };
 
 }  // namespace hazirlik_test

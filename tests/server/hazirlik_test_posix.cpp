@@ -5,7 +5,7 @@ namespace {
 
 // The PHP project publishes Windows builds only: without a shipped package there is nothing to fetch.
 TEST_F(HazirlikTest, PaketYoksaIndirmez) {
-    auto r = phpKur();
+    auto r = phpKur(yer);
     ASSERT_FALSE(r);
     EXPECT_EQ(r.error().metin, "PHP bulunamadı. php-cli ve php-sqlite3 paketlerini kurup tekrar deneyin.");
     EXPECT_EQ(site.istekSayisi(), 0);
@@ -20,8 +20,8 @@ TEST_F(HazirlikTest, SistemPhpDenetimiCevaptanSonrasiniBeklemez) {
     dosyaKoy(php, "#!/bin/sh\nprintf '8.3.99 sqlite'\n/bin/sleep 30\n/usr/bin/touch " + bitti + "\n");
     fs::permissions(yol(php), fs::perms::owner_all);
     test::ortamKoy("PATH", bin.yol());
-    ASSERT_EQ(phpYolu(), php);
-    EXPECT_TRUE(phpHazir());
+    ASSERT_EQ(yer.phpYolu(), php);
+    EXPECT_TRUE(phpHazir(yer));
     EXPECT_FALSE(fs::exists(bitti)) << "the check waited for the probe to end";
 }
 
@@ -35,10 +35,10 @@ TEST_F(HazirlikTest, SistemPhpSqliteSurucusuOlmadanKabulEdilmez) {
     dosyaKoy(php, "#!/bin/sh\nexec " + gercek + " -n \"$@\"\n");
     fs::permissions(yol(php), fs::perms::owner_all);
     test::ortamKoy("PATH", bin.yol());
-    ASSERT_EQ(phpYolu(), php);
+    ASSERT_EQ(yer.phpYolu(), php);
 
-    EXPECT_FALSE(phpHazir());
-    bilesenHazirla();
+    EXPECT_FALSE(phpHazir(yer));
+    bilesenHazirla(yer);
     auto g = hazirlikGorunumu();
     EXPECT_FALSE(g.calisiyor);
     EXPECT_NE(g.hata.find("pdo_sqlite"), std::string::npos) << g.hata;
@@ -49,8 +49,8 @@ TEST_F(HazirlikTest, SistemPhpSqliteSurucusuOlmadanKabulEdilmez) {
     // The package installed, the same php passes ("Tekrar dene").
     dosyaKoy(php, "#!/bin/sh\nexec " + gercek + " \"$@\"\n");
     fs::permissions(yol(php), fs::perms::owner_all);
-    EXPECT_TRUE(phpHazir());
-    bilesenHazirla();
+    EXPECT_TRUE(phpHazir(yer));
+    bilesenHazirla(yer);
     g = hazirlikGorunumu();
     EXPECT_EQ(g.hata, "");
     EXPECT_EQ(g.adim, "Bileşenler hazır");
@@ -63,10 +63,10 @@ TEST_F(HazirlikTest, CalismayanSistemPhp) {
     dosyaKoy(php, "#!/bin/sh\necho bozuk >&2\nexit 3\n");
     fs::permissions(yol(php), fs::perms::owner_all);
     test::ortamKoy("PATH", bin.yol());
-    auto r = phpKur();
+    auto r = phpKur(yer);
     ASSERT_FALSE(r);
     EXPECT_TRUE(basliyor(r.error().metin, "Sistemdeki PHP (" + php + ") çalıştırılamadı: bozuk")) << r.error().metin;
-    EXPECT_FALSE(phpHazir());
+    EXPECT_FALSE(phpHazir(yer));
 }
 
 }  // namespace

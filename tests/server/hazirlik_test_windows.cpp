@@ -31,7 +31,7 @@ protected:
 TEST_F(IndirmeTest, IndirilenPaketKurulurVeSonraSilinir) {
     std::string p = paket("8.3.99");
     sitedeYayinla(p, buyukHarf(sha256Hex(p)));
-    bilesenHazirla();
+    bilesenHazirla(yer);
     auto g = hazirlikGorunumu();
     ASSERT_EQ(g.hata, "");
     EXPECT_EQ(g.adim, "Bileşenler hazır");
@@ -81,7 +81,7 @@ TEST_F(IndirmeTest, BasarisizCalismalardaPaketKalmaz) {
                 return y;
             };
         test::ortamKoy("KAVLEN_SAHTE_PHP_CIKTI", v.cikti);
-        auto r = phpKur();
+        auto r = phpKur(yer);
         ASSERT_FALSE(r) << v.ne;
         EXPECT_NE(r.error().metin.find(v.hata), std::string::npos) << v.ne << ": " << r.error().metin;
         EXPECT_EQ(fs::exists(yol(indirilen())), v.paketKalir) << v.ne;
@@ -158,7 +158,7 @@ TEST_F(VcTest, TamCalismadaYuzdeGeriDuser) {
         if (i.hedef == std::string("/downloads/releases/") + paketAdi) return TestYanit::metin(200, p);
         return TestYanit::metin(404, "");
     };
-    bilesenHazirla();
+    bilesenHazirla(yer);
     auto g = hazirlikGorunumu();
     ASSERT_EQ(g.hata, "");
     EXPECT_EQ(g.yuzde, 100);

@@ -88,21 +88,21 @@ protected:
         uygulama = std::make_unique<test::GeciciKlasor>("-uygulama şç");
         fs::copy(yol(std::string(KAVLEN_KAYNAK_KLASORU) + "/tests/server/uygulama"), yol(uygulama->yol()),
                  fs::copy_options::recursive);
-        ortamKoy("KAVLEN_UYGULAMA", uygulama->yol());
-        programKlasoru.clear();
+        yer = veri->yerler();
+        yer.uygulama = uygulama->yol();
+        yerelSunucu.yerleriAyarla(yer);
         if (windowsMu) {
             fs::create_directories(yol(veri->yol() + "/php"));
             fs::copy_file(yol(std::string(KAVLEN_DERLEME_KLASORU) + "/sahte/php/php.exe"),
                           yol(veri->yol() + "/php/php.exe"));
         }
-        ASSERT_FALSE(phpYolu().empty()) << "php bulunamadı";
+        ASSERT_FALSE(yer.phpYolu().empty()) << "php bulunamadı";
     }
     void TearDown() override {
         yerelSunucu.durdur();
         servisAcikKancasi.ayarla(nullptr);
         donanimKimligiKancasi.ayarla(nullptr);
         cliSiniriAyarla(15min);
-        ortamKoy("KAVLEN_UYGULAMA", "");
     }
     // Start on a free port of its own, so the test leaves the fixed port alone.
     int kendiPortundaBaslat() {
@@ -115,6 +115,7 @@ protected:
     }
     std::unique_ptr<test::VeriKlasoru> veri;
     std::unique_ptr<test::GeciciKlasor> uygulama;
+    Yerler yer;
 };
 
 // Tests that need the product's fixed port take turns, also across test processes.
@@ -345,7 +346,7 @@ TEST_F(SunucuTest, SahibiOldurulunceSunucuKalmaz) {
 
 TEST_F(SunucuTest, BuyukPhpHataGunluguBaslangictaDondurulur) {
     fs::create_directories(yol(veri->yol() + "/depo/logs"));
-    const std::string g = phpHataGunlugu();
+    const std::string g = yer.phpHataGunlugu();
     EXPECT_EQ(g, yolBirlestir({veri->yol(), "depo", "logs", "php-hata.log"}));
     auto koy = [](const std::string& y, std::size_t boy, char c) {
         std::ofstream f(yol(y), std::ios::binary);
@@ -353,17 +354,17 @@ TEST_F(SunucuTest, BuyukPhpHataGunluguBaslangictaDondurulur) {
     };
     // A small log stays as it is.
     koy(g, 1000, 'a');
-    phpHataGunluguDondur(4096);
+    phpHataGunluguDondur(yer, 4096);
     EXPECT_EQ(fs::file_size(yol(g)), 1000u);
     EXPECT_FALSE(fs::exists(yol(g + ".1")));
     // A large one replaces the previous rotation; PHP starts a new file.
     koy(g + ".1", 10, 'o');
     koy(g, 5000, 'b');
-    phpHataGunluguDondur(4096);
+    phpHataGunluguDondur(yer, 4096);
     EXPECT_FALSE(fs::exists(yol(g)));
     ASSERT_TRUE(fs::exists(yol(g + ".1")));
     EXPECT_EQ(fs::file_size(yol(g + ".1")), 5000u);
     // Nothing there: nothing to do.
-    phpHataGunluguDondur(4096);
+    phpHataGunluguDondur(yer, 4096);
     EXPECT_EQ(fs::file_size(yol(g + ".1")), 5000u);
 }

@@ -50,12 +50,13 @@ std::string sayfa(int port) { return hamIstek(port, "GET / HTTP/1.0\r\nHost: 127
 
 TEST(GercekUygulama, KurulumDenetimVeSunucu) {
     test::VeriKlasoru veri("-veri ğ", {"depo"});
-    programKlasoru.clear();
-    test::OrtamKoru uygulama("KAVLEN_UYGULAMA", std::string(KAVLEN_KAYNAK_KLASORU) + "/examples/app");
+    Yerler yer = veri.yerler();
+    yer.uygulama = std::string(KAVLEN_KAYNAK_KLASORU) + "/examples/app";
+    yerelSunucu.yerleriAyarla(yer);
     struct Temizle {
         ~Temizle() { yerelSunucu.durdur(); }
     } temizle;
-    ASSERT_FALSE(phpYolu().empty());
+    ASSERT_FALSE(yer.phpYolu().empty());
     ASSERT_TRUE(durumGuncelle([](Durum& d) { d.Port = bosPort(); }).has_value());
 
     json kur = {{"kip", "masaustu"}, {"urun", "merox"},       {"firma", "Gülşen Ticaret"},
@@ -80,15 +81,16 @@ TEST(GercekUygulama, KurulumDenetimVeSunucu) {
 // the process behind to hold the port later.
 TEST(HazirOlmayanSunucu, HataVerilmedenOnceBitirilir) {
     test::VeriKlasoru veri("", {"php", "depo"});
-    programKlasoru.clear();
+    Yerler yer = veri.yerler();
+    yer.uygulama = veri.yol();
+    yerelSunucu.yerleriAyarla(yer);
     const std::string php = veri.yol() + "/php/php";
     {
         std::ofstream f(yol(php));
         f << "#!/bin/sh\necho $$ > \"$MEROX_DEPO/sahte.pid\"\nexec sleep 600\n";
     }
     fs::permissions(yol(php), fs::perms::owner_all);
-    ASSERT_EQ(phpYolu(), php);
-    test::OrtamKoru uygulama("KAVLEN_UYGULAMA", veri.yol());
+    ASSERT_EQ(yer.phpYolu(), php);
     ASSERT_TRUE(durumGuncelle([](Durum& d) { d.Port = bosPort(); }).has_value());
 
     auto r = yerelSunucu.baslat(false);
@@ -125,12 +127,11 @@ std::string tarihsiz(std::string y) {
 class YonlendiriciTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        veriKlasoru = veri.yol();
-        programKlasoru.clear();
         fs::create_directories(yol(veri.yol() + "/depo"));
         fs::copy(yol(std::string(KAVLEN_KAYNAK_KLASORU) + "/tests/server/uygulama"), yol(uygulama.yol()),
                  fs::copy_options::recursive);
-        setenv("KAVLEN_UYGULAMA", uygulama.yol().c_str(), 1);
+        yer.uygulama = uygulama.yol();
+        yerelSunucu.yerleriAyarla(yer);
         port = bosPort();
         ASSERT_TRUE(durumGuncelle([&](Durum& d) { d.Port = port; }).has_value());
         auto r = yerelSunucu.baslat(false);
@@ -138,9 +139,10 @@ protected:
     }
     void TearDown() override {
         yerelSunucu.durdur();
-        unsetenv("KAVLEN_UYGULAMA");
     }
     test::GeciciKlasor veri{"-veri"}, uygulama{"-uygulama"};
+    test::VeriKoru koru{veri.yol()};
+    Yerler yer = Yerler::veriIle(veri.yol());
     int port = 0;
 };
 
@@ -206,7 +208,7 @@ TEST_F(YonlendiriciTest, YanitlarYalinPhpIleBaytBaytAyni) {
     const std::string yonlendirici = yolBirlestir({uygulama.yol(), "merox-router.php"});
     const int p2 = bosPort();
     SurecAyar a;
-    a.program = phpYolu();
+    a.program = yer.phpYolu();
     a.argumanlar = {"-S", "127.0.0.1:" + std::to_string(p2), yonlendirici};
     a.klasor = uygulama.yol();
     auto yalin = surecBaslat(a);

@@ -9,6 +9,7 @@
 #include "core/platform.hpp"
 #include "core/metin.hpp"
 #include "core/urun.hpp"
+#include "core/yerler.hpp"
 #include "server/test_sunucu.hpp"
 #include "service_client/api.hpp"
 
@@ -88,12 +89,8 @@ TEST(IsletimAdi, YetmisBaytaKesilirVeX64Eklenir) {
 
 class ApiTest : public ::testing::Test {
 protected:
-    void TearDown() override { sunucuAdresi = eski; }
-    void adresAyarla(const TestSunucu& s) {
-        std::string a = s.adres("");
-        sunucuAdresi = a;
-    }
-    std::string eski = sunucuAdresi;
+    void adresAyarla(const TestSunucu& s) { yer.servis = s.adres(""); }
+    Yerler yer = Yerler::veriIle("");
 };
 
 std::string beklenmeyen(int durum) {
@@ -130,7 +127,7 @@ TEST_F(ApiTest, YanitKurallari) {
     for (auto& d : vakalar) {
         TestSunucu s([&](const TestIstek&) { return d.yanit; });
         adresAyarla(s);
-        auto r = api("/api/surum", json{{"a", 1}});
+        auto r = api(yer, "/api/surum", json{{"a", 1}});
         if (d.nesne) {
             ASSERT_TRUE(r.has_value()) << d.ad << ": " << r.error().metin;
             EXPECT_EQ(*r, *d.nesne) << d.ad;
@@ -138,7 +135,7 @@ TEST_F(ApiTest, YanitKurallari) {
             ASSERT_FALSE(r.has_value()) << d.ad;
             // A reply that is not the service's names the address it came from.
             std::string beklenen = d.hata;
-            if (beklenen.ends_with("(")) beklenen += sunucuAdresi + "/api/surum).";
+            if (beklenen.ends_with("(")) beklenen += yer.servis + "/api/surum).";
             EXPECT_EQ(r.error().metin, beklenen) << d.ad;
         }
     }
@@ -152,7 +149,7 @@ TEST_F(ApiTest, IstekBasliklariVeGovde) {
     });
     adresAyarla(s);
     json istek{{"kod", "ABC"}, {"donanim", "WIN-1"}};
-    ASSERT_TRUE(api("/api/servis-dogrula", istek).has_value());
+    ASSERT_TRUE(api(yer, "/api/servis-dogrula", istek).has_value());
     EXPECT_EQ(gelen.yontem, "POST");
     EXPECT_EQ(gelen.hedef, "/api/servis-dogrula");
     EXPECT_EQ(gelen.baslik("Content-Type"), "application/json");
@@ -185,11 +182,11 @@ TEST_F(ApiTest, UlasilamayincaNedenVeAdres) {
         {"yanıt yok", sessiz.local_endpoint().port(), {"zaman aşımı"}},
     };
     for (const auto& v : vakalar) {
-        sunucuAdresi = "http://127.0.0.1:" + std::to_string(v.port);
+        yer.servis = "http://127.0.0.1:" + std::to_string(v.port);
         auto t0 = std::chrono::steady_clock::now();
-        auto r = api("/api/surum", json::object());
+        auto r = api(yer, "/api/surum", json::object());
         ASSERT_FALSE(r.has_value()) << v.ad;
-        const std::string bas = "İnternete ya da KAVLEN sunucusuna ulaşılamadı (" + sunucuAdresi + "/api/surum): ";
+        const std::string bas = "İnternete ya da KAVLEN sunucusuna ulaşılamadı (" + yer.servis + "/api/surum): ";
         EXPECT_TRUE(r.error().metin.starts_with(bas)) << v.ad << ": " << r.error().metin;
         EXPECT_NE(r.error().metin.find(v.neden[0]), std::string::npos) << v.ad << ": " << r.error().metin;
         EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(10)) << v.ad;

@@ -57,9 +57,8 @@ TestYanit kurucuYanit(const std::string& govde, const std::string& ozet) {
 // A vendor service whose answers each test sets; it records every request.
 class GuncellemeTest : public ::testing::Test {
 protected:
-    void SetUp() override { sunucuAdresi = servis.adres(""); }
+    void SetUp() override { yer.servis = servis.adres(""); }
     void TearDown() override {
-        sunucuAdresi = eskiAdres;
         servisKoduAyarla("");
         guncellemeImzacisi = eskiImzaci;
     }
@@ -78,11 +77,12 @@ protected:
         return o;
     }
     void denetim(const json& j) { denetimYaniti = jsonYanit(200, j); }
-    std::string kurucuYolu(const std::string& surum) { return yolBirlestir({veri.yol(), "guncelleme-" + surum + ".exe"}); }
+    std::string kurucuYolu(const std::string& surum) { return yer.guncellemeDosyasi(surum); }
 
     // A plain name: the stand-in installer opens its own path through the ANSI code page.
     test::VeriKlasoru veri{""};
-    std::string eskiAdres = sunucuAdresi, eskiImzaci = guncellemeImzacisi;
+    Yerler yer = veri.yerler();
+    std::string eskiImzaci = guncellemeImzacisi;
     std::mutex kilit;
     std::vector<TestIstek> istekler;
     TestYanit denetimYaniti = jsonYanit(200, {{"ok", true}});
@@ -145,7 +145,7 @@ TEST_F(GuncellemeTest, DenetimKaydiYanittanDolar) {
     once.Port = 4321;
     ASSERT_TRUE(durumYaz(once).has_value());
     denetim({{"ok", true}, {"guncelleme", true}, {"surum", "6.3.0"}, {"indirilebilir", true}});
-    auto b = guncellemeDenetle();
+    auto b = guncellemeDenetle(yer);
     ASSERT_TRUE(b.has_value()) << b.error().metin;
     EXPECT_TRUE(b->Var);
     EXPECT_TRUE(b->Indirilebilir);
@@ -192,7 +192,7 @@ TEST_F(GuncellemeTest, DenetimHatalari) {
     };
     for (auto& d : vakalar) {
         denetimYaniti = d.yanit;
-        auto b = guncellemeDenetle();
+        auto b = guncellemeDenetle(yer);
         ASSERT_FALSE(b.has_value()) << d.ad;
         EXPECT_EQ(b.error().metin, d.hata) << d.ad;
     }
@@ -216,14 +216,14 @@ TEST_F(GuncellemeTest, IndirmedenOnceRedler) {
     };
     for (auto& d : vakalar) {
         denetim(d.denetim);
-        auto r = guncellemeUygula();
+        auto r = guncellemeUygula(yer);
         ASSERT_FALSE(r.has_value()) << d.ad;
         if (!d.hata.empty()) EXPECT_EQ(r.error().metin, d.hata) << d.ad;
         else EXPECT_TRUE(r.error().metin.starts_with("Güncelleme sürümü geçersiz")) << d.ad << ": " << r.error().metin;
     }
     EXPECT_TRUE(gelenler("/api/surum-indir").empty());
-    EXPECT_TRUE(guncellemeDosyaAdi("6.3.0-beta_1").has_value());
-    EXPECT_EQ(guncellemeDosyaAdi("6.3.0").value(), "guncelleme-6.3.0.exe");
+    EXPECT_TRUE(guncellemeDosyasi(yer, "6.3.0-beta_1").has_value());
+    EXPECT_EQ(guncellemeDosyasi(yer, "6.3.0").value(), yolBirlestir({veri.yol(), "guncelleme-6.3.0.exe"}));
 }
 
 TEST_F(GuncellemeTest, IndirmeReddiVeBaglantiYok) {
@@ -252,7 +252,7 @@ TEST_F(GuncellemeTest, IndirmeReddiVeBaglantiYok) {
     };
     for (auto& d : vakalar) {
         indirmeYaniti = d.yanit;
-        auto r = guncellemeUygula();
+        auto r = guncellemeUygula(yer);
         ASSERT_FALSE(r.has_value()) << d.ad;
         EXPECT_EQ(r.error().metin, d.hata) << d.ad;
         EXPECT_FALSE(dosyaVar(kurucuYolu("6.3.0"))) << d.ad;
@@ -285,7 +285,7 @@ TEST_F(GuncellemeTest, OzetTutmazsaDosyaSilinir) {
         denetim({{"ok", true}, {"guncelleme", true}, {"surum", "6.3.0"}, {"indirilebilir", true},
                  {"sha256", d.denetimOzeti}});
         indirmeYaniti = kurucuYanit(govde, d.baslikOzeti);
-        auto r = guncellemeUygula();
+        auto r = guncellemeUygula(yer);
         ASSERT_FALSE(r.has_value()) << d.ad;
         EXPECT_EQ(r.error().metin, "İndirilen güncelleme doğrulanamadı (SHA-256 tutmadı).") << d.ad;
         EXPECT_FALSE(dosyaVar(kurucuYolu("6.3.0"))) << d.ad;
@@ -314,7 +314,7 @@ TEST_F(GuncellemeTest, KesikVeyaFazlaIndirmeDosyaBirakmaz) {
         y.bildirilenBoy = v.bildirilen;
         y.uretilenBoy = v.uretilen;
         indirmeYaniti = y;
-        auto r = guncellemeUygula();
+        auto r = guncellemeUygula(yer);
         ASSERT_FALSE(r.has_value()) << v.ad;
         EXPECT_EQ(r.error().metin, v.hata) << v.ad;
         EXPECT_FALSE(dosyaVar(kurucuYolu("6.3.0"))) << v.ad;
@@ -331,7 +331,7 @@ TEST_F(GuncellemeTest, ImzaciTutmayanKurucuBaslatilmaz) {
              {"sha256", sha256Hex(kurucu)}});
     indirmeYaniti = kurucuYanit(kurucu, "");
 
-    auto r = guncellemeUygula();
+    auto r = guncellemeUygula(yer);
     ASSERT_FALSE(r.has_value());
     EXPECT_EQ(r.error().metin, "Güncelleme doğrulanamadı (imza tutmadı)");
     EXPECT_FALSE(dosyaVar(kurucuYolu("6.3.0")));
@@ -355,7 +355,7 @@ TEST_F(GuncellemeTest, DogrulananKurucuBaslatilir) {
         d.ServisBitis = rfc3339(std::chrono::system_clock::now() + std::chrono::hours(1));
     }).has_value());
 
-    auto r = guncellemeUygula();
+    auto r = guncellemeUygula(yer);
     ASSERT_TRUE(r.has_value()) << r.error().metin;
     EXPECT_EQ(dosyaOku(kurucuYolu("6.3.0")), kurucu);
 

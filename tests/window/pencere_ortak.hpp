@@ -14,6 +14,13 @@
 #include "test_ortak.hpp"
 #include "window/pencere.hpp"
 
+namespace kavlen {
+// The embedded window's markers by the names the data folder holds them under.
+inline constexpr const char* calisiyorIsareti = "yerlesik.calisiyor";
+inline constexpr const char* cokmeIsareti = "yerlesik.cokme";
+inline constexpr const char* kapaliIsareti = "yerlesik.kapali";
+}  // namespace kavlen
+
 namespace kavlen::test {
 
 inline std::string dosyaIcerigi(const std::string& y) {
@@ -38,6 +45,7 @@ inline PencereAyar pencereAyari(std::string adres, std::string profil, bool tamE
     a.Kiosk = kiosk;
     a.Genislik = genislik;
     a.Yukseklik = yukseklik;
+    a.Yerler = etkinYerler();
     return a;
 }
 

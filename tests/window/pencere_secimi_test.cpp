@@ -306,11 +306,11 @@ TEST(TarayiciArgumanlari, UygulamaKipiListesi) {
         "--class=" + etkinUrun().Klasor,
         "--window-size=1366,820",
     };
-    EXPECT_EQ(tarayiciArgumanlari("http://127.0.0.1:47812/", "uygulama", false), temel);
+    EXPECT_EQ(tarayiciArgumanlari(v.yerler(), "http://127.0.0.1:47812/", "uygulama", false), temel);
     auto tam = temel;
     tam.push_back("--kiosk");
     tam.push_back("--start-fullscreen");
-    EXPECT_EQ(tarayiciArgumanlari("http://127.0.0.1:47812/", "uygulama", true), tam);
+    EXPECT_EQ(tarayiciArgumanlari(v.yerler(), "http://127.0.0.1:47812/", "uygulama", true), tam);
 }
 
 TEST(PencereBoyutu, GenislikYoksaOlaganBoyut) {

@@ -11,16 +11,15 @@ namespace {
 class PostaBaglantisi : public Pencere {};
 
 TEST_F(PostaBaglantisi, IkinciOrnekBaglantisiBirSaniyedeYazmaSayfasinaGider) {
-    PencereAyar ayar;
-    ayar.Adres = "https://posta.example/posta";
-    ayar.Profil = "uygulama";
+    PencereAyar ayar = pencereAyari("https://posta.example/posta", "uygulama");
+    const std::string dosya = ayar.Yerler.mailtoIstek();
     std::chrono::steady_clock::duration gecen{};
     bool geldi = false;
     ASSERT_TRUE(ac(ayar, [&] {
-        postaIzleyiciBaslat("https://posta.example/", [](const std::string& a) { betikCalistir(postaBetigi(a)); });
+        postaIzleyiciBaslat(dosya, "https://posta.example/", [](const std::string& a) { betikCalistir(postaBetigi(a)); });
         // What the second instance leaves behind.
         argumanlariAyarla({"mailto:satis@örnek.com?subject=Fiyat teklifi"});
-        ikinciOrnekIstegi();
+        ikinciOrnekIstegi(etkinYerler());
         argumanlariAyarla({});
         auto bas = std::chrono::steady_clock::now();
         geldi = bekle([] { return betikSayisi("location.href=") > 0; }, std::chrono::seconds(3));
@@ -29,7 +28,7 @@ TEST_F(PostaBaglantisi, IkinciOrnekBaglantisiBirSaniyedeYazmaSayfasinaGider) {
     ASSERT_TRUE(geldi);
     EXPECT_LT(gecen, std::chrono::milliseconds(1600));
     EXPECT_EQ(betikSayisi("location.href=\"https://posta.example/posta?yaz=mailto%3Asatis%40%C3%B6rnek.com%3Fsubject%3DFiyat+teklifi\""), 1);
-    EXPECT_FALSE(dosyaVar(mailtoIstekDosyasi()));
+    EXPECT_FALSE(dosyaVar(dosya));
 }
 
 }  // namespace

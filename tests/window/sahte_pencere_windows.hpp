@@ -140,8 +140,8 @@ class Pencere : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(yukleyici().senaryo && yukleyici().acik) << "stand-in loader not loaded";
-        eskiProgram_ = programKlasoru;
-        programKlasoru = yukleyiciKlasoru().klasor.yol();
+        eskiProgram_ = kavlen::test::etkinYerler().program;
+        kavlen::test::programKlasoruKoy(yukleyiciKlasoru().klasor.yol());
         ortamKoy("KAVLEN_TARAYICI", nullptr);
         hazirlikSiniriAyarla(std::chrono::seconds(25));
         betikKaydiSiniriAyarla(std::chrono::seconds(5));
@@ -149,7 +149,7 @@ protected:
     }
     void TearDown() override {
         disAcKancasi.ayarla(nullptr);
-        programKlasoru = eskiProgram_;
+        kavlen::test::programKlasoruKoy(eskiProgram_);
     }
 
     // Opens the window on this thread; `surucu` runs on another thread once the page is
@@ -164,7 +164,10 @@ protected:
             if (!bitti && surucu) surucu();
             pencereKapat();
         });
-        auto r = yerlesikCalistir(ayar);
+        // Settings made before SetUp (a fixture's member) open with the program folder set there.
+        PencereAyar a = ayar;
+        a.Yerler.program = etkinYerler().program;
+        auto r = yerlesikCalistir(a);
         bitti = true;
         t.join();
         EXPECT_EQ(tutamak(), nullptr) << "the window is unpublished on the way out";

@@ -107,7 +107,7 @@ TEST_F(Tarayici, ArgumanlarOrtamVeCikisKodlari) {
         fs::remove(bitir_);
         auto is = std::async(std::launch::async, [&] { return tarayiciPenceresi(d.ayar); });
         auto a = argumanlar();
-        auto beklenen = tarayiciArgumanlari(d.ayar.Adres, d.ayar.Profil, d.tamEkran);
+        auto beklenen = tarayiciArgumanlari(d.ayar.Yerler, d.ayar.Adres, d.ayar.Profil, d.tamEkran);
         if (::geteuid() == 0) beklenen.insert(beklenen.end(), {"--no-sandbox", "--test-type"});
         EXPECT_EQ(a, beklenen);
         auto satirlar = kayitBekle();
@@ -124,8 +124,8 @@ TEST_F(Tarayici, ArgumanlarOrtamVeCikisKodlari) {
 // browser's own and stays as it is.
 TEST_F(Tarayici, YeniProfilTercihleriIlkAcilistanOnce) {
     koy("chromium");
-    const std::string tercih = yolBirlestir({veriKlasoru, "pencere-sihirbaz", "Default", "Preferences"});
-    const std::string eski = yolBirlestir({veriKlasoru, "pencere-uygulama", "Default", "Preferences"});
+    const std::string tercih = yolBirlestir({test::etkinYerler().veri, "pencere-sihirbaz", "Default", "Preferences"});
+    const std::string eski = yolBirlestir({test::etkinYerler().veri, "pencere-uygulama", "Default", "Preferences"});
     fs::create_directories(fs::path(eski).parent_path());
     kavlen::test::dosyaKoy(eski, "{\"tarayicinin\":1}");
     for (const char* profil : {"sihirbaz", "uygulama"}) {

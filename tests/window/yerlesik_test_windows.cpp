@@ -811,7 +811,7 @@ TEST_F(Secim, TarayiciAramaSirasi) {
 
 TEST_F(Secim, YukleyiciYoksaTarayiciSayacDegismez) {
     kavlen::test::GeciciKlasor bosProgram{"-program"};
-    programKlasoru = bosProgram.yol();
+    kavlen::test::programKlasoruKoy(bosProgram.yol());
     kavlen::test::dosyaKoy(v.dosya(cokmeIsareti), "1");
     auto r = secVeKapat();
     ASSERT_TRUE(r) << r.error().metin;
@@ -937,7 +937,7 @@ protected:
     void SetUp() override {
         Yerlesik::SetUp();
         kayitSil();
-        programKlasoru = bosProgram_.yol();
+        kavlen::test::programKlasoruKoy(bosProgram_.yol());
         for (const char* d : {"LOCALAPPDATA", "ProgramFiles(x86)", "WEBVIEW2_BROWSER_EXECUTABLE_FOLDER"})
             eski_.emplace_back(d, ortamDegiskeni(d));
         kavlen::test::ortamKoy("LOCALAPPDATA", yerel_.yol().c_str());
@@ -1082,13 +1082,13 @@ TEST_F(KuruluCalismaZamani, YukleyiciOnceYoksaYerlesikYok) {
     const std::string makine = makineKlasoru("EdgeWebView", "121.0.0.1");
     Sahte& makineSahte = kur(makine);
     kayitYaz(HKEY_LOCAL_MACHINE, kararli, L"pv", "121.0.0.1");
-    programKlasoru = yukleyiciKlasoru().klasor.yol();
+    kavlen::test::programKlasoruKoy(yukleyiciKlasoru().klasor.yol());
     ASSERT_TRUE(ac("", [] { return yerlesikCalistir(kavlen::test::pencereAyari(uygulamaAdresi, "uygulama")); }));
     EXPECT_EQ(sira(kayit(), "Create tarayici=(null) secenek=yok"), 0);
     EXPECT_EQ(std::string(makineSahte.kayit()), "");
     EXPECT_TRUE(gunlukte("WebView2: program klasöründeki yükleyici, sürüm 120.0.2210.91"));
 
-    programKlasoru = bosProgram_.yol();
+    kavlen::test::programKlasoruKoy(bosProgram_.yol());
     struct D {
         const char* ne;
         const char* pv;

@@ -9,14 +9,15 @@
 #include "core/metin.hpp"
 #include "core/ortam.hpp"
 #include "core/platform.hpp"
+#include "core/yerler.hpp"
 #include "test_ortak.hpp"
 
 using namespace kavlen;
 
 TEST(WindowsOrtam, TurkceKlasorAdlari) {
     test::GeciciKlasor k;
-    std::string eskiProgram = programKlasoru;
-    test::VeriKoru veri(yolBirlestir({k.yol(), "Gülşen Çağrı", "Kavlen", "MEROX"}));
+    const std::string veriKlasoru = yolBirlestir({k.yol(), "Gülşen Çağrı", "Kavlen", "MEROX"});
+    test::VeriKoru veri(veriKlasoru);
     ASSERT_TRUE(klasorOlustur(yolBirlestir({veriKlasoru, "gunluk"})));
     EXPECT_TRUE(std::filesystem::is_directory(yol(veriKlasoru)));
     // The folder name must reach the file system as written, not through the ANSI code page.
@@ -37,16 +38,16 @@ TEST(WindowsOrtam, TurkceKlasorAdlari) {
     EXPECT_TRUE(bitiyor(kuyruk(son, 1), " yerel sunucu yeniden başlatılıyor"));
 
     // The runtime under the data folder wins over the one beside the program.
-    programKlasoru = yolBirlestir({k.yol(), "Program Dosyaları"});
+    const std::string programKlasoru = yolBirlestir({k.yol(), "Program Dosyaları"});
+    const Yerler y = Yerler::veriIle(veriKlasoru, programKlasoru);
     for (const auto& kok : {programKlasoru, veriKlasoru}) {
         ASSERT_TRUE(klasorOlustur(yolBirlestir({kok, "php"})));
         std::ofstream(yol(yolBirlestir({kok, "php", "php.exe"}))) << "x";
     }
-    EXPECT_EQ(phpYolu(), yolBirlestir({veriKlasoru, "php", "php.exe"}));
-    EXPECT_NE(phpYolu().find('\\'), std::string::npos);
+    EXPECT_EQ(y.phpYolu(), yolBirlestir({veriKlasoru, "php", "php.exe"}));
+    EXPECT_NE(y.phpYolu().find('\\'), std::string::npos);
     std::filesystem::remove(yol(yolBirlestir({veriKlasoru, "php", "php.exe"})));
-    EXPECT_EQ(phpYolu(), yolBirlestir({programKlasoru, "php", "php.exe"}));
-    programKlasoru = eskiProgram;
+    EXPECT_EQ(y.phpYolu(), yolBirlestir({programKlasoru, "php", "php.exe"}));
 }
 
 TEST(WindowsOrtam, TekOrnekMutexi) {

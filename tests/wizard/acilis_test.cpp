@@ -34,7 +34,7 @@ int adresPortu(const std::string& adres) {
 
 class AcilisTest : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_TRUE(dosyaYaz(yolBirlestir({veriKlasoru, "config.php"}), "<?php\n")); }
+    void SetUp() override { ASSERT_TRUE(dosyaYaz(test::etkinYerler().kurulumDosyasi(), "<?php\n")); }
 
     // Stand-ins with `pencere` as the window; closing is recorded.
     SihirbazKaynaklari kaynaklar(std::function<Sonuc<void>(const PencereAyar&)> pencere) {

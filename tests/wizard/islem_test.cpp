@@ -93,9 +93,9 @@ TEST_F(SihirbazTest, BilgiYaniti) {
     EXPECT_EQ(y["kiosk"], *d.Kiosk);
     EXPECT_EQ(y["cihaz"], "");
     // A crash left in the crash folder is named, the newest one.
-    ASSERT_TRUE(klasorOlustur(cokmeKlasoru()));
+    ASSERT_TRUE(klasorOlustur(etkinYerler().cokmeKlasoru()));
     for (const char* ad : {"20250301-100000-x-1.0-1.txt", "20250302-100000-x-1.0-2.txt"})
-        ASSERT_TRUE(dosyaYaz(yolBirlestir({cokmeKlasoru(), ad}), "x"));
+        ASSERT_TRUE(dosyaYaz(yolBirlestir({etkinYerler().cokmeKlasoru(), ad}), "x"));
     EXPECT_EQ(islem("bilgi")["son_cokme"], "20250302-100000-x-1.0-2.txt");
 }
 
@@ -324,7 +324,7 @@ TEST_F(SihirbazTest, GuncellemeUygulaKapatmaIsteginiGecikmeliBirakir) {
 TEST_F(SihirbazTest, ServisPaneliCalisanProgramaKapatmaIstegiBirakir) {
     while (kapatIstegi.dene()) {
     }
-    const std::string istek = kapatIstekDosyasi();
+    const std::string istek = etkinYerler().kapatIstek();
     for (const char* kip : {"kurulum", "servis"}) {
         auto k = sahteKaynaklar(kayit, servis);
         k.guncellemeUygula = []() -> Sonuc<void> { return {}; };

@@ -23,7 +23,7 @@ using test::TestYanit;
 TEST_F(ServisTest, GirisKoduKirpilipBuyukHarfleGider) {
     vendorYaniti = jsonYanit(200, {{"ok", true}, {"mesaj", "Hoş geldiniz"}, {"teknisyen", "Ali"}});
     auto once = std::chrono::system_clock::now();
-    json y = servisGirisIslemi(json{{"kod", "  abc-i "}});
+    json y = servisGirisIslemi(yer, json{{"kod", "  abc-i "}});
     auto sonra = std::chrono::system_clock::now();
 
     EXPECT_EQ(y, (json{{"ok", true}, {"mesaj", "Hoş geldiniz"}, {"teknisyen", "Ali"}}));
@@ -52,7 +52,7 @@ TEST_F(ServisTest, ReddedilenGirisOturumAcmazGunlugeGecer) {
     };
     for (auto& v : vakalar) {
         vendorYaniti = v.yanit;
-        EXPECT_EQ(servisGirisIslemi(json{{"kod", "gizli-kod-7"}}), v.cevap) << v.ad;
+        EXPECT_EQ(servisGirisIslemi(yer, json{{"kod", "gizli-kod-7"}}), v.cevap) << v.ad;
         EXPECT_EQ(servisKodu(), "") << v.ad;
         EXPECT_EQ(durumOku().ServisBitis, "") << v.ad;
     }
@@ -68,7 +68,7 @@ TEST_F(ServisTest, ReddedilenGirisOturumAcmazGunlugeGecer) {
 
 TEST_F(ServisTest, BosKodSunucuyaSorulmaz) {
     for (const json& istek : {json{{"kod", "   "}}, json::object(), json{{"kod", 5}}}) {
-        EXPECT_EQ(servisGirisIslemi(istek), (json{{"ok", false}, {"mesaj", "Günlük servis kodunu yazın."}})) << istek;
+        EXPECT_EQ(servisGirisIslemi(yer, istek), (json{{"ok", false}, {"mesaj", "Günlük servis kodunu yazın."}})) << istek;
     }
     EXPECT_TRUE(gelenler().empty());
     EXPECT_NE(programGunlugu().find("SERVİS girişi denendi: kod boş, sunucuya sorulmadı"), std::string::npos);
@@ -102,8 +102,8 @@ TEST_F(ServisTest, CevrimdisiGirisNedenleri) {
         {"oturum sayfası", portal.adres(""), "Sunucudan beklenmeyen yanıt (HTTP 200): yanıt KAVLEN sunucusundan gelmiyor"},
     };
     for (const auto& v : vakalar) {
-        sunucuAdresi = v.adres;
-        json y = servisGirisIslemi(json{{"kod", "gizli-kod-7"}});
+        yer.servis = v.adres;
+        json y = servisGirisIslemi(yer, json{{"kod", "gizli-kod-7"}});
         EXPECT_EQ(y["ok"], false) << v.ad;
         const std::string m = metinUye(y, "mesaj");
         EXPECT_NE(m.find(v.neden), std::string::npos) << v.ad << ": " << m;
@@ -134,7 +134,7 @@ TEST_F(ServisTest, GirisGerektirenIslemlerOturumsuzYapilmaz) {
     // The panel's operations behind the wizard's gate, wired as the program wires them.
     SihirbazKaynaklari k;
     k.servisAcik = servisAcik;
-    k.servisIslemleri = servisIslemleri();
+    k.servisIslemleri = servisIslemleri(yer);
     Sihirbaz s("servis", "AbCdEfGhIjKlMnOpQrStUv-_", std::move(k));
     for (const std::string& bitis :
          {std::string(), rfc3339(std::chrono::system_clock::now() - std::chrono::minutes(1))}) {
@@ -162,7 +162,7 @@ TEST_F(ServisTest, TaniDosyasiGirissizYazilir) {
     test::OrtamKoru x("XDG_CONFIG_HOME", "");
     SihirbazKaynaklari k;
     k.servisAcik = servisAcik;
-    k.servisIslemleri = servisIslemleri();
+    k.servisIslemleri = servisIslemleri(yer);
     Sihirbaz s("servis", "AbCdEfGhIjKlMnOpQrStUv-_", std::move(k));
     json y = s.islem("tani", json::object());
     ASSERT_EQ(y["ok"], true) << y.dump();
@@ -199,7 +199,7 @@ TEST_F(ServisTest, KioskYalnizcaJsonTrueIleAcilir) {
 
 TEST_F(ServisTest, GunluklerEnYeniDosyalardan) {
     girisAc();
-    EXPECT_EQ(gunluklerIslemi(json::object()),
+    EXPECT_EQ(gunluklerIslemi(yer, json::object()),
               (json{{"ok", true}, {"program", ""}, {"php", ""}, {"uygulama", ""}}));
 
     std::string uzun;
@@ -211,17 +211,17 @@ TEST_F(ServisTest, GunluklerEnYeniDosyalardan) {
     yaz(yolBirlestir({veri.yol(), "gunluk", "2025-02.log"}), uzun);
     yaz(yolBirlestir({logs, "2025-03.log"}), "uygulama\n");
     yaz(yolBirlestir({logs, "php-hata.log"}), "PHP Warning: x\n");
-    json y = gunluklerIslemi(json::object());
+    json y = gunluklerIslemi(yer, json::object());
     EXPECT_EQ(y["program"], son120);
     EXPECT_EQ(y["php"], "PHP Warning: x");
     // php-hata.log competes with the application's own logs and wins by name here.
     EXPECT_EQ(y["uygulama"], "PHP Warning: x");
     yaz(yolBirlestir({logs, "uygulama.log"}), "son kayıt\n");
-    EXPECT_EQ(gunluklerIslemi(json::object())["uygulama"], "son kayıt");
+    EXPECT_EQ(gunluklerIslemi(yer, json::object())["uygulama"], "son kayıt");
 }
 
 TEST_F(ServisTest, YedekKurulumOlmadanYapilmaz) {
-    EXPECT_EQ(yedekIslemi(json::object()), (json{{"ok", false}, {"mesaj", "Kurulum yok."}}));
+    EXPECT_EQ(yedekIslemi(yer, json::object()), (json{{"ok", false}, {"mesaj", "Kurulum yok."}}));
     EXPECT_TRUE(fs::is_empty(yol(yolBirlestir({veri.yol(), "yedekler"}))));
 }
 
@@ -257,9 +257,9 @@ TEST_F(ServisTest, VeriAktarGirdiDenetimleri) {
     yaz(baslikli, "SQLite format 3X and whatever");
 
     const std::string bosYol = "Eski veritabanı dosyasının yolunu yazın (ör. C:\\...\\merox.sqlite).";
-    EXPECT_EQ(metinUye(veriAktarIslemi(json{{"yol", "  \"\"  "}}), "mesaj"), bosYol);
-    EXPECT_EQ(metinUye(veriAktarIslemi(json{{"yol", 5}}), "mesaj"), bosYol);
-    EXPECT_EQ(metinUye(veriAktarIslemi(json{{"yol", kisa}}), "mesaj"),
+    EXPECT_EQ(metinUye(veriAktarIslemi(yer, json{{"yol", "  \"\"  "}}), "mesaj"), bosYol);
+    EXPECT_EQ(metinUye(veriAktarIslemi(yer, json{{"yol", 5}}), "mesaj"), bosYol);
+    EXPECT_EQ(metinUye(veriAktarIslemi(yer, json{{"yol", kisa}}), "mesaj"),
               "Önce firma kurulumunu tamamlayın; ardından eski veri aktarılır.");
 
     kurulumYap();
@@ -273,7 +273,7 @@ TEST_F(ServisTest, VeriAktarGirdiDenetimleri) {
         {"  \"" + baslikli + "\" ", "Mevcut veri yedeklenemedi: "},
     };
     for (const auto& v : vakalar) {
-        json y = veriAktarIslemi(json{{"yol", v.yol}});
+        json y = veriAktarIslemi(yer, json{{"yol", v.yol}});
         EXPECT_EQ(y["ok"], false) << v.yol;
         EXPECT_TRUE(metinUye(y, "mesaj").starts_with(v.mesajBasi)) << v.yol << ": " << metinUye(y, "mesaj");
     }
@@ -294,7 +294,7 @@ TEST_F(ServisTest, VeriAktarVeritabaniniDegistirir) {
     std::string kaynak = yolBirlestir({veri.yol(), "eski kurulum", "merox.sqlite"});
     yaz(kaynak, yeni);
 
-    json y = veriAktarIslemi(json{{"yol", " \"" + kaynak + "\""}});
+    json y = veriAktarIslemi(yer, json{{"yol", " \"" + kaynak + "\""}});
     EXPECT_EQ(dosyaOku(veritabani()), yeni);
     EXPECT_FALSE(dosyaVar(veritabani() + "-wal"));
     EXPECT_FALSE(dosyaVar(veritabani() + "-shm"));

@@ -16,6 +16,7 @@
 #include "core/platform.hpp"
 #include "core/urun.hpp"
 #include "core/zaman.hpp"
+#include "server/sunucu.hpp"
 #include "server/test_sunucu.hpp"
 #include "service_client/guncelle.hpp"
 #include "test_ortak.hpp"
@@ -25,11 +26,11 @@ namespace kavlen {
 
 class ServisTest : public ::testing::Test {
 protected:
-    void SetUp() override { sunucuAdresi = vendor.adres(""); }
-    void TearDown() override {
-        sunucuAdresi = eskiAdres;
-        servisKoduAyarla("");
+    void SetUp() override {
+        yer.servis = vendor.adres("");
+        yerelSunucu.yerleriAyarla(yer);
     }
+    void TearDown() override { servisKoduAyarla(""); }
 
     static test::TestYanit jsonYanit(int durum, const json& j) {
         test::TestYanit y = test::TestYanit::metin(durum, j.dump());
@@ -73,7 +74,7 @@ protected:
     test::GeciciKlasor calisma;
     // The lock of a running main instance is looked for here, never in the real session.
     test::OrtamKoru calismaKoru{"XDG_RUNTIME_DIR", calisma.yol()};
-    std::string eskiAdres = sunucuAdresi;
+    Yerler yer = veri.yerler();
     std::mutex kilit;
     std::vector<test::TestIstek> istekler;
     test::TestYanit vendorYaniti = jsonYanit(200, {{"ok", true}});

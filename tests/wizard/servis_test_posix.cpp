@@ -19,8 +19,9 @@ class ServisPhpTest : public ServisTest {
 protected:
     void SetUp() override {
         ServisTest::SetUp();
-        if (phpYolu().empty()) GTEST_SKIP() << "php yok";
-        uygulama.emplace("KAVLEN_UYGULAMA", std::string(KAVLEN_KAYNAK_KLASORU) + "/examples/app");
+        if (yer.phpYolu().empty()) GTEST_SKIP() << "php yok";
+        yer.uygulama = std::string(KAVLEN_KAYNAK_KLASORU) + "/examples/app";
+        yerelSunucu.yerleriAyarla(yer);
         json r = yerelSunucu.cli("kur", json{{"kip", "masaustu"}, {"urun", "merox"}, {"firma", "Deneme Ltd"},
                                              {"ad", "Ayşe"}, {"eposta", "ayse@example.com"},
                                              {"parola", "gizli-parola-1"}, {"telefon", ""}});
@@ -28,14 +29,13 @@ protected:
         ASSERT_TRUE(dosyaVar(veritabani()));
     }
     void TearDown() override {
-        uygulama.reset();
+        yerelSunucu.durdur();
         ServisTest::TearDown();
     }
-    std::optional<test::OrtamKoru> uygulama;
 };
 
 TEST_F(ServisPhpTest, YedekVeDenetim) {
-    json y = yedekIslemi(json::object());
+    json y = yedekIslemi(yer, json::object());
     ASSERT_EQ(y["ok"], true) << y.dump();
     auto dosyalar = klasorDosyalari(yolBirlestir({veri.yol(), "yedekler"}));
     ASSERT_EQ(dosyalar.size(), 1u);
@@ -56,7 +56,7 @@ TEST_F(ServisPhpTest, YedekVeDenetim) {
 TEST_F(ServisPhpTest, EskiVeriAktarilirVeDenetlenir) {
     girisAc();
     // An older installation: a backup of this one, then this one is changed.
-    ASSERT_EQ(yedekIslemi(json::object())["ok"], true);
+    ASSERT_EQ(yedekIslemi(yer, json::object())["ok"], true);
     std::string eski = yolBirlestir({veri.yol(), "eski kurulum", "merox.sqlite"});
     std::string yedek = yolBirlestir({veri.yol(), "yedekler", klasorDosyalari(yolBirlestir({veri.yol(), "yedekler"}))[0]});
     yaz(eski, dosyaOku(yedek));
@@ -65,7 +65,7 @@ TEST_F(ServisPhpTest, EskiVeriAktarilirVeDenetlenir) {
     yaz(veritabani() + "-wal", "");
     yaz(veritabani() + "-shm", "");
 
-    json y = veriAktarIslemi(json{{"yol", "\"" + eski + "\""}});
+    json y = veriAktarIslemi(yer, json{{"yol", "\"" + eski + "\""}});
     EXPECT_EQ(y["ok"], true) << y.dump();
     EXPECT_EQ(dosyaOku(veritabani()), dosyaOku(eski));
     EXPECT_FALSE(dosyaVar(veritabani() + "-wal"));
@@ -98,7 +98,7 @@ TEST_F(ServisTest, AktarimKopyasiBasarisizsaEskiVeriKalir) {
     // The temporary name is taken by a folder, so the copy into place cannot even begin.
     ASSERT_TRUE(klasorOlustur(veritabani() + ".kopya/dolu").has_value());
 
-    json y = veriAktarIslemi(json{{"yol", kaynak}});
+    json y = veriAktarIslemi(yer, json{{"yol", kaynak}});
     EXPECT_EQ(y["ok"], false);
     EXPECT_TRUE(metinUye(y, "mesaj").starts_with("Aktarım başarısız, eski hâline döndürüldü: ")) << y.dump();
     EXPECT_EQ(dosyaOku(veritabani()), eski);
@@ -153,7 +153,7 @@ TEST_F(ServisTest, AnaProgramAcikkenAktarimYapilmaz) {
         KilitTutan tutan(kilitDosyasi());
         ASSERT_GT(tutan.pid, 0);
         EXPECT_TRUE(anaOrnekCalisiyor());
-        EXPECT_EQ(veriAktarIslemi(json{{"yol", kaynak}}),
+        EXPECT_EQ(veriAktarIslemi(yer, json{{"yol", kaynak}}),
                   (json{{"ok", false}, {"mesaj", "Program açıkken veri aktarılamaz; önce programı kapatın."}}));
         EXPECT_EQ(dosyaOku(veritabani()), eski);
         EXPECT_TRUE(klasorDosyalari(yolBirlestir({veri.yol(), "yedekler"})).empty());

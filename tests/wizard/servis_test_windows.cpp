@@ -19,7 +19,7 @@ TEST_F(ServisTest, AcikVeritabaniDegistirilemezGeriAlinir) {
 
     std::ifstream tutan(kavlen::yol(veritabani()), std::ios::binary);
     ASSERT_TRUE(tutan.is_open());
-    json y = veriAktarIslemi(json{{"yol", kaynak}});
+    json y = veriAktarIslemi(yer, json{{"yol", kaynak}});
     tutan.close();
 
     EXPECT_EQ(y["ok"], false);

@@ -39,6 +39,7 @@ struct Kayit {
 
 inline SihirbazKaynaklari sahteKaynaklar(std::shared_ptr<Kayit> k, std::shared_ptr<std::atomic<bool>> servis) {
     SihirbazKaynaklari s;
+    s.yerler = etkinYerler();
     s.hazirlik = [] { return HazirlikGorunumu{true, "PHP indiriliyor", 42, ""}; };
     s.bilesenHazirla = [k] { k->ekle("bilesenHazirla", {}); };
     s.bilesenHazir = [] { return true; };
@@ -51,7 +52,7 @@ inline SihirbazKaynaklari sahteKaynaklar(std::shared_ptr<Kayit> k, std::shared_p
         return json{{"ok", true}, {"mesaj", "kuruldu"}, {"fazla", 7}};
     };
     // The program's table of panel operations, each replaced by a recorder.
-    for (SihirbazIslemi i : servisIslemleri()) {
+    for (SihirbazIslemi i : servisIslemleri(s.yerler)) {
         i.isle = [k, ad = i.ad](const json& g) {
             k->ekle(ad, g);
             return json{{"ok", true}, {"islem", ad}, {"istek", g}};
@@ -88,7 +89,7 @@ protected:
         EXPECT_TRUE(a) << a.error().metin;
         return a ? sayfaAl(sunucu->port(), std::move(i), *a, cerez) : HamYanit{};
     }
-    void kurulumuYaz() { ASSERT_TRUE(dosyaYaz(yolBirlestir({veriKlasoru, "config.php"}), "<?php\n")); }
+    void kurulumuYaz() { ASSERT_TRUE(dosyaYaz(etkinYerler().kurulumDosyasi(), "<?php\n")); }
 
     VeriKlasoru klasor_{"-sihirbaz-ğü", {}};
     std::shared_ptr<Kayit> kayit = std::make_shared<Kayit>();

@@ -108,13 +108,10 @@ TEST(Tani, HerParcaVarGizliHicbirSeyYok) {
     ASSERT_TRUE(dosyaYaz(dosya("cokme/" + cokme), "çöktü\n"));
     ASSERT_TRUE(dosyaYaz(dosya("program/MEROX.exe"), "program baytları"));
     ASSERT_TRUE(dosyaYaz(dosya("program/app/index.php"), "<?php echo 1;"));
-    const std::string eskiProgram = programKlasoru;
-    programKlasoru = dosya("program");
-    test::OrtamKoru uyg("KAVLEN_UYGULAMA", "");
+    const Yerler yer = Yerler::veriIle(test::etkinYerler().veri, dosya("program"));
 
     const std::string zip = dosya("tani.zip");
-    auto r = taniYaz(zip);
-    programKlasoru = eskiProgram;
+    auto r = taniYaz(yer, zip);
     ASSERT_TRUE(r) << r.error().metin;
     EXPECT_EQ(*r, zip);
 
@@ -164,11 +161,11 @@ TEST(Tani, VarsayilanYolMasaustuYoksaVeriKlasoru) {
     test::GeciciKlasor ev;
     test::OrtamKoru h("HOME", ev.yol());
     test::OrtamKoru x("XDG_CONFIG_HOME", "");
-    std::string y = varsayilanTaniYolu();
+    std::string y = varsayilanTaniYolu(test::etkinYerler());
     if (!windowsMu) {
         EXPECT_EQ(yolMetni(yol(y).parent_path()), v.yol()) << y;
         ASSERT_TRUE(klasorOlustur(ev.yol() + "/Desktop"));
-        EXPECT_EQ(yolMetni(yol(varsayilanTaniYolu()).parent_path()), yolBirlestir({ev.yol(), "Desktop"}));
+        EXPECT_EQ(yolMetni(yol(varsayilanTaniYolu(test::etkinYerler())).parent_path()), yolBirlestir({ev.yol(), "Desktop"}));
     }
     const std::string ad = yolMetni(yol(y).filename());
     EXPECT_TRUE(basliyor(ad, etkinUrun().Klasor + "-tani-")) << ad;

@@ -7,6 +7,7 @@
 
 #include "core/cokme.hpp"
 #include "core/ortam.hpp"
+#include "core/yerler.hpp"
 #include "tetik.hpp"
 
 // What the compiler puts in the method-table slot of a pure virtual function; a call through an
@@ -15,8 +16,9 @@ extern "C" void __cxa_pure_virtual();
 
 int main(int argc, char** argv) {
     if (argc < 2) return 2;
-    if (!kavlen::klasorleriHazirla()) return 3;
-    kavlen::cokmeYakalamaKur();
+    auto y = kavlen::klasorleriHazirla();
+    if (!y) return 3;
+    kavlen::cokmeYakalamaKur(*y);
     const char* tur = argv[1];
     if (!std::strcmp(tur, "erisim")) {
         volatile int* p = nullptr;

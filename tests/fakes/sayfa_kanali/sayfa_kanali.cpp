@@ -23,6 +23,9 @@
 
 #include "bridge/yerlesik.hpp"
 #include "core/ortam.hpp"
+#include "core/metin.hpp"
+#include "core/platform.hpp"
+#include "core/yerler.hpp"
 #include "sahte_seri.hpp"
 
 namespace net = boost::asio;
@@ -77,14 +80,16 @@ private:
             self->tampon_.consume(self->tampon_.size());
             // One task per message, as the window does.
             std::thread([m] {
-                sayfaIletisi(m,
-                             [] {
-                                 static std::atomic<bool> tam{false};
-                                 bool v = !tam.load();
-                                 tam = v;
-                                 sayfayaGonder(json{{"olay", "tamekran"}, {"v", v}, {"kiosk", false}});
-                             },
-                             [] { satir("KAPAT"); });
+                SayfaPenceresi p;
+                p.tamEkranAc = [] {
+                    static std::atomic<bool> tam{false};
+                    bool v = !tam.load();
+                    tam = v;
+                    sayfayaGonder(json{{"olay", "tamekran"}, {"v", v}, {"kiosk", false}});
+                };
+                p.kapatAc = [] { satir("KAPAT"); };
+                p.veriKlasoru = ortamDegiskeni("KAVLEN_VERI");
+                sayfaIletisi(m, p);
             }).detach();
             self->oku();
         });
@@ -123,8 +128,9 @@ int main(int argc, char** argv) {
             std::cerr << "sayfa_kanali: KAVLEN_VERI gerekli\n";
             return 2;
         }
-        veriKlasoru = veri;
-        std::filesystem::create_directories(std::filesystem::path(veri) / "gunluk");
+        const Yerler y = Yerler::veriIle(veri);
+        kayitYerleriniAyarla(y);
+        std::filesystem::create_directories(yol(y.gunlukKlasoru()));
 
         seriPortlariKancasi.ayarla(
             []() -> Sonuc<std::vector<SeriBilgi>> { return std::vector<SeriBilgi>{{"COM3", "Yankı portu"}}; });

@@ -46,6 +46,7 @@ std::atomic<bool> phpVar{false};
 std::atomic<bool> girisAcik{false};
 std::string hazirlikTuru = "iyi";
 std::string servisSunucusu;
+Yerler yer;  // the data folder given on the command line
 std::mutex yazKilidi;
 
 void yaz(const std::string& s) {
@@ -78,7 +79,7 @@ void hazirla() {
     if (hazirlikTuru == "hata-once" && bu == 1) {
         std::lock_guard l(hazirlikKilidi);
         durum.calisiyor = false;
-        durum.hata = "PHP indirme sunucusuna ulaşılamadı. İnternet bağlantısını denetleyin." + bilesenIpucu();
+        durum.hata = "PHP indirme sunucusuna ulaşılamadı. İnternet bağlantısını denetleyin." + bilesenIpucu(yer);
         return;
     }
     adim("php.ini yazılıyor", 80);
@@ -103,7 +104,7 @@ int main(int argc, char** argv) {
         std::string a = argv[i];
         auto deger = [&] { return i + 1 < argc ? std::string(argv[++i]) : std::string(); };
         if (a == "--kip") kip = deger();
-        else if (a == "--veri") veriKlasoru = deger();
+        else if (a == "--veri") yer = Yerler::veriIle(deger());
         else if (a == "--php") phpVar = deger() == "var";
         else if (a == "--hazirlik") hazirlikTuru = deger();
         else if (a == "--cihaz") cihaz = deger();
@@ -112,17 +113,19 @@ int main(int argc, char** argv) {
         else if (a == "--servis-sunucu") servisSunucusu = deger();
         else if (a == "--api-suresi") apiSuresiAyarla(std::chrono::milliseconds(std::stoi(deger())));
     }
-    if (veriKlasoru.empty()) {
+    if (yer.veri.empty()) {
         std::cerr << "--veri gerekli\n";
         return 2;
     }
-    if (kurulu) (void)dosyaYaz(yolBirlestir({veriKlasoru, "config.php"}), "<?php\n");
+    if (kurulu) (void)dosyaYaz(yer.kurulumDosyasi(), "<?php\n");
 
     // The start at login and the diagnostic file are the real ones, kept inside the data folder.
-    ::setenv("HOME", veriKlasoru.c_str(), 1);
-    ::setenv("XDG_CONFIG_HOME", (veriKlasoru + "/ayar").c_str(), 1);
+    ::setenv("HOME", yer.veri.c_str(), 1);
+    ::setenv("XDG_CONFIG_HOME", (yer.veri + "/ayar").c_str(), 1);
 
+    kayitYerleriniAyarla(yer);
     SihirbazKaynaklari k;
+    k.yerler = yer;
     k.hazirlik = [] {
         std::lock_guard l(hazirlikKilidi);
         return durum;
@@ -139,7 +142,7 @@ int main(int argc, char** argv) {
     k.cli = [](const std::string& komut, const json& g) {
         yaz("ISLEM cli:" + komut + " " + g.dump());
         if (komut != "kur") return json{{"ok", false}, {"mesaj", "bilinmeyen komut"}};
-        (void)dosyaYaz(yolBirlestir({veriKlasoru, "config.php"}), "<?php\n");
+        (void)dosyaYaz(yer.kurulumDosyasi(), "<?php\n");
         return json{{"ok", true}, {"mesaj", "Kurulum tamamlandı."}};
     };
     k.guncellemeDenetle = []() -> Sonuc<GuncellemeBilgisi> { return GuncellemeBilgisi{}; };
@@ -161,11 +164,11 @@ int main(int argc, char** argv) {
     sahte["kiosk"] = [](const json& g) {
         return kaydet("kiosk", {{"ok", true}, {"mesaj", bayrakUye(g, "acik") ? "Tam ekran (kiosk) açıldı." : "Tam ekran kapatıldı."}});
     };
-    sahte["tani"] = [](const json& g) { return kaydet("tani", taniIslemi(g)); };
+    sahte["tani"] = [](const json& g) { return kaydet("tani", taniIslemi(yer, g)); };
     sahte["acilis"] = [](const json& g) { return kaydet("acilis", acilisIslemi(g)); };
     // The program's table with the gate as it is; operations without a stand-in answer that
     // they are not in this build.
-    for (SihirbazIslemi i : servisIslemleri()) {
+    for (SihirbazIslemi i : servisIslemleri(yer)) {
         auto f = sahte.find(i.ad);
         i.isle = f == sahte.end() ? nullptr : f->second;
         k.servisIslemleri.push_back(std::move(i));
@@ -177,11 +180,12 @@ int main(int argc, char** argv) {
         return 1;
     }
     if (!servisSunucusu.empty()) {
-        sunucuAdresi = servisSunucusu;
-        (void)klasorOlustur(yolBirlestir({veriKlasoru, "gunluk"}));
+        yer.servis = servisSunucusu;
+        k.yerler = yer;
+        (void)klasorOlustur(yer.gunlukKlasoru());
         for (SihirbazIslemi& i : k.servisIslemleri)
             if (i.ad == "servis-giris")
-                i.isle = [](const json& g) { return kaydet("servis-giris", servisGirisIslemi(g)); };
+                i.isle = [](const json& g) { return kaydet("servis-giris", servisGirisIslemi(yer, g)); };
     }
     auto s = std::make_shared<Sihirbaz>(kip, *jeton, k);
     auto sunucu = SihirbazSunucusu::ac(s);
