@@ -28,13 +28,22 @@ HamYanit tekIstek(beast::tcp_stream& akis, beast::flat_buffer& tampon, int port,
     r.body() = i.govde;
     if (!i.govde.empty() || i.yontem == "POST" || i.yontem == "PUT") r.prepare_payload();
     beast::error_code ec;
-    akis.expires_after(istemciSuresi);
-    http::write(akis, r, ec);
+    // The stream's deadline holds for asynchronous operations only: a port that another
+    // program took over since, and that never answers, must not hold the test for good.
+    auto bekle = [&](auto&& baslat) {
+        ec = {};
+        akis.expires_after(istemciSuresi);
+        baslat([&](beast::error_code e, std::size_t) { ec = e; });
+        auto& ioc = static_cast<asio::io_context&>(akis.get_executor().context());
+        ioc.restart();
+        ioc.run();
+    };
+    bekle([&](auto f) { http::async_write(akis, r, f); });
     if (ec) return y;
     http::response_parser<http::string_body> p;
     p.body_limit(64 << 20);
     if (i.yontem == "HEAD") p.skip(true);
-    http::read(akis, tampon, p, ec);
+    bekle([&](auto f) { http::async_read(akis, tampon, p, f); });
     if (ec) return y;
     auto& m = p.get();
     y.durum = static_cast<int>(m.result_int());
@@ -56,7 +65,9 @@ std::vector<HamYanit> sirayla(int port, const std::vector<HamIstek>& istekler) {
     beast::tcp_stream akis(ioc);
     beast::error_code ec;
     akis.expires_after(istemciSuresi);
-    akis.connect(tcp::endpoint(asio::ip::address_v4::loopback(), static_cast<unsigned short>(port)), ec);
+    akis.async_connect(tcp::endpoint(asio::ip::address_v4::loopback(), static_cast<unsigned short>(port)),
+                       [&](beast::error_code e) { ec = e; });
+    ioc.run();
     if (ec) return std::vector<HamYanit>(istekler.size());
     beast::flat_buffer tampon;
     for (const auto& i : istekler) o.push_back(tekIstek(akis, tampon, port, i));
