@@ -35,6 +35,13 @@ struct KutusuzYazmaHatalari : ::testing::Environment {
 void ortamYaz(const char* ad, const char* deger);
 std::optional<std::string> ortamOku(const char* ad);
 
+std::string dosyaIcerigi(const std::string& y) {
+    std::ifstream f(kavlen::yol(y), std::ios::binary);
+    std::ostringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
 bool bekleKadar(const std::function<bool()>& kosul, std::chrono::milliseconds sure, std::chrono::milliseconds adim) {
     auto son = std::chrono::steady_clock::now() + sure;
     while (!kosul()) {

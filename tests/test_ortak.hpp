@@ -12,6 +12,9 @@ namespace kavlen::test {
 
 // Polls `kosul` every `adim` until it holds or `sure` has passed; for states that
 // give no signal to wait on (another process, the file system, a window).
+// The whole file as it is; empty when it cannot be read.
+std::string dosyaIcerigi(const std::string& y);
+
 bool bekleKadar(const std::function<bool()>& kosul, std::chrono::milliseconds sure,
                 std::chrono::milliseconds adim = std::chrono::milliseconds(10));
 

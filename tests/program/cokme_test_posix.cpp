@@ -29,13 +29,6 @@ namespace {
 
 constexpr auto sinir = std::chrono::seconds(30);
 
-std::string oku(const std::string& y) {
-    std::ifstream f(y, std::ios::binary);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
-
 std::vector<std::string> cokmeler(const std::string& veri) {
     std::vector<std::string> v;
     std::error_code ec;
@@ -75,7 +68,7 @@ TEST(CokmeProgram, SinyalleOldurulunceGeriIzlemeVeSonrakiAcilistaGunluk) {
     auto gunluk = [&] {
         std::string t;
         std::error_code ec;
-        for (const auto& e : fs::directory_iterator(veri + "/gunluk", ec)) t += oku(e.path().string());
+        for (const auto& e : fs::directory_iterator(veri + "/gunluk", ec)) t += test::dosyaIcerigi(e.path().string());
         return t;
     };
 
@@ -107,7 +100,7 @@ TEST(CokmeProgram, SinyalleOldurulunceGeriIzlemeVeSonrakiAcilistaGunluk) {
         EXPECT_NE(yeni.find("-" + etkinUrun().Kod + "-" + masaustuSurum + "-" + std::to_string((*p)->kimlik()) + ".txt"),
                   std::string::npos)
             << yeni;
-        const std::string m = oku(veri + "/cokme/" + yeni);
+        const std::string m = test::dosyaIcerigi(veri + "/cokme/" + yeni);
         EXPECT_EQ(m.rfind(etkinUrun().Ad + " " + masaustuSurum + " çöktü\n", 0), 0u) << m;
         EXPECT_NE(m.find(std::string("sinyal: ") + ad), std::string::npos) << m;
         EXPECT_NE(m.find("bellek haritası:\n"), std::string::npos) << m;

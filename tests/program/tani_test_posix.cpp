@@ -26,13 +26,6 @@ namespace {
 
 constexpr auto sinir = std::chrono::seconds(60);
 
-std::string oku(const std::string& y) {
-    std::ifstream f(y, std::ios::binary);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
-
 }  // namespace
 
 TEST(TaniProgram, CalisanOrnegiBozmadanZipYazar) {
@@ -72,7 +65,7 @@ TEST(TaniProgram, CalisanOrnegiBozmadanZipYazar) {
     ASSERT_EQ(::flock(fd, LOCK_EX), 0);
     auto panel = surecBaslat(ayar({"--servis"}));
     ASSERT_TRUE(panel) << panel.error().metin;
-    ASSERT_TRUE(test::bekleKadar([&] { return oku(sonGunluk(veri + "/gunluk")).find("servis ekranı açıldı") !=
+    ASSERT_TRUE(test::bekleKadar([&] { return test::dosyaIcerigi(sonGunluk(veri + "/gunluk")).find("servis ekranı açıldı") !=
                                               std::string::npos; },
                                  sinir));
 

@@ -23,12 +23,6 @@ inline constexpr const char* kapaliIsareti = "yerlesik.kapali";
 
 namespace kavlen::test {
 
-inline std::string dosyaIcerigi(const std::string& y) {
-    std::ifstream f(kavlen::yol(y), std::ios::binary);
-    std::ostringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
 
 inline void dosyaKoy(const std::string& y, const std::string& icerik) {
     std::filesystem::create_directories(kavlen::yol(y).parent_path());
