@@ -94,9 +94,13 @@ TEST(CokmeProgram, SinyalleOldurulunceGeriIzlemeVeSonrakiAcilistaGunluk) {
 
         auto sonra = cokmeler(veri);
         EXPECT_LE(sonra.size(), static_cast<std::size_t>(cokmeSaklananSayi)) << ad;
-        ASSERT_FALSE(sonra.empty());
-        const std::string yeni = sonra.back();
-        EXPECT_TRUE(std::find(once.begin(), once.end(), yeni) == once.end()) << ad;
+        // Two crashes in one second are ordered by process number, not by time: the new file is
+        // the one that was not there before.
+        std::vector<std::string> yeniler;
+        for (const auto& c : sonra)
+            if (std::find(once.begin(), once.end(), c) == once.end()) yeniler.push_back(c);
+        ASSERT_EQ(yeniler.size(), 1u) << ad;
+        const std::string yeni = yeniler.front();
         EXPECT_NE(yeni.find("-" + etkinUrun().Kod + "-" + masaustuSurum + "-" + std::to_string((*p)->kimlik()) + ".txt"),
                   std::string::npos)
             << yeni;
