@@ -36,8 +36,10 @@
 #include "program/baglanti.hpp"
 #include "server/sunucu.hpp"
 #include "wizard/sihirbaz.hpp"
+#include "php_surecleri.hpp"
 
 using namespace kavlen;
+using kavlen::test::phpSurecleri;
 namespace fs = std::filesystem;
 using Saat = std::chrono::steady_clock;
 
@@ -193,29 +195,6 @@ int baslangic(const std::string& program, int tur) {
     }
     std::printf("%.4f %.4f %.4f\n", ortanca(biz), ortanca(php), ortanca(phpPencere));
     return 0;
-}
-
-// Process ids of the php servers on `port`.
-std::vector<int> phpSurecleri(int port) {
-    std::vector<int> r;
-    const std::string hedef = "127.0.0.1:" + std::to_string(port);
-    std::error_code ec;
-    for (fs::directory_iterator it("/proc", ec), son; !ec && it != son; it.increment(ec)) {
-        std::string ad = it->path().filename().string();
-        if (ad.find_first_not_of("0123456789") != std::string::npos) continue;
-        std::ifstream f(it->path() / "cmdline", std::ios::binary);
-        std::string komut((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-        std::ifstream st(it->path() / "stat");
-        std::string durum((std::istreambuf_iterator<char>(st)), std::istreambuf_iterator<char>());
-        if (durum.find(") Z ") != std::string::npos) continue;
-        bool S = false, adres = false;
-        for (auto& p : bol(komut, '\0')) {
-            S |= p == "-S";
-            adres |= p == hedef;
-        }
-        if (S && adres) r.push_back(std::stoi(ad));
-    }
-    return r;
 }
 
 int oldur(const std::string& program, int tur) {

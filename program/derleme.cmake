@@ -2,7 +2,8 @@
 # built program with the stand-in browser.
 if(NOT WIN32 AND EXISTS ${CMAKE_SOURCE_DIR}/bench/sunucu_olcum.cpp)
   add_executable(sunucu_olcum EXCLUDE_FROM_ALL ${CMAKE_SOURCE_DIR}/bench/sunucu_olcum.cpp)
-  target_link_libraries(sunucu_olcum PRIVATE kavlen_kok)
+  # The tests' helpers too (the php servers of a port, found through /proc).
+  target_link_libraries(sunucu_olcum PRIVATE kavlen_kok kavlen_test_ortak)
   target_compile_definitions(sunucu_olcum PRIVATE
     KAVLEN_KAYNAK_KLASORU="${CMAKE_SOURCE_DIR}"
     KAVLEN_DERLEME_KLASORU="${CMAKE_BINARY_DIR}")

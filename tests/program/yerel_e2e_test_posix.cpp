@@ -17,11 +17,13 @@
 #include "core/urun.hpp"
 #include "kavlen_ayar.hpp"
 #include "window/pencere_ortak.hpp"
+#include "php_surecleri.hpp"
 #include "test_ortak.hpp"
 #include "server/sunucu.hpp"
 #include "server/test_sunucu.hpp"
 
 using namespace kavlen;
+using kavlen::test::phpSurecleri;
 namespace fs = std::filesystem;
 
 namespace {
@@ -31,28 +33,6 @@ const std::string derleme = KAVLEN_DERLEME_KLASORU;
 
 bool bekle(const std::function<bool()>& kosul, std::chrono::milliseconds sure = beklemeSiniri) {
     return kavlen::test::bekleKadar(kosul, sure);
-}
-
-// Process ids of the php servers listening on `port`.
-std::vector<int> phpSurecleri(int port) {
-    std::vector<int> r;
-    const std::string hedef = "127.0.0.1:" + std::to_string(port);
-    std::error_code ec;
-    for (fs::directory_iterator it("/proc", ec), son; !ec && it != son; it.increment(ec)) {
-        std::string ad = it->path().filename().string();
-        if (ad.find_first_not_of("0123456789") != std::string::npos) continue;
-        std::string komut = kavlen::test::dosyaIcerigi(it->path().string() + "/cmdline");
-        std::string durum = kavlen::test::dosyaIcerigi(it->path().string() + "/stat");
-        // A zombie has ended already; its parent has just not collected it.
-        if (durum.find(") Z ") != std::string::npos) continue;
-        bool S = false, adres = false;
-        for (auto& p : bol(komut, '\0')) {
-            S |= p == "-S";
-            adres |= p == hedef;
-        }
-        if (S && adres) r.push_back(std::stoi(ad));
-    }
-    return r;
 }
 
 std::vector<std::string> argumanlar(const std::string& kayit) {
