@@ -23,10 +23,14 @@
 #include "core/metin.hpp"
 #include "core/ortam.hpp"
 #include "seri_test_agac.hpp"
+#include "seri_test_ortak.hpp"
 
 using namespace kavlen;
 using namespace std::chrono_literals;
 using kavlen::test::AygitAgaci;
+using kavlen::test::kapatincaOkuma;
+using kavlen::test::portOku;
+using kavlen::test::SayfaKaydi;
 
 namespace {
 
@@ -81,24 +85,6 @@ protected:
     AygitAgaci agac;
     Pty pty;
 };
-
-Sonuc<std::string> portOku(SeriPort& p, std::size_t n, std::chrono::milliseconds sure = 2000ms) {
-    auto f = std::async(std::launch::async, [&]() -> Sonuc<std::string> {
-        std::string o;
-        while (o.size() < n) {
-            char b[512];
-            auto r = p.Read(b, sizeof b);
-            if (!r) return std::unexpected(r.error());
-            o.append(b, *r);
-        }
-        return o;
-    });
-    if (f.wait_for(sure) != std::future_status::ready) {
-        ADD_FAILURE() << "Read did not return";
-        (void)p.Close();
-    }
-    return f.get();
-}
 
 TEST(SeriListe, SurucuyeGoreAciklamaVeSira) {
     AygitAgaci a;
@@ -231,17 +217,8 @@ TEST_F(PtyPort, KapatmaBekleyenOkumayiBitirir) {
     auto p = seriAc("ttyUSB0", 9600, 8, 1, "none");
     ASSERT_TRUE(p) << p.error().metin;
     auto port = *p;
-    auto f = std::async(std::launch::async, [&] {
-        char b[512];
-        return port->Read(b, sizeof b);
-    });
-    std::this_thread::sleep_for(400ms);  // past at least one 250 ms wait of the reader
-    ASSERT_EQ(f.wait_for(0ms), std::future_status::timeout) << "Read returned without data";
-    auto t0 = std::chrono::steady_clock::now();
-    EXPECT_TRUE(port->Close());
-    ASSERT_EQ(f.wait_for(1s), std::future_status::ready);
-    EXPECT_LT(std::chrono::steady_clock::now() - t0, 250ms);
-    auto r = f.get();
+    // Past at least one 250 ms wait of the reader.
+    auto r = kapatincaOkuma(*port, 400ms, 250ms);
     ASSERT_FALSE(r);
     EXPECT_EQ(r.error().metin, "kapalı");
     EXPECT_TRUE(port->Close());
@@ -263,86 +240,38 @@ TEST_F(PtyPort, KarsiTarafKapanincaOkumaHataVerir) {
 
 // ---- with the page dispatcher and its reader --------------------------------------------
 
-const std::string onEk = "window.__kavlenAl && window.__kavlenAl(";
-
 class SayfaIleBaglanti : public PtyPort {
 protected:
-    void SetUp() override {
-        PtyPort::SetUp();
-        betikCalistiriciAyarla([this](const std::string& s) {
-            std::lock_guard l(m);
-            if (basliyor(s, onEk) && bitiyor(s, ")"))
-                if (auto j = jsonCoz(std::string_view(s).substr(onEk.size(), s.size() - onEk.size() - 1)))
-                    iletiler.push_back(*j);
-            cv.notify_all();
-        });
-    }
-    void TearDown() override {
-        seriHepsiniKapat();
-        betikCalistiriciAyarla(nullptr);
-    }
-    // Waits until `kosul` holds for the messages received so far.
-    template <class F>
-    bool bekle(F kosul, std::chrono::milliseconds sure = 3000ms) {
-        std::unique_lock l(m);
-        return cv.wait_for(l, sure, [&] { return kosul(iletiler); });
-    }
-    static int say(const std::vector<json>& v, const std::string& olay) {
-        int n = 0;
-        for (const auto& j : v) n += j.value("olay", "") == olay;
-        return n;
-    }
-    long long ac() {
-        sayfaIletisi(R"({"t":"seri.ac","n":7,"port":"ttyUSB0","baud":9600})", {});
-        long long k = -1;
-        bekle([&](const std::vector<json>& v) {
-            for (const auto& j : v)
-                if (j.value("n", 0) == 7 && j.value("ok", false)) k = j["veri"].get<long long>();
-            return k >= 0;
-        });
-        return k;
-    }
-    std::string gunlukMetni() {
-        std::ifstream f(gunlukDosyasi(std::chrono::system_clock::now()));
-        return std::string(std::istreambuf_iterator<char>(f), {});
-    }
-
-    test::VeriKlasoru veri;
-    std::mutex m;
-    std::condition_variable cv;
-    std::vector<json> iletiler;
+    SayfaKaydi sayfa;
 };
 
 TEST_F(SayfaIleBaglanti, SayfaKapatincaKopmaGelmez) {
-    long long k = ac();
-    ASSERT_GE(k, 0);
+    long long k = sayfa.portAc("ttyUSB0", 7);
+    ASSERT_GT(k, 0);
     pty.yaz("ABC");
-    EXPECT_TRUE(bekle([&](const std::vector<json>& v) {
+    EXPECT_TRUE(sayfa.bekle([&](const std::vector<json>& v) {
         for (const auto& j : v)
             if (j.value("olay", "") == "seri.veri" && j.value("b64", "") == "QUJD" && j.value("k", -1LL) == k) return true;
         return false;
     }));
     sayfaIletisi(json{{"t", "seri.kapat"}, {"n", 8}, {"k", k}}.dump(), {});
     // Give a reader that would report the loss more than its 250 ms.
-    EXPECT_FALSE(bekle([](const std::vector<json>& v) { return say(v, "seri.kopma") > 0; }, 600ms));
-    EXPECT_EQ(gunlukMetni().find("seri port koptu"), std::string::npos);
+    EXPECT_FALSE(sayfa.bekle([](const std::vector<json>& v) { return SayfaKaydi::say(v, "seri.kopma") > 0; }, 600ms));
+    EXPECT_EQ(sayfa.gunlukMetni().find("seri port koptu"), std::string::npos);
 }
 
 TEST_F(SayfaIleBaglanti, AygitKopuncaTekKopmaVeGunlukSatiri) {
-    long long k = ac();
-    ASSERT_GE(k, 0);
+    long long k = sayfa.portAc("ttyUSB0", 7);
+    ASSERT_GT(k, 0);
     pty.kapat();
-    EXPECT_TRUE(bekle([](const std::vector<json>& v) { return say(v, "seri.kopma") > 0; }));
-    EXPECT_FALSE(bekle([](const std::vector<json>& v) { return say(v, "seri.kopma") > 1; }, 500ms));
-    {
-        std::lock_guard l(m);
-        for (const auto& j : iletiler) {
-            if (j.value("olay", "") == "seri.kopma") {
-                EXPECT_EQ(j, (json{{"olay", "seri.kopma"}, {"k", k}}));
-            }
+    EXPECT_TRUE(sayfa.bekle([](const std::vector<json>& v) { return SayfaKaydi::say(v, "seri.kopma") > 0; }));
+    EXPECT_FALSE(sayfa.bekle([](const std::vector<json>& v) { return SayfaKaydi::say(v, "seri.kopma") > 1; }, 500ms));
+    for (const auto& j : sayfa.iletiler()) {
+        if (j.value("olay", "") == "seri.kopma") {
+            EXPECT_EQ(j, (json{{"olay", "seri.kopma"}, {"k", k}}));
         }
     }
-    EXPECT_NE(gunlukMetni().find("seri port koptu: " + errnoMetni(EIO)), std::string::npos) << gunlukMetni();
+    EXPECT_NE(sayfa.gunlukMetni().find("seri port koptu: " + errnoMetni(EIO)), std::string::npos) << sayfa.gunlukMetni();
 }
 
 }  // namespace

@@ -19,10 +19,14 @@
 #include "core/metin.hpp"
 #include "core/ortam.hpp"
 #include "core/windows_yardim.hpp"
+#include "seri_test_ortak.hpp"
 #include "test_ortak.hpp"
 
 using namespace kavlen;
 using namespace std::chrono_literals;
+using kavlen::test::kapatincaOkuma;
+using kavlen::test::satirOku;
+using kavlen::test::SayfaKaydi;
 
 namespace {
 
@@ -156,24 +160,6 @@ private:
     HANDLE surec_ = nullptr;
     bool hazir_ = false;
 };
-
-Sonuc<std::string> satirOku(SeriPort& p, std::chrono::milliseconds sure = 5000ms) {
-    auto f = std::async(std::launch::async, [&]() -> Sonuc<std::string> {
-        std::string o;
-        while (o.find('\n') == std::string::npos) {
-            char b[512];
-            auto r = p.Read(b, sizeof b);
-            if (!r) return std::unexpected(r.error());
-            o.append(b, *r);
-        }
-        return o;
-    });
-    if (f.wait_for(sure) != std::future_status::ready) {
-        ADD_FAILURE() << "no line arrived";
-        (void)p.Close();
-    }
-    return f.get();
-}
 
 void yaz(SeriPort& p, std::string_view s) {
     auto r = p.Write(s.data(), s.size());
@@ -324,63 +310,13 @@ TEST_F(WinePty, KapatmaBekleyenOkumayiBitirir) {
     auto p = seriAc("COM47", 9600, 8, 1, "none");
     ASSERT_TRUE(p) << p.error().metin;
     auto port = *p;
-    auto f = std::async(std::launch::async, [&] {
-        char b[512];
-        return port->Read(b, sizeof b);
-    });
-    std::this_thread::sleep_for(600ms);  // several 250 ms read time-outs pass without a return
-    ASSERT_EQ(f.wait_for(0ms), std::future_status::timeout) << "Read returned without data";
-    auto t0 = std::chrono::steady_clock::now();
-    EXPECT_TRUE(port->Close());
-    ASSERT_EQ(f.wait_for(2s), std::future_status::ready);
-    auto sure = std::chrono::steady_clock::now() - t0;
-    // The read in progress ends by its 250 ms time-out; the rest is room for a busy machine.
-    EXPECT_LT(sure, 500ms) << std::chrono::duration_cast<std::chrono::milliseconds>(sure).count() << " ms";
-    auto r = f.get();
+    // Several 250 ms read time-outs pass without a return; after Close the read in progress
+    // ends by its 250 ms time-out, the rest is room for a busy machine.
+    auto r = kapatincaOkuma(*port, 600ms, 500ms);
     ASSERT_FALSE(r);
     EXPECT_EQ(r.error().metin, "kapalı");
     EXPECT_TRUE(port->Close());
     EXPECT_FALSE(port->Write("x", 1));
-}
-
-// What the page receives, through the real dispatcher and its port reader.
-class SayfaKaydi {
-public:
-    SayfaKaydi() {
-        betikCalistiriciAyarla([this](const std::string& b) {
-            static const std::string onEk = "window.__kavlenAl && window.__kavlenAl(";
-            std::lock_guard l(m_);
-            if (basliyor(b, onEk) && bitiyor(b, ")"))
-                if (auto j = jsonCoz(std::string_view(b).substr(onEk.size(), b.size() - onEk.size() - 1)))
-                    iletiler_.push_back(*j);
-            cv_.notify_all();
-        });
-    }
-    ~SayfaKaydi() {
-        seriHepsiniKapat();
-        betikCalistiriciAyarla(nullptr);
-    }
-    template <class F>
-    bool bekle(F kosul, std::chrono::milliseconds sure = 5000ms) {
-        std::unique_lock l(m_);
-        return cv_.wait_for(l, sure, [&] { return kosul(iletiler_); });
-    }
-    std::string gunlukMetni() {
-        std::ifstream f(yol(gunlukDosyasi(std::chrono::system_clock::now())), std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(f), {});
-    }
-
-private:
-    test::VeriKlasoru veri_;
-    std::mutex m_;
-    std::condition_variable cv_;
-    std::vector<json> iletiler_;
-};
-
-int olaySay(const std::vector<json>& v, const std::string& olay) {
-    int n = 0;
-    for (const auto& j : v) n += j.value("olay", "") == olay;
-    return n;
 }
 
 TEST_F(WinePty,ListelenenPortSayfayaVeriGonderirKapanincaSusar) {
@@ -391,13 +327,7 @@ TEST_F(WinePty,ListelenenPortSayfayaVeriGonderirKapanincaSusar) {
     ASSERT_EQ(*l, (std::vector<SeriBilgi>{{"COM47", "USB-seri dönüştürücü (terazi olabilir)"}}));
 
     SayfaKaydi sayfa;
-    sayfaIletisi(json{{"t", "seri.ac"}, {"n", 1}, {"port", (*l)[0].ad}, {"baud", 9600}}.dump(), {});
-    long long k = -1;
-    ASSERT_TRUE(sayfa.bekle([&](const std::vector<json>& v) {
-        for (const auto& j : v)
-            if (j.value("n", 0) == 1) k = j.value("ok", false) ? j["veri"].get<long long>() : 0;
-        return k >= 0;
-    }));
+    long long k = sayfa.portAc((*l)[0].ad, 1);
     ASSERT_GT(k, 0);
     sayfaIletisi(json{{"t", "seri.yaz"}, {"n", 2}, {"k", k}, {"b64", base64("YANKI merhaba\n")}}.dump(), {});
     EXPECT_TRUE(sayfa.bekle([&](const std::vector<json>& v) {
@@ -413,7 +343,7 @@ TEST_F(WinePty,ListelenenPortSayfayaVeriGonderirKapanincaSusar) {
     // Closed by the page: the reader ends within its read time-out and reports no loss. (A
     // lost device cannot be shown here: Wine turns the pty's hang-up into empty reads.)
     sayfaIletisi(json{{"t", "seri.kapat"}, {"n", 3}, {"k", k}}.dump(), {});
-    EXPECT_FALSE(sayfa.bekle([](const std::vector<json>& v) { return olaySay(v, "seri.kopma") > 0; }, 600ms));
+    EXPECT_FALSE(sayfa.bekle([](const std::vector<json>& v) { return SayfaKaydi::say(v, "seri.kopma") > 0; }, 600ms));
     EXPECT_EQ(sayfa.gunlukMetni().find("seri port koptu"), std::string::npos);
 }
 

@@ -9,9 +9,12 @@
 
 #include "bridge/seri.hpp"
 #include "core/esz.hpp"
+#include "seri_test_ortak.hpp"
 
 using namespace kavlen;
 using namespace std::chrono_literals;
+using kavlen::test::birOkuma;
+using kavlen::test::kapatincaOkuma;
 
 namespace {
 
@@ -74,31 +77,16 @@ public:
 
 std::string agirlikRaporu(int gram) { return rapor({3, 4, 2, 0, gram & 0xFF, gram >> 8}); }
 
-// Read with a limit, so a broken adapter fails the test instead of hanging it.
-Sonuc<std::string> oku(SeriPort& p, std::chrono::milliseconds sure = 3000ms) {
-    auto f = std::async(std::launch::async, [&p]() -> Sonuc<std::string> {
-        char b[512];
-        auto r = p.Read(b, sizeof b);
-        if (!r) return std::unexpected(r.error());
-        return std::string(b, *r);
-    });
-    if (f.wait_for(sure) != std::future_status::ready) {
-        ADD_FAILURE() << "Read did not return";
-        p.Close();
-    }
-    return f.get();
-}
-
 TEST(HidTerazi, SonSatirHer400msYinelenir) {
     auto k = std::make_shared<SahteOkuyucu>();
     auto p = yeniHidTerazi(k);
     k->raporlar.sun(agirlikRaporu(1250));
-    auto ilk = oku(*p);
+    auto ilk = birOkuma(*p);
     ASSERT_TRUE(ilk);
     EXPECT_EQ(*ilk, "ST,GS,+    1.250kg\r\n");
     auto t0 = std::chrono::steady_clock::now();
     for (int i = 0; i < 3; ++i) {
-        auto r = oku(*p);
+        auto r = birOkuma(*p);
         ASSERT_TRUE(r);
         EXPECT_EQ(*r, "ST,GS,+    1.250kg\r\n");
     }
@@ -109,12 +97,12 @@ TEST(HidTerazi, SonSatirHer400msYinelenir) {
 
     // A report that decodes to nothing queues no line and leaves the repeated one as it was.
     k->raporlar.sun(rapor({3, 4, 2}));
-    auto r = oku(*p);
+    auto r = birOkuma(*p);
     ASSERT_TRUE(r);
     EXPECT_EQ(*r, "ST,GS,+    1.250kg\r\n");
     k->raporlar.sun(agirlikRaporu(2000));
-    r = oku(*p);
-    while (r && *r == "ST,GS,+    1.250kg\r\n") r = oku(*p);
+    r = birOkuma(*p);
+    while (r && *r == "ST,GS,+    1.250kg\r\n") r = birOkuma(*p);
     ASSERT_TRUE(r);
     EXPECT_EQ(*r, "ST,GS,+    2.000kg\r\n");
     EXPECT_TRUE(p->Close());
@@ -129,12 +117,12 @@ TEST(HidTerazi, OnAltidanFazlaSatirDusurulur) {
     while (k->okumalar < 21 && std::chrono::steady_clock::now() < bitis) std::this_thread::sleep_for(5ms);
     ASSERT_EQ(k->okumalar, 21) << "the report reader stalled on a full queue";
     for (int g = 1; g <= 16; ++g) {
-        auto r = oku(*p);
+        auto r = birOkuma(*p);
         ASSERT_TRUE(r);
         EXPECT_EQ(*r, hidRaporSatir(agirlikRaporu(g)) + "\r\n");
     }
     // Lines 17 to 19 were dropped; the repeater still knows the last report.
-    auto r = oku(*p);
+    auto r = birOkuma(*p);
     ASSERT_TRUE(r);
     EXPECT_EQ(*r, hidRaporSatir(agirlikRaporu(20)) + "\r\n");
     p->Close();
@@ -143,17 +131,7 @@ TEST(HidTerazi, OnAltidanFazlaSatirDusurulur) {
 TEST(HidTerazi, KapatmaBekleyenOkuyucuyuUyandirir) {
     auto k = std::make_shared<SahteOkuyucu>();
     auto p = yeniHidTerazi(k);
-    auto f = std::async(std::launch::async, [&] {
-        char b[64];
-        return p->Read(b, sizeof b);
-    });
-    std::this_thread::sleep_for(100ms);  // let the Read start waiting
-    ASSERT_EQ(f.wait_for(0ms), std::future_status::timeout);
-    auto t0 = std::chrono::steady_clock::now();
-    EXPECT_TRUE(p->Close());
-    ASSERT_EQ(f.wait_for(1s), std::future_status::ready);
-    EXPECT_LT(std::chrono::steady_clock::now() - t0, 250ms);
-    auto r = f.get();
+    auto r = kapatincaOkuma(*p, 100ms, 250ms);  // 100 ms: let the Read start waiting
     ASSERT_FALSE(r);
     EXPECT_TRUE(r.error().metin == "kapalı" || r.error().metin == "okuma iptal edildi") << r.error().metin;
     EXPECT_GE(k->kapatmalar, 1);
@@ -171,16 +149,16 @@ TEST(HidTerazi, AygitHatasiSonHataOlarakKalir) {
     k->raporlar.sun(hata("aygıt çıkarıldı"));
     auto p = yeniHidTerazi(k);
     // The line may or may not be taken before the error closes the scale; then only the error comes.
-    Sonuc<std::string> r = oku(*p);
+    Sonuc<std::string> r = birOkuma(*p);
     if (r) {
         EXPECT_EQ(*r, "ST,GS,+    0.500kg\r\n");
-        r = oku(*p);
+        r = birOkuma(*p);
     }
     ASSERT_FALSE(r);
     EXPECT_EQ(r.error().metin, "aygıt çıkarıldı");
     // It stays the answer, also after the page closes the port.
     EXPECT_TRUE(p->Close());
-    auto s = oku(*p);
+    auto s = birOkuma(*p);
     ASSERT_FALSE(s);
     EXPECT_EQ(s.error().metin, "aygıt çıkarıldı");
 }

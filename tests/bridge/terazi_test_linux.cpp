@@ -13,10 +13,13 @@
 #include "bridge/seri.hpp"
 #include "core/platform.hpp"
 #include "seri_test_agac.hpp"
+#include "seri_test_ortak.hpp"
 
 using namespace kavlen;
 using namespace std::chrono_literals;
 using kavlen::test::AygitAgaci;
+using kavlen::test::birOkuma;
+using kavlen::test::kapatincaOkuma;
 
 namespace {
 
@@ -45,20 +48,6 @@ TEST(HidTanim, IlkUstToplulugunKullanimSayfasi) {
         {"empty", "", 0},
     };
     for (const auto& d : tablo) EXPECT_EQ(hidKullanimSayfasi(d.tanim), d.sayfa) << d.ne;
-}
-
-Sonuc<std::string> oku(SeriPort& p) {
-    auto f = std::async(std::launch::async, [&]() -> Sonuc<std::string> {
-        char b[512];
-        auto r = p.Read(b, sizeof b);
-        if (!r) return std::unexpected(r.error());
-        return std::string(b, *r);
-    });
-    if (f.wait_for(3s) != std::future_status::ready) {
-        ADD_FAILURE() << "Read did not return";
-        (void)p.Close();
-    }
-    return f.get();
 }
 
 // Opens the FIFO standing for the device and sends one report.
@@ -97,7 +86,7 @@ TEST(HidLinux, TerazilerSiraylaAdlanirVeCikarilincaYenidenNumaralanir) {
         ASSERT_TRUE(p) << p.error().metin;
         Besleyici b(ikinci);
         b.gonder(bayt({3, 4, 2, 0, 0xE2, 0x04}));
-        auto r = oku(**p);
+        auto r = birOkuma(**p);
         ASSERT_TRUE(r) << r.error().metin;
         EXPECT_EQ(*r, "ST,GS,+    1.250kg\r\n");
         EXPECT_TRUE((*p)->Close());
@@ -122,13 +111,13 @@ TEST(HidLinux, AcilincaBulunanYeniTerazi) {
     ASSERT_TRUE(p) << p.error().metin;
     Besleyici b(yol);
     b.gonder(bayt({4, 2, 0, 50, 0}));
-    auto r = oku(**p);
+    auto r = birOkuma(**p);
     ASSERT_TRUE(r);
     EXPECT_EQ(*r, "ST,GS,+    0.050kg\r\n");
     // The device going away ends the scale with the read error.
     b.kapat();
-    r = oku(**p);
-    while (r && *r == "ST,GS,+    0.050kg\r\n") r = oku(**p);
+    r = birOkuma(**p);
+    while (r && *r == "ST,GS,+    0.050kg\r\n") r = birOkuma(**p);
     ASSERT_FALSE(r);
     EXPECT_EQ(r.error().metin, errnoMetni(EIO));
     EXPECT_TRUE((*p)->Close());
@@ -141,17 +130,7 @@ TEST(HidLinux, KapatmaBekleyenRaporOkumasiniBitirir) {
     auto p = hidTeraziAc("USB-TERAZI-1");
     ASSERT_TRUE(p) << p.error().metin;
     Besleyici b(yol);  // a writer that never sends: the report read waits
-    auto f = std::async(std::launch::async, [&] {
-        char t[64];
-        return (*p)->Read(t, sizeof t);
-    });
-    std::this_thread::sleep_for(100ms);
-    ASSERT_EQ(f.wait_for(0ms), std::future_status::timeout);
-    auto t0 = std::chrono::steady_clock::now();
-    EXPECT_TRUE((*p)->Close());
-    ASSERT_EQ(f.wait_for(1s), std::future_status::ready);
-    EXPECT_LT(std::chrono::steady_clock::now() - t0, 250ms);
-    auto r = f.get();
+    auto r = kapatincaOkuma(**p, 100ms, 250ms);
     ASSERT_FALSE(r);
     EXPECT_EQ(r.error().metin, "kapalı");
 }

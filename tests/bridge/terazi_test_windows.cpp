@@ -9,9 +9,12 @@
 
 #include "bridge/terazi_hid.hpp"
 #include "core/windows_yardim.hpp"
+#include "seri_test_ortak.hpp"
 
 using namespace kavlen;
 using namespace std::chrono_literals;
+using kavlen::test::birOkuma;
+using kavlen::test::kapatincaOkuma;
 
 namespace {
 
@@ -44,20 +47,6 @@ public:
     HANDLE h = INVALID_HANDLE_VALUE;
 };
 
-Sonuc<std::string> oku(SeriPort& p) {
-    auto f = std::async(std::launch::async, [&]() -> Sonuc<std::string> {
-        char b[512];
-        auto r = p.Read(b, sizeof b);
-        if (!r) return std::unexpected(r.error());
-        return std::string(b, *r);
-    });
-    if (f.wait_for(3s) != std::future_status::ready) {
-        ADD_FAILURE() << "Read did not return";
-        (void)p.Close();
-    }
-    return f.get();
-}
-
 std::shared_ptr<SeriPort> ac(RaporBorusu& b, int girdiU) {
     auto k = hidAygitAc({b.ad, "USB terazi", girdiU});
     EXPECT_TRUE(k) << (k ? "" : k.error().metin);
@@ -71,13 +60,13 @@ TEST(WinHid, RaporlarSatirOlurVeAygitHatasiSonHataKalir) {
     auto p = ac(b, 6);
     ASSERT_TRUE(p);
     b.gonder({3, 4, 2, 0, 0xE2, 0x04});
-    auto r = oku(*p);
+    auto r = birOkuma(*p);
     ASSERT_TRUE(r) << r.error().metin;
     EXPECT_EQ(*r, "ST,GS,+    1.250kg\r\n");
     // The device goes away: its read error ends the scale.
     b.kapat();
-    r = oku(*p);
-    while (r && *r == "ST,GS,+    1.250kg\r\n") r = oku(*p);
+    r = birOkuma(*p);
+    while (r && *r == "ST,GS,+    1.250kg\r\n") r = birOkuma(*p);
     ASSERT_FALSE(r);
     EXPECT_NE(r.error().metin, "kapalı");
     EXPECT_FALSE(r.error().metin.empty());
@@ -93,7 +82,7 @@ TEST(WinHid, KisaRaporUzunluguYerine64BaytIstenir) {
         auto p = ac(b, girdiU);
         ASSERT_TRUE(p);
         b.gonder({4, 2, 0, 50, 0});
-        auto r = oku(*p);
+        auto r = birOkuma(*p);
         ASSERT_TRUE(r) << r.error().metin;
         EXPECT_EQ(*r, "ST,GS,+    0.050kg\r\n");
         EXPECT_TRUE(p->Close());
@@ -104,17 +93,7 @@ TEST(WinHid, KapatmaBekleyenRaporOkumasiniIptalEder) {
     RaporBorusu b;
     auto p = ac(b, 8);
     ASSERT_TRUE(p);
-    auto f = std::async(std::launch::async, [&] {
-        char t[64];
-        return p->Read(t, sizeof t);
-    });
-    std::this_thread::sleep_for(200ms);  // the report reader now waits in ReadFile
-    ASSERT_EQ(f.wait_for(0ms), std::future_status::timeout);
-    auto t0 = std::chrono::steady_clock::now();
-    EXPECT_TRUE(p->Close());
-    ASSERT_EQ(f.wait_for(2s), std::future_status::ready);
-    EXPECT_LT(std::chrono::steady_clock::now() - t0, 500ms);
-    auto r = f.get();
+    auto r = kapatincaOkuma(*p, 200ms, 500ms);  // 200 ms: the report reader now waits in ReadFile
     ASSERT_FALSE(r);
     EXPECT_TRUE(p->Close());
 }

@@ -7,47 +7,30 @@
 #include "bridge/cups_deneme.hpp"
 #include "bridge/yazici.hpp"
 #include "bridge/yerlesik.hpp"
+#include "seri_test_ortak.hpp"
 #include "core/metin.hpp"
 #include "test_ortak.hpp"
 
 using namespace kavlen;
 using kavlen::test::CupsDeneme;
 using kavlen::test::DenemeYazici;
+using kavlen::test::SayfaKaydi;
 
 namespace {
 
 constexpr auto isSuresi = std::chrono::seconds(20);
-const std::string onEk = "window.__kavlenAl && window.__kavlenAl(";
 const std::string turkce = "Mutfak_Yazıcısı";
 
-// The replies the page gets, by request number.
-class Yanitlar {
-public:
-    Yanitlar() {
-        betikCalistiriciAyarla([this](const std::string& s) {
-            auto j = jsonCoz(std::string_view(s).substr(onEk.size(), s.size() - onEk.size() - 1));
-            std::lock_guard<std::mutex> k(m_);
-            if (j) l_.push_back(*j);
-            cv_.notify_all();
-        });
-    }
-    ~Yanitlar() { betikCalistiriciAyarla(nullptr); }
-    std::vector<json> bekle(std::size_t adet) {
-        std::unique_lock<std::mutex> k(m_);
-        cv_.wait_for(k, isSuresi, [&] { return l_.size() >= adet; });
-        return l_;
-    }
-
-private:
-    std::mutex m_;
-    std::condition_variable cv_;
-    std::vector<json> l_;
-};
+// The first `adet` messages the page gets (replies, in the order they came).
+std::vector<json> yanitlar(SayfaKaydi& sayfa, std::size_t adet) {
+    sayfa.bekle([&](const std::vector<json>& v) { return v.size() >= adet; }, isSuresi);
+    return sayfa.iletiler();
+}
 
 json iste(const json& m) {
-    Yanitlar y;
+    SayfaKaydi sayfa;
     sayfaIletisi(m.dump(), {});
-    auto l = y.bekle(1);
+    auto l = yanitlar(sayfa, 1);
     return l.empty() ? json() : l.front();
 }
 
@@ -150,14 +133,14 @@ TEST(Yazici, VarsayilanYoksaVeHizmetYoksaTurkceHata) {
 TEST(Yazici, ArdArdaGonderilenIslerSiraylaVarir) {
     CupsDeneme cups(dukkan());
     ASSERT_TRUE(cups.hazir()) << cups.hataGunlugu();
-    Yanitlar y;
+    SayfaKaydi sayfa;
     // The first is the slow one to take apart, so tasks running side by side would let the
     // second reach the daemon first.
     const std::string buyuk(2 << 20, 'A'), fis = fisBaytlari(), cekmece("\x1b\x70\x00\x19\xfa", 5);
     sayfaIletisiGorev(json{{"t", "yazici.ham"}, {"n", 1}, {"b64", base64(buyuk)}}.dump(), {});
     sayfaIletisiGorev(json{{"t", "yazici.ham"}, {"n", 2}, {"b64", base64(fis)}}.dump(), {});
     sayfaIletisiGorev(json{{"t", "yazici.ham"}, {"n", 3}, {"b64", base64(cekmece)}}.dump(), {});
-    auto l = y.bekle(3);
+    auto l = yanitlar(sayfa, 3);
     ASSERT_EQ(l.size(), 3u);
     for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(l[i], (json{{"n", i + 1}, {"ok", true}, {"veri", true}}));
     auto& dl = cups.dinleyici("Fis");
@@ -202,7 +185,7 @@ TEST(SayfaYazdirma, AlanlarOkunurAkilDisiOlculerReddedilir) {
 }
 
 TEST(SayfaYazdirma, PencereYoksaHataVeIstekPencereyeAynenGider) {
-    Yanitlar y;
+    SayfaKaydi sayfa;
     sayfaIletisi(R"({"t":"yazdir","n":4,"genislikMm":80})", {});
     std::vector<SayfaYazdirma> gelen;
     auto eski = sayfaYazdirKancasi.ayarla([&](const SayfaYazdirma& s) -> Sonuc<void> {
@@ -214,7 +197,7 @@ TEST(SayfaYazdirma, PencereYoksaHataVeIstekPencereyeAynenGider) {
     sayfaIletisi(R"({"t":"yazdir","n":6,"yazici":"Yok"})", {});
     sayfaIletisi(R"({"t":"yazdir","n":7,"genislikMm":1})", {});
     sayfaYazdirKancasi.ayarla(eski);
-    auto l = y.bekle(4);
+    auto l = yanitlar(sayfa, 4);
     ASSERT_EQ(l.size(), 4u);
     EXPECT_EQ(l[0], (json{{"n", 4}, {"ok", false}, {"hata", std::string(sayfaYazdirmaYokHatasi)}}));
     EXPECT_EQ(l[1], (json{{"n", 5}, {"ok", true}, {"veri", true}}));
