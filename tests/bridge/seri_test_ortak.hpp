@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <cstddef>
 #include <functional>
+#include <initializer_list>
 #include <future>
 #include <mutex>
 #include <string>
@@ -21,6 +22,13 @@
 #include "test_ortak.hpp"
 
 namespace kavlen::test {
+
+// Bytes from their values, for reports and raw data written in tables.
+inline std::string baytlar(std::initializer_list<int> b) {
+    std::string s;
+    for (int x : b) s += static_cast<char>(x);
+    return s;
+}
 
 // Reads until `tamam` holds for what has come (checked after each Read), within `sure`. Past
 // it the test fails and the port is closed, which ends the read: a broken port fails the test

@@ -13,16 +13,11 @@
 
 using namespace kavlen;
 using namespace std::chrono_literals;
+using kavlen::test::baytlar;
 using kavlen::test::birOkuma;
 using kavlen::test::kapatincaOkuma;
 
 namespace {
-
-std::string rapor(std::initializer_list<int> b) {
-    std::string s;
-    for (int x : b) s += static_cast<char>(x);
-    return s;
-}
 
 TEST(HidRaporSatir, RaporlarinSatirlari) {
     struct Durum {
@@ -31,25 +26,25 @@ TEST(HidRaporSatir, RaporlarinSatirlari) {
         std::string satir;
     };
     const Durum tablo[] = {
-        {"without report id", rapor({4, 2, 0, 0xE2, 0x04}), "ST,GS,+    1.250kg"},
-        {"with report id", rapor({3, 4, 2, 0, 0xE2, 0x04}), "ST,GS,+    1.250kg"},
-        {"id byte is not examined", rapor({9, 4, 2, 0, 0xE2, 0x04}), "ST,GS,+    1.250kg"},
-        {"bytes after the sixth ignored", rapor({3, 4, 2, 0, 0xE2, 0x04, 0x55, 0x66}), "ST,GS,+    1.250kg"},
-        {"pounds, exponent -1", rapor({3, 4, 12, 0xFF, 25, 0}), "ST,GS,+    1.134kg"},
-        {"ounces, weighing", rapor({3, 3, 11, 0xFF, 160, 0}), "US,GS,+    0.454kg"},
-        {"under zero", rapor({3, 5, 2, 0, 50, 0}), "ST,GS,-    0.050kg"},
-        {"milligrams", rapor({3, 4, 1, 0, 0x40, 0x9C}), "ST,GS,+    0.040kg"},
-        {"kilograms, exponent -2", rapor({3, 4, 3, 0xFE, 0x39, 0x30}), "ST,GS,+  123.450kg"},
-        {"unknown unit taken as grams", rapor({3, 4, 9, 0, 0xE8, 0x03}), "ST,GS,+    1.000kg"},
-        {"positive exponent", rapor({3, 4, 2, 2, 0xFF, 0xFF}), "ST,GS,+ 6553.500kg"},
-        {"stable at zero", rapor({3, 2, 2, 0, 0, 0}), "ST,GS,+    0.000kg"},
-        {"unknown status is stable", rapor({3, 0, 2, 0, 10, 0}), "ST,GS,+    0.010kg"},
-        {"wide value widens the field", rapor({3, 4, 3, 3, 0xFF, 0xFF}), "ST,GS,+65535000.000kg"},
-        {"over weight", rapor({3, 6, 2, 0, 1, 0}), "OL"},
-        {"fault", rapor({3, 1, 2, 0, 1, 0}), "ERR"},
-        {"calibration", rapor({3, 7, 2, 0, 1, 0}), "ERR"},
-        {"re-zeroing", rapor({3, 8, 2, 0, 1, 0}), "ERR"},
-        {"four bytes", rapor({3, 4, 2, 0}), ""},
+        {"without report id", baytlar({4, 2, 0, 0xE2, 0x04}), "ST,GS,+    1.250kg"},
+        {"with report id", baytlar({3, 4, 2, 0, 0xE2, 0x04}), "ST,GS,+    1.250kg"},
+        {"id byte is not examined", baytlar({9, 4, 2, 0, 0xE2, 0x04}), "ST,GS,+    1.250kg"},
+        {"bytes after the sixth ignored", baytlar({3, 4, 2, 0, 0xE2, 0x04, 0x55, 0x66}), "ST,GS,+    1.250kg"},
+        {"pounds, exponent -1", baytlar({3, 4, 12, 0xFF, 25, 0}), "ST,GS,+    1.134kg"},
+        {"ounces, weighing", baytlar({3, 3, 11, 0xFF, 160, 0}), "US,GS,+    0.454kg"},
+        {"under zero", baytlar({3, 5, 2, 0, 50, 0}), "ST,GS,-    0.050kg"},
+        {"milligrams", baytlar({3, 4, 1, 0, 0x40, 0x9C}), "ST,GS,+    0.040kg"},
+        {"kilograms, exponent -2", baytlar({3, 4, 3, 0xFE, 0x39, 0x30}), "ST,GS,+  123.450kg"},
+        {"unknown unit taken as grams", baytlar({3, 4, 9, 0, 0xE8, 0x03}), "ST,GS,+    1.000kg"},
+        {"positive exponent", baytlar({3, 4, 2, 2, 0xFF, 0xFF}), "ST,GS,+ 6553.500kg"},
+        {"stable at zero", baytlar({3, 2, 2, 0, 0, 0}), "ST,GS,+    0.000kg"},
+        {"unknown status is stable", baytlar({3, 0, 2, 0, 10, 0}), "ST,GS,+    0.010kg"},
+        {"wide value widens the field", baytlar({3, 4, 3, 3, 0xFF, 0xFF}), "ST,GS,+65535000.000kg"},
+        {"over weight", baytlar({3, 6, 2, 0, 1, 0}), "OL"},
+        {"fault", baytlar({3, 1, 2, 0, 1, 0}), "ERR"},
+        {"calibration", baytlar({3, 7, 2, 0, 1, 0}), "ERR"},
+        {"re-zeroing", baytlar({3, 8, 2, 0, 1, 0}), "ERR"},
+        {"four bytes", baytlar({3, 4, 2, 0}), ""},
         {"empty", "", ""},
     };
     for (const auto& d : tablo) EXPECT_EQ(hidRaporSatir(d.rapor), d.satir) << d.ne;
@@ -75,7 +70,7 @@ public:
     }
 };
 
-std::string agirlikRaporu(int gram) { return rapor({3, 4, 2, 0, gram & 0xFF, gram >> 8}); }
+std::string agirlikRaporu(int gram) { return baytlar({3, 4, 2, 0, gram & 0xFF, gram >> 8}); }
 
 TEST(HidTerazi, SonSatirHer400msYinelenir) {
     auto k = std::make_shared<SahteOkuyucu>();
@@ -96,7 +91,7 @@ TEST(HidTerazi, SonSatirHer400msYinelenir) {
     EXPECT_LT(gecen, 2500ms);
 
     // A report that decodes to nothing queues no line and leaves the repeated one as it was.
-    k->raporlar.sun(rapor({3, 4, 2}));
+    k->raporlar.sun(baytlar({3, 4, 2}));
     auto r = birOkuma(*p);
     ASSERT_TRUE(r);
     EXPECT_EQ(*r, "ST,GS,+    1.250kg\r\n");

@@ -18,16 +18,11 @@
 using namespace kavlen;
 using namespace std::chrono_literals;
 using kavlen::test::AygitAgaci;
+using kavlen::test::baytlar;
 using kavlen::test::birOkuma;
 using kavlen::test::kapatincaOkuma;
 
 namespace {
-
-std::string bayt(std::initializer_list<int> b) {
-    std::string s;
-    for (int x : b) s += static_cast<char>(x);
-    return s;
-}
 
 TEST(HidTanim, IlkUstToplulugunKullanimSayfasi) {
     struct Durum {
@@ -38,13 +33,13 @@ TEST(HidTanim, IlkUstToplulugunKullanimSayfasi) {
     const Durum tablo[] = {
         {"scale", test::teraziTanimi, 0x8D},
         {"keyboard", test::klavyeTanimi, 0x01},
-        {"two-byte page", bayt({0x06, 0x8D, 0x00, 0x09, 0x20, 0xA1, 0x01, 0xC0}), 0x8D},
-        {"page in an extended usage", bayt({0x05, 0x01, 0x0B, 0x20, 0x00, 0x8D, 0x00, 0xA1, 0x01, 0xC0}), 0x8D},
-        {"scale page only inside", bayt({0x05, 0x01, 0x09, 0x02, 0xA1, 0x01, 0x05, 0x8D, 0xA1, 0x00, 0xC0, 0xC0}), 0x01},
-        {"long item skipped", bayt({0xFE, 0x02, 0x10, 0xAA, 0xBB, 0x05, 0x8D, 0xA1, 0x01}), 0x8D},
-        {"vendor page", bayt({0x06, 0x00, 0xFF, 0x09, 0x01, 0xA1, 0x01, 0xC0}), 0xFF00},
-        {"no collection", bayt({0x05, 0x8D, 0x09, 0x20}), 0},
-        {"cut item", bayt({0x06, 0x8D}), 0},
+        {"two-byte page", baytlar({0x06, 0x8D, 0x00, 0x09, 0x20, 0xA1, 0x01, 0xC0}), 0x8D},
+        {"page in an extended usage", baytlar({0x05, 0x01, 0x0B, 0x20, 0x00, 0x8D, 0x00, 0xA1, 0x01, 0xC0}), 0x8D},
+        {"scale page only inside", baytlar({0x05, 0x01, 0x09, 0x02, 0xA1, 0x01, 0x05, 0x8D, 0xA1, 0x00, 0xC0, 0xC0}), 0x01},
+        {"long item skipped", baytlar({0xFE, 0x02, 0x10, 0xAA, 0xBB, 0x05, 0x8D, 0xA1, 0x01}), 0x8D},
+        {"vendor page", baytlar({0x06, 0x00, 0xFF, 0x09, 0x01, 0xA1, 0x01, 0xC0}), 0xFF00},
+        {"no collection", baytlar({0x05, 0x8D, 0x09, 0x20}), 0},
+        {"cut item", baytlar({0x06, 0x8D}), 0},
         {"empty", "", 0},
     };
     for (const auto& d : tablo) EXPECT_EQ(hidKullanimSayfasi(d.tanim), d.sayfa) << d.ne;
@@ -85,7 +80,7 @@ TEST(HidLinux, TerazilerSiraylaAdlanirVeCikarilincaYenidenNumaralanir) {
         auto p = seriAc(ad, 9600, 7, 2, "even");  // line settings mean nothing to a scale
         ASSERT_TRUE(p) << p.error().metin;
         Besleyici b(ikinci);
-        b.gonder(bayt({3, 4, 2, 0, 0xE2, 0x04}));
+        b.gonder(baytlar({3, 4, 2, 0, 0xE2, 0x04}));
         auto r = birOkuma(**p);
         ASSERT_TRUE(r) << r.error().metin;
         EXPECT_EQ(*r, "ST,GS,+    1.250kg\r\n");
@@ -110,7 +105,7 @@ TEST(HidLinux, AcilincaBulunanYeniTerazi) {
     auto p = hidTeraziAc("USB-TERAZI-4");
     ASSERT_TRUE(p) << p.error().metin;
     Besleyici b(yol);
-    b.gonder(bayt({4, 2, 0, 50, 0}));
+    b.gonder(baytlar({4, 2, 0, 50, 0}));
     auto r = birOkuma(**p);
     ASSERT_TRUE(r);
     EXPECT_EQ(*r, "ST,GS,+    0.050kg\r\n");

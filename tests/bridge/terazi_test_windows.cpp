@@ -34,8 +34,7 @@ public:
         EXPECT_TRUE(ok || GetLastError() == ERROR_PIPE_CONNECTED);
     }
     void gonder(std::initializer_list<int> b) {
-        std::string s;
-        for (int x : b) s += static_cast<char>(x);
+        std::string s = test::baytlar(b);
         DWORD n = 0;
         ASSERT_TRUE(WriteFile(h, s.data(), static_cast<DWORD>(s.size()), &n, nullptr));
     }

@@ -48,6 +48,27 @@ protected:
     }
     void kurulumYap() { yaz(yolBirlestir({veri.yol(), "config.php"}), "<?php return [];\n"); }
     std::string veritabani() { return yolBirlestir({veri.yol(), "depo", "merox.sqlite"}); }
+    // An installation with a service login and the database `eskiVeri`; returns the path of a
+    // new database beside it, to import.
+    std::string aktarimaHazirla() {
+        girisAc();
+        kurulumYap();
+        yaz(veritabani(), eskiVeri);
+        std::string kaynak = yolBirlestir({veri.yol(), "yeni.sqlite"});
+        yaz(kaynak, std::string("SQLite format 3\0yeni", 20));
+        return kaynak;
+    }
+    // The import `y` failed after its backup and was rolled back: the old database is in place
+    // and the one backup holds it.
+    void aktarimGeriAlindi(const json& y) {
+        EXPECT_EQ(y["ok"], false);
+        EXPECT_TRUE(metinUye(y, "mesaj").starts_with("Aktarım başarısız, eski hâline döndürüldü: ")) << y.dump();
+        EXPECT_EQ(dosyaOku(veritabani()), eskiVeri);
+        auto dosyalar = klasorDosyalari(yolBirlestir({veri.yol(), "yedekler"}));
+        ASSERT_EQ(dosyalar.size(), 1u);
+        EXPECT_EQ(dosyaOku(yolBirlestir({veri.yol(), "yedekler", dosyalar[0]})), eskiVeri);
+    }
+    const std::string eskiVeri{"SQLite format 3\0eski", 20};
 
     static void yaz(const std::string& y, const char* p, std::size_t n) { yaz(y, std::string(p, n)); }
     static void yaz(const std::string& y, const std::string& icerik) {

@@ -89,22 +89,12 @@ TEST_F(ServisTest, OkumaHatasindaGeciciDosyaSilinir) {
 
 // A step of the import that fails after the backup keeps the database as it was.
 TEST_F(ServisTest, AktarimKopyasiBasarisizsaEskiVeriKalir) {
-    girisAc();
-    kurulumYap();
-    const std::string eski("SQLite format 3\0eski", 20);
-    yaz(veritabani(), eski);
-    std::string kaynak = yolBirlestir({veri.yol(), "yeni.sqlite"});
-    yaz(kaynak, std::string("SQLite format 3\0yeni", 20));
+    std::string kaynak = aktarimaHazirla();
     // The temporary name is taken by a folder, so the copy into place cannot even begin.
     ASSERT_TRUE(klasorOlustur(veritabani() + ".kopya/dolu").has_value());
 
     json y = veriAktarIslemi(yer, json{{"yol", kaynak}});
-    EXPECT_EQ(y["ok"], false);
-    EXPECT_TRUE(metinUye(y, "mesaj").starts_with("Aktarım başarısız, eski hâline döndürüldü: ")) << y.dump();
-    EXPECT_EQ(dosyaOku(veritabani()), eski);
-    auto dosyalar = klasorDosyalari(yolBirlestir({veri.yol(), "yedekler"}));
-    ASSERT_EQ(dosyalar.size(), 1u);
-    EXPECT_EQ(dosyaOku(yolBirlestir({veri.yol(), "yedekler", dosyalar[0]})), eski);
+    aktarimGeriAlindi(y);
 }
 
 std::string kilitDosyasi() { return yolBirlestir({ortamDegiskeni("XDG_RUNTIME_DIR"), "Kavlen-" + urunKodu + ".kilit"}); }
@@ -141,12 +131,7 @@ struct KilitTutan {
 };
 
 TEST_F(ServisTest, AnaProgramAcikkenAktarimYapilmaz) {
-    girisAc();
-    kurulumYap();
-    const std::string eski("SQLite format 3\0eski", 20);
-    yaz(veritabani(), eski);
-    std::string kaynak = yolBirlestir({veri.yol(), "yeni.sqlite"});
-    yaz(kaynak, std::string("SQLite format 3\0yeni", 20));
+    std::string kaynak = aktarimaHazirla();
 
     EXPECT_FALSE(anaOrnekCalisiyor());
     {
@@ -155,7 +140,7 @@ TEST_F(ServisTest, AnaProgramAcikkenAktarimYapilmaz) {
         EXPECT_TRUE(anaOrnekCalisiyor());
         EXPECT_EQ(veriAktarIslemi(yer, json{{"yol", kaynak}}),
                   (json{{"ok", false}, {"mesaj", "Program açıkken veri aktarılamaz; önce programı kapatın."}}));
-        EXPECT_EQ(dosyaOku(veritabani()), eski);
+        EXPECT_EQ(dosyaOku(veritabani()), eskiVeri);
         EXPECT_TRUE(klasorDosyalari(yolBirlestir({veri.yol(), "yedekler"})).empty());
     }
     EXPECT_FALSE(anaOrnekCalisiyor());
