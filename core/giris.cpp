@@ -16,6 +16,9 @@ namespace kavlen {
 namespace {
 
 std::vector<std::string> argumanListesi;
+// How often the close watcher looks at its stop signal, and how often it repeats the close.
+constexpr auto kapatmaAdimi = std::chrono::milliseconds(100);
+constexpr auto kapatmaYinelemesi = std::chrono::milliseconds(250);
 
 }  // namespace
 
@@ -98,6 +101,29 @@ void oneIzleyiciBaslat(const Yerler& y, std::chrono::milliseconds aralik) {
             gunluk(oneGetirKancasi.bagli() ? "ikinci açılış: pencere öne getiriliyor"
                                            : "ikinci açılış: öne getirilecek pencere yok");
             oneGetirKancasi();
+        }
+    });
+}
+
+Sonuc<void> kapatmaIzleyicisiBaslat(std::shared_ptr<const Sinyal> bitti, std::function<void()> kapat,
+                                     std::function<void()> alindi) {
+    return arkaPlandaCalistir("kapatma izleyicisi", [bitti, kapat = std::move(kapat), alindi = std::move(alindi)] {
+        while (!bitti->atesEdildi()) {
+            // A closed slot answers at once: only the stop signal is waited for then.
+            if (kapatIstegi.kapali()) {
+                (void)bitti->bekle(kapatmaAdimi);
+                continue;
+            }
+            if (!kapatIstegi.al(kapatmaAdimi)) continue;
+            if (bitti->atesEdildi()) {
+                kapatIstegi.gonder(true);
+                return;
+            }
+            if (alindi) alindi();
+            do
+                if (kapat) kapat();
+            while (!bitti->bekle(kapatmaYinelemesi));
+            return;
         }
     });
 }

@@ -1,9 +1,13 @@
 // Command line, single instance, message box and the hand-over between instances.
 #pragma once
 #include <chrono>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "core/esz.hpp"
+#include "core/hata.hpp"
 #include "core/kanca.hpp"
 
 namespace kavlen {
@@ -46,5 +50,13 @@ extern Kanca<void()> oneGetirKancasi;
 // Starts the bring-to-front watcher (first instance only); `aralik` is 700 ms in the program.
 // It also takes the close request of a service panel.
 void oneIzleyiciBaslat(const Yerler& y, std::chrono::milliseconds aralik = std::chrono::milliseconds(700));
+
+// The close request's watcher for one window's life (the wizard's or the application's), on the
+// core pool. Until `bitti` fires it waits for a close request (kapatIstegi); one taken is told to
+// `alindi` once and closes through `kapat`, again every 250 ms until `bitti`, as the window may
+// still be opening. A request taken after `bitti` fired is sent again: it belongs to what runs
+// next. An error when no thread could be had.
+Sonuc<void> kapatmaIzleyicisiBaslat(std::shared_ptr<const Sinyal> bitti, std::function<void()> kapat,
+                                     std::function<void()> alindi = {});
 
 }  // namespace kavlen

@@ -1,12 +1,11 @@
 // The run of a local product: set-up when needed, the PHP server, the window and the
 // restart watcher that keeps the server alive while the window is open.
 #include <chrono>
-#include <functional>
-#include <future>
+#include <memory>
 #include <optional>
-#include <system_error>
 #include <thread>
 
+#include "core/arkaplan.hpp"
 #include "core/bildiri.hpp"
 #include "core/giris.hpp"
 #include "core/ortam.hpp"
@@ -25,59 +24,30 @@ namespace kavlen {
 namespace {
 
 constexpr auto guncellemeGecikmesi = std::chrono::seconds(20);
-// How often the watchers look at their stop signal between their waits.
+// How often the restart watcher looks at its stop signal between its waits.
 constexpr auto izleyiciAdimi = std::chrono::milliseconds(100);
-constexpr auto kapatmaYinelemesi = std::chrono::milliseconds(250);
 
-void guncellemeDenetiminiBaslat(const Yerler& y) try {
-    std::thread([y] {
+void guncellemeDenetiminiBaslat(const Yerler& y) {
+    (void)arkaPlandaCalistir("güncelleme denetimi", [y] {
         std::this_thread::sleep_for(guncellemeGecikmesi);
-        try {
-            auto r = guncellemeDenetle(y);
-            if (r && r->Var) gunluk("güncelleme var: %s (indirilebilir=%v)", r->Surum, r->Indirilebilir);
-        } catch (...) {
-        }
-    }).detach();
-} catch (const std::system_error& e) {
-    gunluk("güncelleme denetimi başlatılamadı: %s", e.what());
-}
-
-// Closes the window on a close request.
-void kapatmaIzleyicisi(const Sinyal& dur) {
-    while (!dur.atesEdildi()) {
-        if (kapatIstegi.kapali()) {
-            (void)dur.bekle(izleyiciAdimi);
-        } else if (kapatIstegi.al(izleyiciAdimi)) {
-            // The request may come while the window is still opening; keep closing
-            // until the run ends, so a window that appears late closes too.
-            do pencereKapat();
-            while (!dur.bekle(kapatmaYinelemesi));
-            return;
-        }
-    }
-}
-
-// Runs `f` on a thread of its own; the run goes on without it when no thread can be had.
-std::thread izleyiciBaslat(const char* ad, std::function<void()> f) try {
-    return std::thread([f = std::move(f)] {
-        try {
-            f();
-        } catch (...) {
-        }
+        auto r = guncellemeDenetle(y);
+        if (r && r->Var) gunluk("güncelleme var: %s (indirilebilir=%v)", r->Surum, r->Indirilebilir);
     });
-} catch (const std::system_error& e) {
-    gunluk("%s başlatılamadı: %s", ad, e.what());
-    return {};
 }
 
-// phpHazir on a thread of its own; on the calling one when no thread can be had.
-std::future<bool> phpDenetiminiBaslat(const Yerler& y) {
-    try {
-        return std::async(std::launch::async, [y] { return phpHazir(y); });
-    } catch (const std::system_error& e) {
-        gunluk("PHP denetimi ayrı başlatılamadı: %s", e.what());
-        return std::async(std::launch::deferred, [y] { return phpHazir(y); });
-    }
+// The restart watcher on the pool; `bitti` fires when it has ended (at once when it could not
+// start: the window still opens, only the restarts are lost).
+std::shared_ptr<Sinyal> yenidenBaslaticiyiBaslat(std::shared_ptr<const Sinyal> dur) {
+    auto bitti = std::make_shared<Sinyal>();
+    if (!arkaPlandaCalistir("yeniden başlatma izleyicisi", [dur, bitti] {
+            struct Son {
+                std::shared_ptr<Sinyal> s;
+                ~Son() { s->ates(); }
+            } son{bitti};
+            yenidenBaslatmaIzleyicisi(*dur);
+        }))
+        bitti->ates();
+    return bitti;
 }
 
 }  // namespace
@@ -146,7 +116,7 @@ int yerelCalistir(const Yerler& y) {
     if (dosyaVar(y.kurulumDosyasi())) {
         // The check of a system PHP is a PHP run of its own, about as long as the server's
         // start: both run at once, and the window waits for the check.
-        auto denetim = phpDenetiminiBaslat(y);
+        auto denetim = arkaPlandaSonuc("PHP denetimi", [y] { return phpHazir(y); });
         auto adres = sunucuAc();
         if (denetim.get()) {
             acilis = std::move(adres);
@@ -190,9 +160,9 @@ int yerelCalistir(const Yerler& y) {
     }
 
     // The window still opens without either watcher; only what it does is lost.
-    Sinyal dur;
-    std::thread yenidenBaslatici = izleyiciBaslat("yeniden başlatma izleyicisi", [&dur] { yenidenBaslatmaIzleyicisi(dur); });
-    std::thread kapatici = izleyiciBaslat("kapatma izleyicisi", [&dur] { kapatmaIzleyicisi(dur); });
+    auto dur = std::make_shared<Sinyal>();
+    auto yenidenBaslatici = yenidenBaslaticiyiBaslat(dur);
+    (void)kapatmaIzleyicisiBaslat(dur, [] { pencereKapat(); });
 
     PencereAyar ayar;
     ayar.Adres = *adres;
@@ -208,11 +178,10 @@ int yerelCalistir(const Yerler& y) {
         iletiKutusu(pencereHatasiIletisi(u.Ad, r.error()));
     }
 
-    // The watchers are joined before the stop, so a restart begun cannot leave a server
+    // The restart watcher has ended before the stop, so a restart begun cannot leave a server
     // running after the run.
-    dur.ates();
-    for (auto* t : {&yenidenBaslatici, &kapatici})
-        if (t->joinable()) t->join();
+    dur->ates();
+    yenidenBaslatici->bekle();
     yerelSunucu.durdur();
     return r ? 0 : 1;
 }

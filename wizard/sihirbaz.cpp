@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "core/acilis.hpp"
+#include "core/arkaplan.hpp"
 #include "core/cokme.hpp"
 #include "core/metin.hpp"
 #include "core/ortam.hpp"
@@ -33,10 +34,6 @@ constexpr std::string_view retMetni = "{\"ok\":false,\"mesaj\":\"Yetkisiz istek.
 constexpr std::string_view icerikGuvenligi = "default-src 'self' 'unsafe-inline'; img-src 'self' data:";
 // The reply to "guncelle-uygula" should reach the page before the window closes.
 constexpr auto guncellemeKapatmaGecikmesi = std::chrono::milliseconds(1500);
-// The close-request watcher of an opening: how often it looks, and how often it repeats the
-// close until the window is gone.
-constexpr auto kapatmaAdimi = std::chrono::milliseconds(100);
-constexpr auto kapatmaYinelemesi = std::chrono::milliseconds(250);
 constexpr std::size_t enAzParola = 8;
 constexpr auto hazirlikDevralmaSuresi = std::chrono::seconds(2);
 constexpr auto hazirlikBakmaAraligi = std::chrono::milliseconds(10);
@@ -147,22 +144,6 @@ std::size_t harfSayisi(std::string_view s) {
     for (char16_t c : utf16(s))
         if (c < 0xDC00 || c > 0xDFFF) ++n;  // a surrogate pair is one character
     return n;
-}
-
-bool arkaPlandaCalistir(std::function<void()> is) {
-    try {
-        std::thread([is = std::move(is)] {
-            try {
-                is();
-            } catch (const std::exception& e) {
-                gunluk("sihirbaz arka plan işi: %s", e.what());
-            }
-        }).detach();
-        return true;
-    } catch (const std::system_error& e) {
-        gunluk("sihirbaz arka plan işi başlatılamadı: %s", e.what());
-        return false;
-    }
 }
 
 // What the components step says it does: Windows provisions PHP itself, Linux takes it from the
@@ -423,7 +404,7 @@ json Sihirbaz::bilesenHazirlaIslemi() {
     if (!k_.bilesenHazirla) return json{{"ok", true}};
     auto bitti = std::make_shared<Sinyal>();
     auto calistir = k_.bilesenHazirla;
-    if (!arkaPlandaCalistir([calistir, bitti] {
+    if (!arkaPlandaCalistir("bileşen hazırlığı", [calistir, bitti] {
             try {
                 calistir();
             } catch (...) {
@@ -481,7 +462,7 @@ json Sihirbaz::guncelleUygula() {
     if (auto r = k_.guncellemeUygula(); !r) return basarisiz(r.error().metin);
     // A service panel runs beside the program that holds the files: that one must close too.
     const bool panel = kip == "servis";
-    arkaPlandaCalistir([panel, yerler = k_.yerler] {
+    (void)arkaPlandaCalistir("güncelleme sonrası kapatma", [panel, yerler = k_.yerler] {
         std::this_thread::sleep_for(guncellemeKapatmaGecikmesi);
         if (panel) calisanOrnegiKapat(yerler);
         kapatIstegi.gonder(true);  // dropped when a request is already waiting
@@ -541,7 +522,7 @@ SihirbazSonu sihirbazCalistir(const std::string& kip, std::string jeton, Sihirba
     if (kip == "servis") adres += "servis";
 
     auto kapandi = std::make_shared<Sinyal>();
-    const bool izleyici = arkaPlandaCalistir([s, kapandi, kapat, sinir = sureler.enUzun] {
+    const bool izleyici = !!arkaPlandaCalistir("sihirbaz başlatma izleyicisi", [s, kapandi, kapat, sinir = sureler.enUzun] {
         if (!s->hazir.bekle(sinir)) return;
         kapandi->ates();
         if (kapat) kapat();
@@ -560,22 +541,9 @@ SihirbazSonu sihirbazCalistir(const std::string& kip, std::string jeton, Sihirba
         std::shared_ptr<Sinyal> s;
         ~Bitir() { s->ates(); }
     } bitir{bitti};
-    const bool kapatmaIzleyicisi = arkaPlandaCalistir([bitti, kapatildi, kapat] {
-        while (!bitti->atesEdildi()) {
-            if (!kapatIstegi.al(kapatmaAdimi)) continue;
-            if (bitti->atesEdildi()) {
-                // Taken just after the opening ended: it belongs to the run that follows.
-                kapatIstegi.gonder(true);
-                return;
-            }
-            kapatildi->ates();
-            gunluk("kapatma isteği alındı, sihirbaz kapatılıyor");
-            // The window may still be opening: keep closing until the opening ends.
-            do
-                if (kapat) kapat();
-            while (!bitti->bekle(kapatmaYinelemesi));
-            return;
-        }
+    const bool kapatmaIzleyicisi = !!kapatmaIzleyicisiBaslat(bitti, kapat, [kapatildi] {
+        kapatildi->ates();
+        gunluk("kapatma isteği alındı, sihirbaz kapatılıyor");
     });
     if (!kapatmaIzleyicisi) {
         mesaj(u.Ad, "Kurulum ekranı açılamadı: iş parçacığı başlatılamadı");

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
 #include <thread>
 
 #include "core/esz.hpp"
@@ -78,4 +79,36 @@ TEST(Arguman, KapatmaIstegiDosyasiKapatIsteginiBirakir) {
     std::string g = kuyruk(gunlukDosyasi(std::chrono::system_clock::now()), 5);
     EXPECT_NE(g.find("çalışan programa kapatma isteği bırakıldı"), std::string::npos) << g;
     EXPECT_NE(g.find("servis ekranından kapatma isteği alındı"), std::string::npos) << g;
+}
+
+// One close request closes the window being watched, again and again until the window's life
+// ends (it may still be opening); a request that comes after that is left for the next run.
+TEST(KapatmaIzleyicisi, IstekPencereBitenceDekKapatirSonrakiKalir) {
+    using namespace std::chrono_literals;
+    while (kapatIstegi.dene()) {
+    }
+    auto bitti = std::make_shared<Sinyal>();
+    std::atomic<int> kapatma{0}, alindi{0};
+    ASSERT_TRUE(kapatmaIzleyicisiBaslat(bitti, [&] { ++kapatma; }, [&] { ++alindi; }));
+    std::this_thread::sleep_for(150ms);
+    EXPECT_EQ(kapatma.load(), 0) << "nothing closes without a request";
+    kapatIstegi.gonder(true);
+    ASSERT_TRUE(test::bekleKadar([&] { return kapatma.load() >= 3; }, 5s)) << "the close was not repeated";
+    bitti->ates();
+    std::this_thread::sleep_for(400ms);
+    const int son = kapatma.load();
+    std::this_thread::sleep_for(400ms);
+    EXPECT_EQ(kapatma.load(), son) << "closes went on after the window's life";
+    EXPECT_EQ(alindi.load(), 1);
+    EXPECT_FALSE(kapatIstegi.dene()) << "the request was taken, not left";
+
+    // The next window's watcher has ended too: its request stays for whoever runs next.
+    auto bitti2 = std::make_shared<Sinyal>();
+    std::atomic<int> kapatma2{0};
+    ASSERT_TRUE(kapatmaIzleyicisiBaslat(bitti2, [&] { ++kapatma2; }));
+    bitti2->ates();
+    kapatIstegi.gonder(true);
+    std::this_thread::sleep_for(400ms);
+    EXPECT_EQ(kapatma2.load(), 0);
+    EXPECT_TRUE(kapatIstegi.al(1s)) << "a request after the window's life was swallowed";
 }
