@@ -100,7 +100,15 @@ public:
 
     // From any thread.
     void disaridanKapat() {
-        asio::post(akis_.get_executor(), [self = shared_from_this()] { self->kapat(); });
+        asio::post(akis_.get_executor(), [self = shared_from_this()] {
+            // A request being answered gets its reply first (the close waits for it): the
+            // connection ends after the write, which has its own time limit.
+            if (self->islemde_ || self->yaziliyor_) {
+                self->kapanacak_ = true;
+                return;
+            }
+            self->kapat();
+        });
     }
 
 private:
@@ -216,7 +224,7 @@ private:
         yanit_.version(surum_);
         yanit_.result(static_cast<unsigned>(y.durum));
         for (const auto& [a, d] : y.basliklar) yanit_.set(a, d);
-        yanit_.keep_alive(canli_);
+        yanit_.keep_alive(canli_ && !kapanacak_);
         if (bas_) {
             yanit_.content_length(y.govde.size());
         } else {
@@ -225,8 +233,10 @@ private:
         }
         // A client that never reads cannot hold the connection by it.
         akis_.expires_after(ic_->sinir.yazma);
+        yaziliyor_ = true;
         http::async_write(akis_, yanit_, [self = shared_from_this()](beast::error_code ec, std::size_t) {
-            if (ec || !self->yanit_.keep_alive()) return self->kapat();
+            self->yaziliyor_ = false;
+            if (ec || !self->yanit_.keep_alive() || self->kapanacak_) return self->kapat();
             self->oku(self->ic_->sinir.bosta);
         });
     }
@@ -241,6 +251,8 @@ private:
     bool bas_ = false;
     std::atomic<bool> hizmetGordu_{false};
     std::atomic<bool> islemde_{false};
+    bool kapanacak_ = false;  // on the connection's executor only
+    bool yaziliyor_ = false;  // likewise
 };
 
 }  // namespace

@@ -322,6 +322,28 @@ TEST_F(SihirbazTest, BaglantiAcikKalirVeSunucuKapaninciKapanir) {
     EXPECT_EQ(istekGonder(sunucu->port(), sayfaIstegi).durum, 0) << "listener still open";
 }
 
+TEST_F(SihirbazTest, KapanirkenSuredenIslemYanitiniAlir) {
+    // The start ends the wizard from inside an operation: its reply must still arrive although
+    // the close is under way before the reply is ready.
+    auto birak = std::make_shared<std::promise<void>>();
+    auto k = sahteKaynaklar(kayit, servis);
+    k.cli = [b = birak->get_future().share()](const std::string&, const json&) {
+        b.wait();
+        return json{{"ok", true}, {"mesaj", "kuruldu"}};
+    };
+    ac("kurulum", std::move(k));
+    const std::string govde = R"({"firma":"Kasa A.Ş.","ad":"Ayşe","eposta":"a@b.tr","parola":"12345678"})";
+    auto yanit = std::async(std::launch::async, [&] { return islemGonder(sunucu->port(), jetonOrnegi, "firma-kur", govde); });
+    std::this_thread::sleep_for(200ms);  // the operation is waiting in the stand-in
+    auto kapanis = std::async(std::launch::async, [&] { sunucu->kapat(); });
+    EXPECT_EQ(kapanis.wait_for(300ms), std::future_status::timeout) << "close did not wait for the operation";
+    birak->set_value();
+    ASSERT_EQ(kapanis.wait_for(10s), std::future_status::ready);
+    HamYanit y = yanit.get();
+    EXPECT_EQ(y.durum, 200);
+    EXPECT_EQ(jsonCoz(y.govde).value_or(json()), (json{{"ok", true}, {"mesaj", "kuruldu"}}));
+}
+
 TEST_F(SihirbazTest, BaslikOnSaniyedeGelmezseBaglantiKapanir) {
     namespace asio = boost::asio;
     asio::io_context ioc;
