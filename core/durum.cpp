@@ -1,0 +1,222 @@
+#include "core/durum.hpp"
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <thread>
+
+#include "core/json.hpp"
+#include "core/metin.hpp"
+#include "core/ortam_ic.hpp"
+#include "core/platform.hpp"
+
+namespace fs = std::filesystem;
+
+namespace kavlen {
+
+namespace {
+// A write of the state file holds durumKilidi and waits until no reader has the file open, so
+// that on Windows the replacing rename never meets a reader's open file. Readers do not lock:
+// the wizard's requests read the file side by side, and a lock they all passed through made
+// them queue on one another. (Not std::shared_mutex: the reader-writer lock of the Windows
+// thread library hangs under concurrent use.)
+std::mutex durumKilidi;
+std::atomic<int> durumOkuyanlar{0};
+std::atomic<bool> durumYaziliyor{false};
+
+// A reader's hold on the state file: many at once, none while a write is on.
+class DurumOkumaIzni {
+public:
+    DurumOkumaIzni() {
+        for (;;) {
+            durumOkuyanlar.fetch_add(1);
+            if (!durumYaziliyor.load()) return;
+            durumOkuyanlar.fetch_sub(1);
+            // The writer holds the lock: waiting for it is waiting for the write.
+            std::lock_guard l(durumKilidi);
+        }
+    }
+    ~DurumOkumaIzni() { durumOkuyanlar.fetch_sub(1); }
+    DurumOkumaIzni(const DurumOkumaIzni&) = delete;
+    DurumOkumaIzni& operator=(const DurumOkumaIzni&) = delete;
+};
+
+// A writer's hold, taken under durumKilidi: new readers wait, those reading now finish.
+class DurumYazmaIzni {
+public:
+    DurumYazmaIzni() : l_(durumKilidi) {
+        durumYaziliyor = true;
+        while (durumOkuyanlar.load() != 0) std::this_thread::yield();
+    }
+    ~DurumYazmaIzni() { durumYaziliyor = false; }
+    DurumYazmaIzni(const DurumYazmaIzni&) = delete;
+    DurumYazmaIzni& operator=(const DurumYazmaIzni&) = delete;
+
+private:
+    std::lock_guard<std::mutex> l_;
+};
+}  // namespace
+
+std::string durumDosyasi() { return ortam_ic::durumDosyasi(); }
+
+std::string durumMetni(const Durum& d) {
+    std::vector<std::string> satirlar;
+    auto ekle = [&](const char* ad, const std::string& deger) { satirlar.push_back(std::string(" \"") + ad + "\": " + deger); };
+    auto metin = [](const std::string& s) { return json(s).dump(-1, ' ', false, json::error_handler_t::replace); };
+    auto bayrak = [](bool b) { return std::string(b ? "true" : "false"); };
+    if (!d.ServisBitis.empty()) ekle("servis_bitis", metin(d.ServisBitis));
+    if (!d.SonGuncelleme.empty()) ekle("son_guncelleme_denetim", metin(d.SonGuncelleme));
+    if (d.Kiosk) ekle("kiosk", bayrak(*d.Kiosk));
+    if (d.TamEkran) ekle("tam_ekran", bayrak(*d.TamEkran));
+    if (d.TamEkrBaslat) ekle("tam_ekran_baslat", bayrak(*d.TamEkrBaslat));
+    if (d.Port != 0) ekle("port", std::to_string(d.Port));
+    if (satirlar.empty()) return "{}";
+    std::string o = "{\n";
+    for (std::size_t i = 0; i < satirlar.size(); ++i) {
+        o += satirlar[i];
+        o += i + 1 < satirlar.size() ? ",\n" : "\n";
+    }
+    return o + "}";
+}
+
+Durum durumCoz(std::string_view metin) {
+    Durum d;
+    auto j = jsonCoz(metin);
+    if (!j || !j->is_object()) return d;
+    for (auto it = j->begin(); it != j->end(); ++it) {
+        std::string ad = harfKatla(it.key());
+        const json& v = it.value();
+        auto bayrak = [&](std::optional<bool>& alan) {
+            if (v.is_boolean()) alan = v.get<bool>();
+            else alan.reset();  // null and wrong kinds read as unset
+        };
+        if (ad == "servis_bitis") d.ServisBitis = v.is_string() ? v.get<std::string>() : "";
+        else if (ad == "son_guncelleme_denetim") d.SonGuncelleme = v.is_string() ? v.get<std::string>() : "";
+        else if (ad == "kiosk") bayrak(d.Kiosk);
+        else if (ad == "tam_ekran") bayrak(d.TamEkran);
+        else if (ad == "tam_ekran_baslat") bayrak(d.TamEkrBaslat);
+        else if (ad == "port") d.Port = v.is_number_integer() ? v.get<long long>() : 0;
+    }
+    return d;
+}
+
+namespace {
+
+// The last reading of the state file, by its bytes: the same bytes give the same state, so a
+// change is seen on the very next read however it was made, and unchanged bytes are not parsed
+// again. Only tried, never waited for: a reader that finds it busy does the work itself.
+struct SonDurumOkumasi {
+    std::mutex m;
+    std::string yolu;  // the state file's path
+    std::string metin;
+    Durum d;
+    bool var = false;
+};
+SonDurumOkumasi sonDurum;
+
+// Under a reader's or a writer's hold.
+Durum durumOkuKilitsiz() {
+    const std::string yolu = durumDosyasi();
+    if (yolu.empty()) return {};
+    {
+        std::unique_lock l(sonDurum.m, std::try_to_lock);
+        if (l && sonDurum.yolu != yolu) {
+            sonDurum.yolu = yolu;
+            sonDurum.var = false;
+        }
+    }
+    std::ifstream f(yol(yolu), std::ios::binary);
+    if (!f) return {};
+    std::string metin;
+    char tampon[4096];
+    while (f.read(tampon, sizeof tampon) || f.gcount() > 0) metin.append(tampon, static_cast<std::size_t>(f.gcount()));
+    if (f.bad()) return {};
+    f.close();
+    std::unique_lock l(sonDurum.m, std::try_to_lock);
+    if (l && sonDurum.yolu == yolu) {
+        if (!sonDurum.var || metin != sonDurum.metin) {
+            sonDurum.d = durumCoz(metin);
+            sonDurum.metin = std::move(metin);
+            sonDurum.var = true;
+        }
+        return sonDurum.d;
+    }
+    l = {};
+    return durumCoz(metin);
+}
+
+constexpr const char* durumYeriYok = "Program ayarlarının dosyası belirlenmedi";
+
+Sonuc<void> durumYazKilitsiz(const Durum& d) {
+    std::string hedef = durumDosyasi();
+    if (hedef.empty()) return hata(durumYeriYok);
+    std::string gecici = hedef + ".tmp";
+    auto r = dosyaYaz(gecici, durumMetni(d));
+    if (r) r = yenidenAdlandir(gecici, hedef);
+    if (!r) {
+        // A half-written or empty temporary file is of no use to anyone.
+        std::error_code ec;
+        if (!fs::is_directory(yol(gecici), ec)) fs::remove(yol(gecici), ec);
+        ortam_ic::durumYazilamadi(r.error());
+    } else {
+        ortam_ic::durumYazildi();
+    }
+    return r;
+}
+
+// Only trivially destructible thread-locals: the static Windows runtime crashes at thread exit
+// on thread-locals with destructors, so the cache itself lives on the heap for the scope.
+thread_local int durumKapsamDerinligi = 0;
+thread_local std::optional<Durum>* durumOnbellegi = nullptr;
+
+void onbellegeYaz(const Durum& d) {
+    if (durumOnbellegi) *durumOnbellegi = d;
+}
+
+}  // namespace
+
+DurumOkumaKapsami::DurumOkumaKapsami() {
+    if (durumKapsamDerinligi++ == 0) durumOnbellegi = new std::optional<Durum>();
+}
+
+DurumOkumaKapsami::~DurumOkumaKapsami() {
+    if (--durumKapsamDerinligi == 0) {
+        delete durumOnbellegi;
+        durumOnbellegi = nullptr;
+    }
+}
+
+Durum durumOku() {
+    if (durumOnbellegi && *durumOnbellegi) return **durumOnbellegi;
+    Durum d;
+    {
+        DurumOkumaIzni izin;
+        d = durumOkuKilitsiz();
+    }
+    onbellegeYaz(d);
+    return d;
+}
+
+Sonuc<void> durumYaz(const Durum& d) {
+    DurumYazmaIzni izin;
+    auto r = durumYazKilitsiz(d);
+    if (r) onbellegeYaz(d);
+    return r;
+}
+
+Sonuc<void> durumGuncelle(const std::function<void(Durum&)>& degisiklik) {
+    DurumYazmaIzni izin;
+    // The service panel runs as a second process writing the same file.
+    const std::string dosya = durumDosyasi();
+    if (dosya.empty()) return hata(durumYeriYok);
+    DosyaKilidi dis(dosya + ".kilit");
+    Durum d = durumOkuKilitsiz();
+    degisiklik(d);
+    auto r = durumYazKilitsiz(d);
+    if (r) onbellegeYaz(d);
+    else if (durumOnbellegi) durumOnbellegi->reset();
+    return r;
+}
+
+}  // namespace kavlen
