@@ -117,7 +117,9 @@ namespace kavlen {
     X(webkit_web_view_get_main_resource)                                                       \
     X(webkit_navigation_policy_decision_get_navigation_action)                                 \
     X(webkit_navigation_action_get_request)                                                    \
-    X(webkit_navigation_action_get_frame_name)                                                 \
+    X(webkit_navigation_action_is_user_gesture)                                                \
+    X(webkit_response_policy_decision_is_main_frame_main_resource)                             \
+    X(webkit_response_policy_decision_get_request)                                             \
     X(webkit_uri_request_get_uri)                                                              \
     X(webkit_policy_decision_ignore)                                                           \
     X(webkit_policy_decision_use)

@@ -121,36 +121,57 @@ void iletiGeldi(WebKitUserContentManager*, WebKitJavascriptResult* sonuc, gpoint
 
 // ---- navigation --------------------------------------------------------------------------
 
+std::string istekAdresi(WebKitURIRequest* istek) {
+    const char* u = istek ? g().webkit_uri_request_get_uri(istek) : nullptr;
+    return u ? u : "";
+}
+
+// WebKitGTK does not say in which frame a navigation happens. One that a user started is
+// taken as the window's own (the link the user clicked); one without the user is let through
+// to its answer, where a frame loads it and the window's own document is stopped.
 gboolean politikaKarari(WebKitWebView*, WebKitPolicyDecision* karar, WebKitPolicyDecisionType tur, gpointer veri) {
     auto* p = static_cast<gtkPenceresi*>(veri);
+    if (tur == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
+        auto* yanit = reinterpret_cast<WebKitResponsePolicyDecision*>(karar);
+        if (!g().webkit_response_policy_decision_is_main_frame_main_resource(yanit)) return FALSE;
+        std::string adres = istekAdresi(g().webkit_response_policy_decision_get_request(yanit));
+        if (p->gezinmeKarari(adres, {true, false}) == GezinmeKarari::gec) return FALSE;
+        g().webkit_policy_decision_ignore(karar);
+        return TRUE;
+    }
     if (tur != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && tur != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION)
         return FALSE;
     WebKitNavigationAction* eylem = g().webkit_navigation_policy_decision_get_navigation_action(
         reinterpret_cast<WebKitNavigationPolicyDecision*>(karar));
     if (!eylem) return FALSE;
-    // A frame inside the page may show other sites; only the top level is the application.
-    if (tur == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && g().webkit_navigation_action_get_frame_name(eylem))
-        return FALSE;
-    WebKitURIRequest* istek = g().webkit_navigation_action_get_request(eylem);
-    const char* u = istek ? g().webkit_uri_request_get_uri(istek) : nullptr;
-    std::string adres = u ? u : "";
+    std::string adres = istekAdresi(g().webkit_navigation_action_get_request(eylem));
+    const bool kullanici = g().webkit_navigation_action_is_user_gesture(eylem);
     // A new window is never a view of its own: a related view would share this one's bridge.
     if (tur == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
         g().webkit_policy_decision_ignore(karar);
-        p->yeniPencereIstegi(adres);
+        p->yeniPencereIstegi(adres, kullanici);
         return TRUE;
     }
-    if (!p->disariGonder(adres)) return FALSE;
+    if (!kullanici && (basliyorHarfsiz(adres, "http:") || basliyorHarfsiz(adres, "https:"))) return FALSE;
+    if (p->gezinmeKarari(adres, {true, kullanici}) == GezinmeKarari::gec) return FALSE;
     g().webkit_policy_decision_ignore(karar);
     return TRUE;
+}
+
+// The window's own document on its way out of the application without the user (stopped at
+// its answer, or an address that does not answer) shows no error page: the application stays
+// as it was.
+gboolean yuklemeOlmadi(WebKitWebView*, WebKitLoadEvent, gchar* adres, GError*, gpointer veri) {
+    auto* p = static_cast<gtkPenceresi*>(veri);
+    std::string a = adres ? adres : "";
+    return p->uygulamaDisi(a) && p->gezinmeKarari(a, {true, false}) != GezinmeKarari::gec ? TRUE : FALSE;
 }
 
 // window.open without a navigation policy decision (about:blank, script-written popups): no
 // view is made; an address it names goes through the same rule.
 GtkWidget* yeniPencere(WebKitWebView*, WebKitNavigationAction* eylem, gpointer veri) {
-    WebKitURIRequest* istek = eylem ? g().webkit_navigation_action_get_request(eylem) : nullptr;
-    const char* u = istek ? g().webkit_uri_request_get_uri(istek) : nullptr;
-    static_cast<gtkPenceresi*>(veri)->yeniPencereIstegi(u ? u : "");
+    std::string adres = istekAdresi(eylem ? g().webkit_navigation_action_get_request(eylem) : nullptr);
+    static_cast<gtkPenceresi*>(veri)->yeniPencereIstegi(adres, eylem && g().webkit_navigation_action_is_user_gesture(eylem));
     return nullptr;
 }
 
@@ -420,6 +441,7 @@ YerlesikSonuc yerlesikCalistir(const PencereAyar& ayar) {
     gtkPenceresi* ham = p.get();
     baglan(gorunum, "decide-policy", politikaKarari, ham);
     baglan(gorunum, "create", yeniPencere, ham);
+    baglan(gorunum, "load-failed", yuklemeOlmadi, ham);
     baglan(gorunum, "close", sayfaKapatIstegi, ham);
     baglan(gorunum, "web-process-terminated", sayfaSureciBitti, ham);
     baglan(w, "key-press-event", tusBasildi, ham);

@@ -218,21 +218,28 @@ isleyici* yeniPencereIsleyicisi(std::shared_ptr<windowsPenceresi> p) {
     return yeniIsleyici(iidYeniPencere, [p](U, U arg) -> U {
         void* u = nullptr;
         (void)nesne(arg)->cagir(yeniY::GetUri, {&u});
+        std::uint32_t kullanici = 0;  // BOOL
+        (void)nesne(arg)->cagir(yeniY::GetIsUserInitiated, {&kullanici});
         // Never the runtime's own popup: it would be a view without the bridge's rules.
         (void)nesne(arg)->cagir(yeniY::PutHandled, {evet});
-        p->yeniPencereIstegi(comMetin(u));
+        p->yeniPencereIstegi(comMetin(u), kullanici != 0);
         return 0;
     });
 }
 
-// A top-level navigation the core's rule sends out is cancelled; the window stays where it is.
-isleyici* gezinmeIsleyicisi(std::shared_ptr<windowsPenceresi> p) {
-    return yeniIsleyici(iidGezinme, [p](U, U arg) -> U {
+// A navigation the core's rule does not let through is cancelled; the window stays where it
+// is. NavigationStarting is the window's own document, FrameNavigationStarting a frame in it.
+isleyici* gezinmeIsleyicisi(std::shared_ptr<windowsPenceresi> p, bool anaCerceve) {
+    return yeniIsleyici(iidGezinme, [p, anaCerceve](U, U arg) -> U {
         void* u = nullptr;
         (void)nesne(arg)->cagir(gezinmeY::GetUri, {&u});
         std::string adres = comMetin(u);
-        if (p->disariGonder(adres)) (void)nesne(arg)->cagir(gezinmeY::PutCancel, {evet});
-        else p->sonAdres = adres;
+        std::uint32_t kullanici = 0;  // BOOL
+        (void)nesne(arg)->cagir(gezinmeY::GetIsUserInitiated, {&kullanici});
+        if (p->gezinmeKarari(adres, {anaCerceve, kullanici != 0}) != GezinmeKarari::gec)
+            (void)nesne(arg)->cagir(gezinmeY::PutCancel, {evet});
+        else if (anaCerceve)
+            p->sonAdres = adres;
         return 0;
     });
 }
@@ -289,7 +296,8 @@ void webGorunumuKur(const std::shared_ptr<windowsPenceresi>& sp) {
     if (comBasarisiz(r)) p.betikKaydi = r ? static_cast<std::uint32_t>(*r) : static_cast<std::uint32_t>(E_FAIL);
     (void)p.wv->cagir(wvY::AddWebMessageReceived, {mesajIsleyicisi(sp), &belirtec});
     (void)p.wv->cagir(wvY::AddNewWindowRequested, {yeniPencereIsleyicisi(sp), &belirtec});
-    (void)p.wv->cagir(wvY::AddNavigationStarting, {gezinmeIsleyicisi(sp), &belirtec});
+    (void)p.wv->cagir(wvY::AddNavigationStarting, {gezinmeIsleyicisi(sp, true), &belirtec});
+    (void)p.wv->cagir(wvY::AddFrameNavigationStarting, {gezinmeIsleyicisi(sp, false), &belirtec});
     (void)p.wv->cagir(wvY::AddWindowCloseRequested, {yeniIsleyici(iidKapatIstegi,
                                                                   [](U, U) -> U {
                                                                       pencereKapat();

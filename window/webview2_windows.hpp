@@ -24,6 +24,7 @@ inline constexpr comKimlik iidMesajArg{0x0F99A40C, 0xE962, 0x4207, {0x9E, 0x92, 
 inline constexpr comKimlik iidYeniPencereArg{0x34ACB11C, 0xFC37, 0x4418, {0x91, 0x32, 0xF9, 0xC2, 0x1D, 0x1E, 0xAF, 0xB9}};
 inline constexpr comKimlik iidTusArg{0x9F760F8A, 0xFB79, 0x42BE, {0x99, 0x90, 0x7B, 0x56, 0x90, 0x0F, 0xA9, 0xC7}};
 inline constexpr comKimlik iidGezinmeArg{0x5B495469, 0xE119, 0x438A, {0x9B, 0x18, 0x76, 0x04, 0xF2, 0x5F, 0x2E, 0x49}};
+inline constexpr comKimlik iidIcerikArg{0x0C8A1275, 0x9B6B, 0x4901, {0x87, 0xAD, 0x70, 0xDF, 0x25, 0xBA, 0xFA, 0x6E}};
 inline constexpr comKimlik iidSurecHatasiArg{0x8155A9A4, 0x1474, 0x4A86, {0x8C, 0xAE, 0x15, 0x1B, 0x0F, 0xA6, 0xB8, 0xCA}};
 inline constexpr comKimlik iidErteleme{0xC10E7F7B, 0xB585, 0x46F0, {0xA6, 0x23, 0x8B, 0xEF, 0xBF, 0x3E, 0x4E, 0xE0}};
 
@@ -45,6 +46,7 @@ inline constexpr comKimlik iidTus{0xB29C7E28, 0xFA79, 0x41A8, {0x8E, 0x44, 0x65,
 inline constexpr comKimlik iidBetikEklendi{0xB99369F3, 0x9B11, 0x47B5, {0xBC, 0x6F, 0x8E, 0x78, 0x95, 0xFC, 0xEA, 0x17}};
 inline constexpr comKimlik iidBetikCalisti{0x49511172, 0xCC67, 0x4BCA, {0x99, 0x23, 0x13, 0x71, 0x12, 0xF4, 0xC4, 0xCC}};
 inline constexpr comKimlik iidGezinme{0x9ADBE429, 0xF36D, 0x432B, {0x9D, 0xDC, 0xF8, 0x88, 0x1F, 0xBD, 0x76, 0xE3}};
+inline constexpr comKimlik iidIcerik{0x364471E7, 0xF2BE, 0x4910, {0xBD, 0xBA, 0xD7, 0x20, 0x77, 0xD5, 0x1C, 0x4B}};
 inline constexpr comKimlik iidSurecHatasi{0x79E0AEA4, 0x990B, 0x42D9, {0xAA, 0x1D, 0x0F, 0xCC, 0x2E, 0x5B, 0xC7, 0xF1}};
 
 // Slots, counted from IUnknown's QueryInterface (0), AddRef (1) and Release (2).
@@ -60,7 +62,8 @@ inline constexpr unsigned PutIsVisible = 4, PutBounds = 6, MoveFocus = 12, AddAc
 inline constexpr unsigned PutDefaultBackgroundColor = 27;
 }  // namespace ctrlY
 namespace wvY {
-inline constexpr unsigned GetSettings = 3, Navigate = 5, AddNavigationStarting = 7, AddProcessFailed = 25,
+inline constexpr unsigned GetSettings = 3, Navigate = 5, AddNavigationStarting = 7, AddContentLoading = 9,
+                          AddFrameNavigationStarting = 17, AddProcessFailed = 25,
                           AddScriptOnDocumentCreated = 27, ExecuteScript = 29, Reload = 31,
                           AddWebMessageReceived = 34, AddNewWindowRequested = 44, AddWindowCloseRequested = 59;
 // ICoreWebView2_16, after the 52 slots that ICoreWebView2_2 to _15 add.
@@ -82,13 +85,13 @@ namespace mesajY {
 inline constexpr unsigned GetSource = 3, GetWebMessageAsJson = 4;
 }
 namespace yeniY {
-inline constexpr unsigned GetUri = 3, PutNewWindow = 4, PutHandled = 6, GetDeferral = 9;
+inline constexpr unsigned GetUri = 3, PutNewWindow = 4, PutHandled = 6, GetIsUserInitiated = 8, GetDeferral = 9;
 }
 namespace tusY {
 inline constexpr unsigned GetKeyEventKind = 3, GetVirtualKey = 4, GetKeyEventLParam = 5, PutHandled = 8;
 }
 namespace gezinmeY {
-inline constexpr unsigned GetUri = 3, PutCancel = 8;
+inline constexpr unsigned GetUri = 3, GetIsUserInitiated = 4, PutCancel = 8;
 }
 namespace surecY {
 inline constexpr unsigned GetProcessFailedKind = 3;
@@ -125,6 +128,7 @@ inline constexpr Arayuz arayuzler[] = {
     {"ICoreWebView2NewWindowRequestedEventArgs", iidYeniPencereArg, 11},
     {"ICoreWebView2AcceleratorKeyPressedEventArgs", iidTusArg, 9},
     {"ICoreWebView2NavigationStartingEventArgs", iidGezinmeArg, 10},
+    {"ICoreWebView2ContentLoadingEventArgs", iidIcerikArg, 5},
     {"ICoreWebView2ProcessFailedEventArgs", iidSurecHatasiArg, 4},
     {"ICoreWebView2Deferral", iidErteleme, 4},
     {"ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler", iidOrtamHazir, 4},
@@ -136,6 +140,7 @@ inline constexpr Arayuz arayuzler[] = {
     {"ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler", iidBetikEklendi, 4},
     {"ICoreWebView2ExecuteScriptCompletedHandler", iidBetikCalisti, 4},
     {"ICoreWebView2NavigationStartingEventHandler", iidGezinme, 4},
+    {"ICoreWebView2ContentLoadingEventHandler", iidIcerik, 4},
     {"ICoreWebView2ProcessFailedEventHandler", iidSurecHatasi, 4},
     {"ICoreWebView2_16", iidWebGorunum16, 116},
     {"ICoreWebView2Environment6", iidOrtam6, 15},
@@ -157,6 +162,8 @@ inline constexpr Yontem yontemler[] = {
     {"ICoreWebView2", "get_Settings", wvY::GetSettings},
     {"ICoreWebView2", "Navigate", wvY::Navigate},
     {"ICoreWebView2", "add_NavigationStarting", wvY::AddNavigationStarting},
+    {"ICoreWebView2", "add_ContentLoading", wvY::AddContentLoading},
+    {"ICoreWebView2", "add_FrameNavigationStarting", wvY::AddFrameNavigationStarting},
     {"ICoreWebView2", "add_ProcessFailed", wvY::AddProcessFailed},
     {"ICoreWebView2", "AddScriptToExecuteOnDocumentCreated", wvY::AddScriptOnDocumentCreated},
     {"ICoreWebView2", "ExecuteScript", wvY::ExecuteScript},
@@ -175,12 +182,14 @@ inline constexpr Yontem yontemler[] = {
     {"ICoreWebView2NewWindowRequestedEventArgs", "get_Uri", yeniY::GetUri},
     {"ICoreWebView2NewWindowRequestedEventArgs", "put_NewWindow", yeniY::PutNewWindow},
     {"ICoreWebView2NewWindowRequestedEventArgs", "put_Handled", yeniY::PutHandled},
+    {"ICoreWebView2NewWindowRequestedEventArgs", "get_IsUserInitiated", yeniY::GetIsUserInitiated},
     {"ICoreWebView2NewWindowRequestedEventArgs", "GetDeferral", yeniY::GetDeferral},
     {"ICoreWebView2AcceleratorKeyPressedEventArgs", "get_KeyEventKind", tusY::GetKeyEventKind},
     {"ICoreWebView2AcceleratorKeyPressedEventArgs", "get_VirtualKey", tusY::GetVirtualKey},
     {"ICoreWebView2AcceleratorKeyPressedEventArgs", "get_KeyEventLParam", tusY::GetKeyEventLParam},
     {"ICoreWebView2AcceleratorKeyPressedEventArgs", "put_Handled", tusY::PutHandled},
     {"ICoreWebView2NavigationStartingEventArgs", "get_Uri", gezinmeY::GetUri},
+    {"ICoreWebView2NavigationStartingEventArgs", "get_IsUserInitiated", gezinmeY::GetIsUserInitiated},
     {"ICoreWebView2NavigationStartingEventArgs", "put_Cancel", gezinmeY::PutCancel},
     {"ICoreWebView2ProcessFailedEventArgs", "get_ProcessFailedKind", surecY::GetProcessFailedKind},
     {"ICoreWebView2Deferral", "Complete", ertelemeY::Complete},
@@ -193,6 +202,7 @@ inline constexpr Yontem yontemler[] = {
     {"ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler", "Invoke", isleyiciInvoke},
     {"ICoreWebView2ExecuteScriptCompletedHandler", "Invoke", isleyiciInvoke},
     {"ICoreWebView2NavigationStartingEventHandler", "Invoke", isleyiciInvoke},
+    {"ICoreWebView2ContentLoadingEventHandler", "Invoke", isleyiciInvoke},
     {"ICoreWebView2ProcessFailedEventHandler", "Invoke", isleyiciInvoke},
     {"ICoreWebView2_16", "Print", wvY::Print},
     {"ICoreWebView2Environment6", "CreatePrintSettings", ortamY::CreatePrintSettings},

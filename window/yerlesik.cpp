@@ -19,6 +19,10 @@ namespace kavlen {
 
 namespace {
 
+// Within this time after an address went to the system's handler, another is taken as part of
+// the same user action.
+constexpr auto disAcmaAraligi = std::chrono::seconds(1);
+
 constexpr const char* okunmamisAyraci = " \u2014 ";
 constexpr const char* okunmamisSonu = " okunmamış ileti";
 // Where the user finds the way out, as each desktop shows its tray.
@@ -260,12 +264,40 @@ void yerlesikPencere::iletiGeldi(std::string_view gonderen, std::string metin) {
     sayfaIletisiGorev(std::move(metin), {tamEkranDegistirKuyrukta, [] { pencereKapat(); }, ayar.Yerler.veri});
 }
 
-bool yerlesikPencere::disariGonder(const std::string& adres) {
-    bool disari = basliyorHarfsiz(adres, "mailto:") || (!ayniKoken(adres, ayar.Adres) && disAdresMi(ayar.Adres, adres));
-    if (!disari) return false;
+bool yerlesikPencere::uygulamaDisi(const std::string& adres) const {
+    return basliyorHarfsiz(adres, "mailto:") || (!ayniKoken(adres, ayar.Adres) && disAdresMi(ayar.Adres, adres));
+}
+
+GezinmeKarari yerlesikPencere::gezinmeKarari(const std::string& adres, Gezinme g) {
+    if (!uygulamaDisi(adres)) return GezinmeKarari::gec;
+    const bool posta = basliyorHarfsiz(adres, "mailto:");
+    // A frame of another site stays in its frame: it has no bridge, and only the window's own
+    // document speaks for the user (thirty frames are not thirty browsers).
+    if (!g.anaCerceve) {
+        if (!posta) return GezinmeKarari::gec;
+        gezinmeReddi("çerçeveden", adres);
+        return GezinmeKarari::engelle;
+    }
+    if (!g.kullaniciEylemi) {
+        gezinmeReddi("kullanıcı eylemi yok", adres);
+        return GezinmeKarari::engelle;
+    }
+    // One action, one start: a double click or a handler that asks again opens one browser.
+    const auto simdi = sayfaSaati();
+    if (sonDisAcma && simdi - *sonDisAcma < disAcmaAraligi) {
+        gezinmeReddi("aynı eylemde bir kez açıldı", adres);
+        return GezinmeKarari::engelle;
+    }
+    sonDisAcma = simdi;
     // The shell is called after the runtime's event: it can run a message loop of its own.
     uiDa([adres] { disAc(adres); });
-    return true;
+    return GezinmeKarari::disarida;
+}
+
+void yerlesikPencere::gezinmeReddi(const char* neden, const std::string& adres) {
+    std::string k = basliyorHarfsiz(adres, "mailto:") ? std::string("mailto:") : koken(adres);
+    if (engellenenKokenler.insert(std::string(neden) + " " + k).second)
+        gunluk("dış adres açılmadı (%s): %s", neden, k);
 }
 
 void yerlesikPencere::sayfayiGeriGetir() {
@@ -273,8 +305,9 @@ void yerlesikPencere::sayfayiGeriGetir() {
     else git(ayar.Adres);
 }
 
-void yerlesikPencere::yeniPencereIstegi(const std::string& adres) {
-    if (disariGonder(adres)) return;
+void yerlesikPencere::yeniPencereIstegi(const std::string& adres, bool kullaniciEylemi) {
+    // A new window is a top-level document of its own.
+    if (gezinmeKarari(adres, {true, kullaniciEylemi}) != GezinmeKarari::gec) return;
     if (ayniKoken(adres, ayar.Adres)) {
         git(adres);
         return;

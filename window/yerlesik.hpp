@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -32,6 +33,15 @@ std::vector<TepsiMenuOgesi> tepsiMenusu();
 
 // Whether the application window of this product keeps running in the tray.
 bool tepsiUrunu();
+
+// What the platform knows of a navigation it asks the rule about.
+struct Gezinme {
+    bool anaCerceve = true;        // the window's own document, not a frame inside the page
+    bool kullaniciEylemi = false;  // started by the user's click or key, not by a script alone
+};
+// gec: the navigation goes on where it was asked; engelle: it does not happen; disarida: it
+// does not happen here, the system's handler has been given the address.
+enum class GezinmeKarari { gec, engelle, disarida };
 
 struct yerlesikPencere : std::enable_shared_from_this<yerlesikPencere> {
     explicit yerlesikPencere(PencereAyar a);
@@ -90,14 +100,19 @@ struct yerlesikPencere : std::enable_shared_from_this<yerlesikPencere> {
     bool iletiKabul(std::string_view gonderen);
     // A page message from the document at `gonderen`, dispatched when the gate lets it through.
     void iletiGeldi(std::string_view gonderen, std::string metin);
-    // The navigation rule: true when the window must not go to `adres` because it leaves the
-    // application (another site, a mail link); the system's handler has been given it.
-    bool disariGonder(const std::string& adres);
+    // The navigation rule. The application's origin stays. An address that leaves it (another
+    // site, a mail link) goes to the system's handler only from the window's own document and
+    // only for a user's action, at most once per action; a script alone cannot start browsers.
+    // A frame inside the page may show another site (it gets no bridge) but never reaches the
+    // system's handler.
+    GezinmeKarari gezinmeKarari(const std::string& adres, Gezinme g);
+    // Whether `adres` leaves the application: another site or a mail link.
+    bool uygulamaDisi(const std::string& adres) const;
     // A page asked for a new window (window.open, a link into a new window). There is no bare
-    // view without the rule: another site goes to the system's handler, the application's own
-    // address opens in this window, anything else is refused. The platform makes no window of
-    // its own for it.
-    void yeniPencereIstegi(const std::string& adres);
+    // view without the rule: another site goes to the system's handler (as a top-level
+    // navigation), the application's own address opens in this window, anything else is
+    // refused. The platform makes no window of its own for it.
+    void yeniPencereIstegi(const std::string& adres, bool kullaniciEylemi);
     // The page's process ended: the page comes back, the application's own address when the
     // window was elsewhere, as long as it does not keep dying; then an error page with a reload
     // button. A page that only hangs (yanitsiz) keeps its state: see sayfaYanitsiz.
@@ -151,10 +166,13 @@ struct yerlesikPencere : std::enable_shared_from_this<yerlesikPencere> {
 
 private:
     void sayfayiGeriGetir();
+    void gezinmeReddi(const char* neden, const std::string& adres);
     SayfaSagligi saglik;
     std::vector<std::function<void()>> kuyruk;
     std::mutex kuyrukKlt;
     std::set<std::string> yabanciKokenler;  // foreign origins already logged once
+    std::set<std::string> engellenenKokenler;  // navigations refused, logged once per origin
+    std::optional<SayfaSagligi::Saat> sonDisAcma;  // the last address given to the system
 };
 
 // The open embedded window, or none; published atomically.

@@ -179,21 +179,29 @@ inline std::string ekranGoruntusu(const std::string& ad) {
 inline bool ekranVar() { return !ortamDegiskeni("DISPLAY").empty(); }
 
 // The tests' application under php's own server on a free port; `ayar` reaches the pages.
+// Another loopback address (127.0.0.2) stands for a site outside the application.
 struct TestUygulamasi {
     int port = bosPort();
+    std::string makine;
     std::shared_ptr<Surec> php;
-    TestUygulamasi(const std::string& raporDosyasi, const json& ayar) {
+    TestUygulamasi(const std::string& raporDosyasi, const json& ayar, std::string makine_ = "127.0.0.1")
+        : makine(std::move(makine_)) {
         SurecAyar s;
         s.program = komut("command -v php | tr -d '\\n'");
-        s.argumanlar = {"-S", "127.0.0.1:" + std::to_string(port), testUygulamasi + "/merox-router.php"};
+        s.argumanlar = {"-S", makine + ":" + std::to_string(port), testUygulamasi + "/merox-router.php"};
         s.ortamEk = {{"KAVLEN_TEST_RAPOR", raporDosyasi}, {"KAVLEN_TEST_AYAR", ayar.dump()}};
         if (auto p = surecBaslat(s)) php = *p;
     }
     ~TestUygulamasi() {
         if (php) php->sonlandir();
     }
-    bool hazir() const { return php && portHazirMi(port, std::chrono::seconds(10)); }
-    std::string adres() const { return "http://127.0.0.1:" + std::to_string(port); }
+    bool hazir() const {
+        if (makine == "127.0.0.1") return php && portHazirMi(port, std::chrono::seconds(10));
+        return php && bekleKadar([&] { return komut("curl -s -o /dev/null -w %{http_code} http://" + makine + ":" +
+                                                     std::to_string(port) + "/yabanci") == "200"; },
+                                 std::chrono::seconds(10));
+    }
+    std::string adres() const { return "http://" + makine + ":" + std::to_string(port); }
 };
 
 }  // namespace kavlen::test

@@ -12,6 +12,7 @@
 #include "core/urun.hpp"
 #include "gtk_ortak.hpp"
 #include "server/sunucu.hpp"
+#include "window/test_kancalari.hpp"
 
 using namespace kavlen;
 using namespace kavlen::test;
@@ -99,8 +100,22 @@ class SurecIcindePencere : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!ekranVar()) GTEST_SKIP() << "no display: run through tests/gtk/ekranda.sh";
+        kavlen::test::disAcKancasi.ayarla([this](const std::string& a) {
+            std::lock_guard l(m_);
+            acilanlar_.push_back(a);
+        });
+    }
+    void TearDown() override { kavlen::test::disAcKancasi.ayarla(nullptr); }
+    // Addresses handed to the system's browser.
+    std::vector<std::string> acilanlar() {
+        std::lock_guard l(m_);
+        return acilanlar_;
     }
     VeriKlasoru veri;
+
+private:
+    std::mutex m_;
+    std::vector<std::string> acilanlar_;
 };
 
 // The page opens the port it is offered, writes to it, and gets the peer's answer back.
@@ -160,4 +175,50 @@ TEST_F(SurecIcindePencere, AcilirkenIstenenKapatmaPencereyiKapatir) {
         << "the close request was lost";
     EXPECT_TRUE(r) << (r ? "" : r.error().metin);
     EXPECT_FALSE(sonPencereTarayicidaydi());
+}
+
+// Thirty frames of a site outside the application (another loopback address) load in their
+// frames: none of them reaches the bridge, and not one starts the system's browser.
+TEST_F(SurecIcindePencere, YabanciCercevelerKopruyeVeTarayiciyaUlasmaz) {
+    GeciciKlasor k{"-gtk-cerceve"};
+    const std::string raporDosyasi = k.yol() + "/rapor.jsonl";
+    TestUygulamasi yabanci(raporDosyasi, json::object(), "127.0.0.2");
+    ASSERT_TRUE(yabanci.hazir());
+    TestUygulamasi uygulama(raporDosyasi, json{{"cerceveler", 30}, {"cerceveAdres", yabanci.adres() + "/yabanci"}});
+    ASSERT_TRUE(uygulama.hazir());
+    pencereyleCalis(uygulama.adres() + "/", [&] {
+        bekleKadar([&] { return raporlar(raporDosyasi, "yabanci-cerceve").size() >= 30; }, std::chrono::seconds(40));
+        (void)rapor(raporDosyasi, "hazir");
+    });
+    auto cerceveler = raporlar(raporDosyasi, "yabanci-cerceve");
+    ASSERT_EQ(cerceveler.size(), 30u) << veri.gunlukMetni();
+    for (const auto& c : cerceveler)
+        EXPECT_EQ(c, (json{{"kavlen", "undefined"}, {"webkit", "undefined"}, {"belge", "erişilemedi"}}));
+    EXPECT_TRUE(raporlar(raporDosyasi, "yabanci-ust").empty()) << "a frame took the window's place";
+    EXPECT_EQ(acilanlar(), std::vector<std::string>{});
+}
+
+// A real click on the page (through the X server, as a person's) asks for two popups and a
+// navigation outside: the system's browser gets the first, once; the same asks made by the
+// page's script alone at load get nothing.
+TEST_F(SurecIcindePencere, TiklamaBirKezTarayiciAcar) {
+    const std::string dis = "http://127.0.0.2:9/";
+    Uygulama u(json{{"tikla", {{"ac", {dis + "acilir", dis + "ikinci"}}, {"git", dis + "git"}}}});
+    ASSERT_TRUE(u.hazir());
+    bool tiklandi = false;
+    pencereyleCalis(u.adres(), [&] {
+        if (!rapor(u.raporDosyasi, "tikla-hazir")) return;
+        std::vector<std::string> l;
+        bekleKadar([&] { return !(l = pencereler(etkinUrun().Ad)).empty(); }, std::chrono::seconds(10));
+        if (l.empty()) return;
+        (void)komut("xdotool mousemove --sync --window " + l.front() + " 300 300 click 1");
+        tiklandi = rapor(u.raporDosyasi, "tiklandi", std::chrono::seconds(15)).has_value();
+        bekleKadar([&] { return !acilanlar().empty(); }, std::chrono::seconds(10));
+        // The click's other asks come right after the first; give them their turn.
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    });
+    ASSERT_TRUE(tiklandi) << "the click did not reach the page";
+    EXPECT_EQ(acilanlar(), std::vector<std::string>{dis + "acilir"}) << veri.gunlukMetni();
+    const std::string g = veri.gunlukMetni();
+    EXPECT_NE(g.find("dış adres açılmadı (aynı eylemde bir kez açıldı): http://127.0.0.2:9"), std::string::npos) << g;
 }

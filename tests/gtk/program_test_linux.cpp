@@ -204,7 +204,7 @@ TEST_F(GomuluPencere, KioskTamEkranAcilirF11YokSayilir) {
 }
 
 // Pages of another origin get nothing from the host: a frame cannot reach the relay, a top
-// level page of another origin is not dispatched, an external address goes to the opener.
+// level page of another origin is not dispatched, and its script cannot start the opener.
 TEST_F(GomuluPencere, BaskaKokenKopruyeUlasamaz) {
     BildirimServisi bildirim;
     ASSERT_TRUE(bildirim.hazir());
@@ -222,8 +222,15 @@ TEST_F(GomuluPencere, BaskaKokenKopruyeUlasamaz) {
     ASSERT_TRUE(ust);
     EXPECT_EQ((*ust)["webkit"], "undefined");
     EXPECT_EQ((*ust)["kavlen"], "undefined") << "the bridge script runs only in the application's own documents";
-    ASSERT_TRUE(bekleKadar([&] { return dosyaVar(c.disAcilan); }, sinir)) << c.veri.gunlukMetni();
-    EXPECT_EQ(dosyaIcerigi(c.disAcilan), "https://ornek.invalid/yol?a=1\n");
+    // The foreign page's script sends the window outside on its own: no browser starts for it.
+    ASSERT_TRUE(bekleKadar(
+        [&] {
+            return c.veri.gunlukMetni().find("dış adres açılmadı (kullanıcı eylemi yok): https://ornek.invalid") !=
+                   std::string::npos;
+        },
+        sinir))
+        << c.veri.gunlukMetni();
+    EXPECT_FALSE(dosyaVar(c.disAcilan)) << dosyaIcerigi(c.disAcilan);
     EXPECT_TRUE(bildirim.bekle("bildirim", "baslik", "Deneme bildirimi"));
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     for (auto& j : bildirim.kayitlar("bildirim"))

@@ -101,7 +101,8 @@ TEST_F(SahteCalismaZamani, YanlisArgumanYuvasiKuralIhlali) {
     };
     const D tablo[] = {
         {"put_Handled of new-window arguments", wv2::yeniY::PutHandled, 1, nullptr},
-        {"put_Cancel of navigation arguments", wv2::gezinmeY::PutCancel, 0, "IHLAL Yeni yuva 8 beklenmeyen çağrı"},
+        // Navigation arguments' get_IsUserInitiated is new-window arguments' put_NewWindow.
+        {"a navigation argument's slot", wv2::gezinmeY::GetIsUserInitiated, 0, "IHLAL Yeni yuva 4 beklenmeyen çağrı"},
         {"past the new-window arguments' table", 11, 0, "IHLAL Yeni yuva 11 arayüzün dışında"},
     };
     for (const auto& d : tablo) {

@@ -43,6 +43,8 @@ const SdkArayuz sdkArayuzleri[] = {
     {"ICoreWebView2NewWindowRequestedEventArgs", L"{34ACB11C-FC37-4418-9132-F9C21D1EAFB9}", 11},
     {"ICoreWebView2AcceleratorKeyPressedEventArgs", L"{9F760F8A-FB79-42BE-9990-7B56900FA9C7}", 9},
     {"ICoreWebView2NavigationStartingEventArgs", L"{5B495469-E119-438A-9B18-7604F25F2E49}", 10},
+    // get_IsErrorPage, get_NavigationId.
+    {"ICoreWebView2ContentLoadingEventArgs", L"{0C8A1275-9B6B-4901-87AD-70DF25BAFA6E}", 5},
     {"ICoreWebView2ProcessFailedEventArgs", L"{8155A9A4-1474-4A86-8CAE-151B0FA6B8CA}", 4},
     {"ICoreWebView2Deferral", L"{C10E7F7B-B585-46F0-A623-8BEFBF3E4EE0}", 4},
     {"ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler", L"{4E8A3389-C9D8-4BD2-B6B5-124FEE6CC14D}", 4},
@@ -55,6 +57,7 @@ const SdkArayuz sdkArayuzleri[] = {
      4},
     {"ICoreWebView2ExecuteScriptCompletedHandler", L"{49511172-CC67-4BCA-9923-137112F4C4CC}", 4},
     {"ICoreWebView2NavigationStartingEventHandler", L"{9ADBE429-F36D-432B-9DDC-F8881FBD76E3}", 4},
+    {"ICoreWebView2ContentLoadingEventHandler", L"{364471E7-F2BE-4910-BDBA-D72077D51C4B}", 4},
     {"ICoreWebView2ProcessFailedEventHandler", L"{79E0AEA4-990B-42D9-AA1D-0FCC2E5BC7F1}", 4},
     // ICoreWebView2_2 to _15 add 7+5+4+2+1+1+7+9+2+3+3+1+3+4 = 52 slots to the 61 of
     // ICoreWebView2; _16 adds Print, ShowPrintUI, PrintToPdfStream.
@@ -90,6 +93,8 @@ const SdkYontem sdkYontemleri[] = {
     {"ICoreWebView2", "get_Settings", 3},
     {"ICoreWebView2", "Navigate", 5},
     {"ICoreWebView2", "add_NavigationStarting", 7},
+    {"ICoreWebView2", "add_ContentLoading", 9},
+    {"ICoreWebView2", "add_FrameNavigationStarting", 17},
     {"ICoreWebView2", "add_ProcessFailed", 25},
     {"ICoreWebView2", "AddScriptToExecuteOnDocumentCreated", 27},
     {"ICoreWebView2", "ExecuteScript", 29},
@@ -112,6 +117,7 @@ const SdkYontem sdkYontemleri[] = {
     {"ICoreWebView2NewWindowRequestedEventArgs", "get_Uri", 3},
     {"ICoreWebView2NewWindowRequestedEventArgs", "put_NewWindow", 4},
     {"ICoreWebView2NewWindowRequestedEventArgs", "put_Handled", 6},
+    {"ICoreWebView2NewWindowRequestedEventArgs", "get_IsUserInitiated", 8},
     {"ICoreWebView2NewWindowRequestedEventArgs", "GetDeferral", 9},
     // get_KeyEventKind, get_VirtualKey, get_KeyEventLParam, get_PhysicalKeyStatus, get_Handled, put_Handled.
     {"ICoreWebView2AcceleratorKeyPressedEventArgs", "get_KeyEventKind", 3},
@@ -120,6 +126,7 @@ const SdkYontem sdkYontemleri[] = {
     {"ICoreWebView2AcceleratorKeyPressedEventArgs", "put_Handled", 8},
     // get_Uri, get_IsUserInitiated, get_IsRedirected, get_RequestHeaders, get_Cancel, put_Cancel, get_NavigationId.
     {"ICoreWebView2NavigationStartingEventArgs", "get_Uri", 3},
+    {"ICoreWebView2NavigationStartingEventArgs", "get_IsUserInitiated", 4},
     {"ICoreWebView2NavigationStartingEventArgs", "put_Cancel", 8},
     {"ICoreWebView2ProcessFailedEventArgs", "get_ProcessFailedKind", 3},
     {"ICoreWebView2Deferral", "Complete", 3},
@@ -132,6 +139,7 @@ const SdkYontem sdkYontemleri[] = {
     {"ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler", "Invoke", 3},
     {"ICoreWebView2ExecuteScriptCompletedHandler", "Invoke", 3},
     {"ICoreWebView2NavigationStartingEventHandler", "Invoke", 3},
+    {"ICoreWebView2ContentLoadingEventHandler", "Invoke", 3},
     {"ICoreWebView2ProcessFailedEventHandler", "Invoke", 3},
     {"ICoreWebView2_16", "Print", 113},
     {"ICoreWebView2Environment6", "CreatePrintSettings", 14},

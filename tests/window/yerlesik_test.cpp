@@ -181,38 +181,82 @@ TEST_F(Cekirdek, KokenKapisiYalnizcaUygulamayaAcik) {
     EXPECT_EQ(g.find("gizli"), std::string::npos) << "no query in the log";
 }
 
+// The navigation rule over where a navigation happens and what started it: only the user's
+// action in the window's own document reaches the system's handler; frames of other sites
+// stay in their frames; nothing is opened inside the runtime's event.
 TEST_F(Cekirdek, GezinmeKurali) {
+    auto saat = std::chrono::steady_clock::time_point{};
+    test::sayfaSaatiKancasi.ayarla([&] { return saat; });
     auto p = pencere();
+    using K = GezinmeKarari;
     struct D {
         const char* adres;
-        bool disari;
+        bool anaCerceve, kullanici;
+        K karar;
     };
     const D tablo[] = {
-        {"http://127.0.0.1:47999/rapor", false},
-        {"https://www.ornek.com.tr/fiyat", true},
-        {"MAILTO:satis@ornek.com.tr", true},
-        {"http://127.0.0.1:48000/", false},
-        {"about:blank", false},
+        {"http://127.0.0.1:47999/rapor", true, false, K::gec},
+        {"http://127.0.0.1:48000/", true, true, K::gec},
+        {"about:blank", true, false, K::gec},
+        {"https://www.ornek.com.tr/fiyat", true, true, K::disarida},
+        {"MAILTO:satis@ornek.com.tr", true, true, K::disarida},
+        // A script alone opens nothing, in the window's document or in a frame.
+        {"https://reklam.example/yonlendir", true, false, K::engelle},
+        {"mailto:x@kotu.example", true, false, K::engelle},
+        {"https://harita.example/gomulu", false, false, K::gec},
+        {"https://harita.example/tikla", false, true, K::gec},
+        {"mailto:x@kotu.example", false, true, K::engelle},
+        {"http://127.0.0.1:47999/cerceve", false, false, K::gec},
     };
-    for (const auto& d : tablo) EXPECT_EQ(p->disariGonder(d.adres), d.disari) << d.adres;
+    for (const auto& d : tablo) {
+        saat += std::chrono::seconds(5);  // each row its own user action
+        EXPECT_EQ(p->gezinmeKarari(d.adres, {d.anaCerceve, d.kullanici}), d.karar)
+            << d.adres << (d.anaCerceve ? " top" : " frame") << (d.kullanici ? " user" : " script");
+    }
     EXPECT_TRUE(acilanlar.empty()) << "the shell is called after the runtime's event, not inside it";
     p->kuyruguCalistir();
     EXPECT_EQ(acilanlar, (std::vector<std::string>{"https://www.ornek.com.tr/fiyat", "MAILTO:satis@ornek.com.tr"}));
+
+    // Thirty frames of another site loading with the page: not one browser.
+    acilanlar.clear();
+    for (int i = 0; i < 30; ++i)
+        EXPECT_EQ(p->gezinmeKarari("https://reklam.example/cerceve/" + std::to_string(i), {false, false}), K::gec);
+    // One click that asks three times (a double click, a handler that navigates again): one start.
+    saat += std::chrono::seconds(5);
+    for (const char* a : {"https://ornek.com.tr/a", "https://ornek.com.tr/b", "https://ornek.com.tr/c"}) {
+        (void)p->gezinmeKarari(a, {true, true});
+        saat += std::chrono::milliseconds(200);
+    }
+    // The next action, later, opens again.
+    saat += std::chrono::seconds(2);
+    EXPECT_EQ(p->gezinmeKarari("https://ornek.com.tr/sonra", {true, true}), K::disarida);
+    p->kuyruguCalistir();
+    test::sayfaSaatiKancasi.ayarla(nullptr);
+    EXPECT_EQ(acilanlar, (std::vector<std::string>{"https://ornek.com.tr/a", "https://ornek.com.tr/sonra"}));
+    const std::string g = veri.gunlukMetni();
+    const std::string satir = "dış adres açılmadı (kullanıcı eylemi yok): https://reklam.example\n";
+    EXPECT_NE(g.find(satir), std::string::npos) << g;
+    EXPECT_EQ(g.find(satir), g.rfind(satir)) << "one line per origin";
+    EXPECT_NE(g.find("dış adres açılmadı (çerçeveden): mailto:"), std::string::npos) << g;
+    EXPECT_NE(g.find("dış adres açılmadı (aynı eylemde bir kez açıldı): https://ornek.com.tr"), std::string::npos) << g;
+    EXPECT_EQ(g.find("x@kotu"), std::string::npos) << "no mail address in the log";
 }
 
-// A new window the page asks for: never a bare view; the same window, the system's handler or
-// nothing.
+// A new window the page asks for: never a bare view; the same window, the system's handler (for
+// the user's action) or nothing.
 TEST_F(Cekirdek, YeniPencereKuralin) {
     auto p = pencere();
     for (const char* a : {"https://kotu.example/x", "http://127.0.0.1:47999/rapor?id=3", "http://127.0.0.1:48000/",
                           "http://localhost:47999/", "about:blank", "file:///etc/passwd", ""})
-        p->yeniPencereIstegi(a);
+        p->yeniPencereIstegi(a, true);
+    p->yeniPencereIstegi("https://acilir.example/reklam", false);
     p->kuyruguCalistir();
     EXPECT_EQ(acilanlar, std::vector<std::string>{"https://kotu.example/x"});
     EXPECT_EQ(p->kayit, (std::vector<std::string>{"uyandır", "yükle http://127.0.0.1:47999/rapor?id=3"}));
     const std::string g = veri.gunlukMetni();
     for (const char* r : {"http://127.0.0.1:48000", "http://localhost:47999", "about:blank", "file:///etc/passwd"})
         EXPECT_NE(g.find(std::string("yeni pencere isteği reddedildi: ") + r), std::string::npos) << r;
+    EXPECT_NE(g.find("dış adres açılmadı (kullanıcı eylemi yok): https://acilir.example"), std::string::npos) << g;
 }
 
 TEST_F(Cekirdek, OlenSayfaGeriGelir) {

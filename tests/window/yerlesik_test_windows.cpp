@@ -655,6 +655,41 @@ TEST_F(Yerlesik, BaskaKokenKopruyeUlasamaz) {
     EXPECT_EQ(gunlukSayisi("başka kökenden sayfa iletisi yok sayıldı: http://127.0.0.1:48000"), 1);
 }
 
+// Frames of another site load in their frames and stay away from the bridge and the shell;
+// a script-driven navigation or popup of the window's own document starts no browser either.
+// Only the user's action does, once.
+TEST_F(Yerlesik, CerceveVeBetikSistemTarayicisiniAcmaz) {
+    std::vector<int> cerceveler, digerleri;
+    bool yabanciCevap = true, uygulamaCevabi = false;
+    auto r = ac(
+        "", [&] { return yerlesikCalistir(kavlen::test::pencereAyari(uygulamaAdresi, "uygulama")); },
+        [&] {
+            for (int i = 0; i < 30; ++i)
+                cerceveler.push_back(tetikle("cerceve", L"https://reklam.example/c/" + std::to_wstring(i)));
+            cerceveler.push_back(tetikle("cerceve_kullanici", L"https://harita.example/buyut"));
+            digerleri.push_back(tetikle("cerceve_kullanici", L"mailto:x@kotu.example"));
+            digerleri.push_back(tetikle("gezinme_betik", L"https://reklam.example/kacis"));
+            digerleri.push_back(tetikle("yenipencere_betik", L"https://reklam.example/acilir"));
+            digerleri.push_back(tetikle("gezinme", L"https://ornek.com.tr/tiklanan"));
+            // The frame's document posting to the host gets nothing back.
+            sahte().kaynak(L"https://reklam.example/c/0");
+            tetikle("mesaj", LR"({"t":"surum","n":81})");
+            sahte().kaynak(nullptr);
+            tetikle("mesaj", LR"({"t":"surum","n":82})");
+            uygulamaCevabi = bekle([] { return betikVar("\"n\":82"); });
+            pencerede([] {});
+            yabanciCevap = betikVar("\"n\":81");
+        });
+    ASSERT_TRUE(r);
+    EXPECT_EQ(cerceveler, std::vector<int>(31, 0)) << "a frame's navigation was cancelled";
+    EXPECT_EQ(digerleri, (std::vector<int>{1, 1, 1, 1})) << "1: cancelled or handled";
+    EXPECT_EQ(acilanlar(), std::vector<std::string>{"https://ornek.com.tr/tiklanan"});
+    EXPECT_TRUE(uygulamaCevabi);
+    EXPECT_FALSE(yabanciCevap) << "a frame of another site got an answer";
+    EXPECT_GE(sira(kayit(), "WV.add_FrameNavigationStarting"), 0);
+    EXPECT_TRUE(gunlukte("dış adres açılmadı (kullanıcı eylemi yok): https://reklam.example"));
+}
+
 // Creation failures are named, each told apart, and leave no quit message behind that would
 // close the next message box (the error shown to the user) at once.
 TEST_F(Yerlesik, OlusturmaHatalariAdlariylaKuyruktaCikisKalmaz) {

@@ -27,9 +27,12 @@
 //
 // SahteKayit() returns every call, one line each; SahteTetikle(kind, value) delivers an
 // event to the handler the host registered and returns whether the host marked it handled
-// (or, for "gezinme", cancelled it): "mesaj" (JSON; from the current document unless
-// SahteKaynak named another), "yenipencere" (address), "kapat", "tus" and "tus_tekrar" (key
-// code in hex; the second a key held down), "gezinme" (address), "surec" (failure kind).
+// (or, for "gezinme" and "cerceve", cancelled it): "mesaj" (JSON; from the current document
+// unless SahteKaynak named another), "yenipencere" (address; a user's click), "kapat", "tus"
+// and "tus_tekrar" (key code in hex; the second a key held down), "gezinme" (address of a
+// top-level navigation the user started), "cerceve" (a frame's navigation, by its script),
+// "surec" (failure kind). "_betik" after "yenipencere", "gezinme" or "cerceve": started by a
+// script without the user; "_kullanici" after "cerceve": by the user's click in the frame.
 #include <windows.h>
 #include <objbase.h>
 
@@ -306,6 +309,7 @@ struct Pencere {
     void* kapat = nullptr;
     void* tus = nullptr;
     void* gezinme = nullptr;
+    void* cerceveGezinme = nullptr;
     void* surec = nullptr;
     int bekleyenBetik = 0;
     std::wstring kaynak;     // the current document
@@ -487,6 +491,9 @@ Nesne* webGorunum() {
          })},
         {wv2::wvY::AddNavigationStarting, fp([](Nesne* o, void* h, std::int64_t* b) -> U {
              return ekle(o, "add_NavigationStarting", h, b, &pencere.gezinme, iidGezinme);
+         })},
+        {wv2::wvY::AddFrameNavigationStarting, fp([](Nesne* o, void* h, std::int64_t* b) -> U {
+             return ekle(o, "add_FrameNavigationStarting", h, b, &pencere.cerceveGezinme, iidGezinme);
          })},
         {wv2::wvY::AddProcessFailed, fp([](Nesne* o, void* h, std::int64_t* b) -> U {
              return ekle(o, "add_ProcessFailed", h, b, &pencere.surec, iidSurecHatasi);
@@ -684,17 +691,21 @@ Nesne* olayArgumani(const char* ad) {
     static void** mesaj = tablo("ICoreWebView2WebMessageReceivedEventArgs",
                                 {metinOku(wv2::mesajY::GetSource, Kaynak{}),
                                  metinOku(wv2::mesajY::GetWebMessageAsJson, Deger{})});
+    // The user-initiated flag of navigations and new windows is kept in `tur`.
     static void** yeniPencere =
         tablo("ICoreWebView2NewWindowRequestedEventArgs",
-              {metinOku(wv2::yeniY::GetUri, Deger{}), isaretle(wv2::yeniY::PutHandled)});
+              {metinOku(wv2::yeniY::GetUri, Deger{}), isaretle(wv2::yeniY::PutHandled),
+               {wv2::yeniY::GetIsUserInitiated, fp([](Nesne* o, std::uint32_t* c) -> U { return *c = o->tur != 0, 0; })}});
     static void** tus = tablo(
         "ICoreWebView2AcceleratorKeyPressedEventArgs",
         {{wv2::tusY::GetKeyEventKind, tur.second},
          {wv2::tusY::GetVirtualKey, fp([](Nesne* o, std::uint32_t* c) -> U { return *c = o->tus, 0; })},
          {wv2::tusY::GetKeyEventLParam, fp([](Nesne* o, std::int32_t* c) -> U { return *c = o->lparam, 0; })},
          isaretle(wv2::tusY::PutHandled)});
-    static void** gezinme = tablo("ICoreWebView2NavigationStartingEventArgs",
-                                  {metinOku(wv2::gezinmeY::GetUri, Deger{}), isaretle(wv2::gezinmeY::PutCancel)});
+    static void** gezinme = tablo(
+        "ICoreWebView2NavigationStartingEventArgs",
+        {metinOku(wv2::gezinmeY::GetUri, Deger{}), isaretle(wv2::gezinmeY::PutCancel),
+         {wv2::gezinmeY::GetIsUserInitiated, fp([](Nesne* o, std::uint32_t* c) -> U { return *c = o->tur != 0, 0; })}});
     static void** surec =
         tablo("ICoreWebView2ProcessFailedEventArgs", {{wv2::surecY::GetProcessFailedKind, tur.second}});
     // The close request has no arguments of its own: a bare IUnknown.
@@ -822,19 +833,29 @@ __declspec(dllexport) int SahteTetikle(const char* tur, const wchar_t* deger) {
     void* h = nullptr;
     Nesne* a = nullptr;
     Nesne* gonderen = pencere.wv;
-    if (t == "gezinme") {
-        if (!pencere.gezinme) return -1;
+    const bool betik = t.size() > 6 && t.compare(t.size() - 6, 6, "_betik") == 0;
+    if (betik) t.resize(t.size() - 6);
+    const bool cerceveKullanici = t == "cerceve_kullanici";
+    if (cerceveKullanici) t = "cerceve";
+    if (t == "gezinme" || t == "cerceve") {
+        const bool ust = t == "gezinme";
+        void* isleyici = ust ? pencere.gezinme : pencere.cerceveGezinme;
+        if (!isleyici) return -1;
         Nesne* g = olayArgumani("Gezinme");
         g->deger = d;
-        odunc(g, pencere.gezinme, reinterpret_cast<U>(pencere.wv));
-        yaz("Gezinme " + dar(d.c_str()) + (g->handled ? " iptal" : ""));
-        if (!g->handled) pencere.kaynak = d;
+        g->tur = ust ? !betik : cerceveKullanici;
+        odunc(g, isleyici, reinterpret_cast<U>(pencere.wv));
+        yaz(std::string(ust ? "Gezinme " : "Cerceve ") + dar(d.c_str()) + (g->handled ? " iptal" : ""));
+        if (ust && !g->handled) pencere.kaynak = d;
         return g->handled ? 1 : 0;
     }
     if (t == "mesaj") {
         h = pencere.mesaj, a = olayArgumani("Mesaj");
         a->kaynak = pencere.mesajKaynagi.empty() ? pencere.kaynak : pencere.mesajKaynagi;
-    } else if (t == "yenipencere") h = pencere.yeniPencere, a = olayArgumani("Yeni");
+    } else if (t == "yenipencere") {
+        h = pencere.yeniPencere, a = olayArgumani("Yeni");
+        a->tur = !betik;
+    }
     else if (t == "kapat") h = pencere.kapat, a = olayArgumani("Kapat");
     else if (t == "surec") {
         h = pencere.surec, a = olayArgumani("Surec");
