@@ -15,13 +15,40 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct Kayit {
-    std::mutex m;
-    std::vector<std::string> metinler;
-    std::size_t sayi() {
-        std::lock_guard l(m);
-        return metinler.size();
+// What the program would put in a box while it lives, with the repeat time of a lasting
+// failure cut to 400 ms; the earlier reporter and time come back at the end, also when an
+// assertion ends the test early.
+class UyariKaydi {
+public:
+    UyariKaydi() {
+        kayitHatalariniUnut();
+        onceki_ = kayitHatasiBildirici.ayarla([this](const std::string& s) {
+            std::lock_guard l(m_);
+            metinler_.push_back(s);
+        });
+        oncekiYineleme_ = yazmaUyarisiYinelemesiAyarla(std::chrono::milliseconds(400));
     }
+    ~UyariKaydi() {
+        yazmaUyarisiYinelemesiAyarla(oncekiYineleme_);
+        kayitHatasiBildirici.ayarla(onceki_);
+        kayitHatalariniUnut();
+    }
+    UyariKaydi(const UyariKaydi&) = delete;
+    UyariKaydi& operator=(const UyariKaydi&) = delete;
+    std::size_t sayi() {
+        std::lock_guard l(m_);
+        return metinler_.size();
+    }
+    std::vector<std::string> metinler() {
+        std::lock_guard l(m_);
+        return metinler_;
+    }
+
+private:
+    std::mutex m_;
+    std::vector<std::string> metinler_;
+    decltype(kayitHatasiBildirici)::Islev onceki_;
+    std::chrono::milliseconds oncekiYineleme_{};
 };
 
 }  // namespace
@@ -31,13 +58,7 @@ struct Kayit {
 TEST(VeriDenetimi, DoluDiskBirKezVeSurdukceYenidenSoylenir) {
     if (!fs::exists("/dev/full")) GTEST_SKIP() << "/dev/full yok";
     test::VeriKlasoru v;
-    Kayit k;
-    kayitHatalariniUnut();
-    auto onceki = kayitHatasiBildirici.ayarla([&](const std::string& s) {
-        std::lock_guard l(k.m);
-        k.metinler.push_back(s);
-    });
-    const auto oncekiYineleme = yazmaUyarisiYinelemesiAyarla(std::chrono::milliseconds(400));
+    UyariKaydi k;
     const std::string deneme = v.yerler().yazmaDenemesi();
 
     veriKlasoruDenetle(v.yerler());
@@ -60,11 +81,7 @@ TEST(VeriDenetimi, DoluDiskBirKezVeSurdukceYenidenSoylenir) {
     veriKlasoruDenetle(v.yerler());
     EXPECT_EQ(k.sayi(), 3u) << "a new failure after a working write waits for nothing";
 
-    yazmaUyarisiYinelemesiAyarla(oncekiYineleme);
-    kayitHatasiBildirici.ayarla(onceki);
-    kayitHatalariniUnut();
-    std::lock_guard l(k.m);
-    for (const auto& m : k.metinler) {
+    for (const auto& m : k.metinler()) {
         EXPECT_NE(m.find("Veriler kaydedilemiyor"), std::string::npos) << m;
         EXPECT_NE(m.find("diskte yer kalmadı"), std::string::npos) << m;
         EXPECT_NE(m.find("teknik servise"), std::string::npos) << m;
@@ -76,13 +93,7 @@ TEST(VeriDenetimi, DoluDiskBirKezVeSurdukceYenidenSoylenir) {
 TEST(VeriDenetimi, DurumDosyasiYazilamadikcaYenidenSoylenir) {
     if (!fs::exists("/dev/full")) GTEST_SKIP() << "/dev/full yok";
     test::VeriKlasoru v;
-    Kayit k;
-    kayitHatalariniUnut();
-    auto onceki = kayitHatasiBildirici.ayarla([&](const std::string& s) {
-        std::lock_guard l(k.m);
-        k.metinler.push_back(s);
-    });
-    const auto oncekiYineleme = yazmaUyarisiYinelemesiAyarla(std::chrono::milliseconds(400));
+    UyariKaydi k;
     fs::create_symlink("/dev/full", durumDosyasi() + ".tmp");
     auto yaz = [] { (void)durumGuncelle([](Durum& d) { d.Port = 47001; }); };
     auto tekrarKur = [] {
@@ -97,7 +108,4 @@ TEST(VeriDenetimi, DurumDosyasiYazilamadikcaYenidenSoylenir) {
     tekrarKur();
     yaz();
     EXPECT_EQ(k.sayi(), 2u);
-    yazmaUyarisiYinelemesiAyarla(oncekiYineleme);
-    kayitHatasiBildirici.ayarla(onceki);
-    kayitHatalariniUnut();
 }
