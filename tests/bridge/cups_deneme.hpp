@@ -209,8 +209,7 @@ public:
         return o;
     }
     std::string hataGunlugu() const {
-        std::ifstream f(klasor_.yol() + "/log/error_log");
-        return std::string(std::istreambuf_iterator<char>(f), {});
+        return dosyaIcerigi(klasor_.yol() + "/log/error_log");
     }
 
 private:

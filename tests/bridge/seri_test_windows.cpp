@@ -149,8 +149,7 @@ public:
     }
     bool hazir() const { return hazir_; }
     json ayar(const std::string& etiket) const {
-        std::ifstream f(yol(klasor_ + "/ayar-" + etiket + ".json"));
-        auto j = jsonCoz(std::string(std::istreambuf_iterator<char>(f), {}));
+        auto j = jsonCoz(test::dosyaIcerigi(klasor_ + "/ayar-" + etiket + ".json"));
         EXPECT_TRUE(j) << etiket;
         return j ? *j : json();
     }

@@ -37,10 +37,7 @@ TEST(CokmePosix, HerSinyalGeriIzlemeBirakir) {
         for (const auto& e : fs::directory_iterator(veri.yol() + "/cokme"))
             if (e.path().extension() == ".txt") v.push_back(e.path());
         ASSERT_EQ(v.size(), 1u) << d.tur;
-        std::ifstream f(v[0]);
-        std::stringstream s;
-        s << f.rdbuf();
-        const std::string m = s.str();
+        const std::string m = test::dosyaIcerigi(v[0].string());
         // The trigger is built for the main product alone: its name is not this test's.
         EXPECT_NE(m.substr(0, m.find('\n')).find(" " + masaustuSurum + " çöktü"), std::string::npos) << m;
         EXPECT_NE(m.find(std::string("sinyal: ") + d.ad), std::string::npos) << m;

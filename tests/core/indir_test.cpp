@@ -19,17 +19,11 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::GeciciKlasor;
+using test::dosyaIcerigi;
 using test::GovdeKipi;
 using test::TestIstek;
 using test::TestSunucu;
 using test::TestYanit;
-
-std::string dosyaOku(const std::string& p) {
-    std::ifstream f(yol(p), std::ios::binary);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
 
 TEST(DosyaIndir, GovdeDosyayaVeOzeteAyniBaytlarlaGider) {
     const std::string govde = std::string(200000, 'a') + "son";
@@ -58,7 +52,7 @@ TEST(DosyaIndir, GovdeDosyayaVeOzeteAyniBaytlarlaGider) {
     EXPECT_EQ(r->bas.baslik("X-Content-SHA256"), "bildirilen");
     EXPECT_EQ(r->ozet, sha256Hex(govde));
     EXPECT_EQ(r->boyut, static_cast<long long>(govde.size()));
-    EXPECT_EQ(dosyaOku(hedef), govde);
+    EXPECT_EQ(dosyaIcerigi(hedef), govde);
     EXPECT_EQ(gelenYontem, "POST");
     EXPECT_EQ(gelenGovde, istek.govde);
     ASSERT_FALSE(ilerleme.empty());
@@ -102,7 +96,7 @@ TEST(DosyaIndir, DosyaSayilmayanYanitDosyayaDokunmaz) {
         EXPECT_FALSE(r->dosya) << v.ad;
         EXPECT_EQ(r->bas.durum, v.yanit.durum) << v.ad;
         EXPECT_EQ(r->govde, v.govde) << v.ad;
-        EXPECT_EQ(dosyaOku(hedef), "önceki indirme") << v.ad;
+        EXPECT_EQ(dosyaIcerigi(hedef), "önceki indirme") << v.ad;
     }
 }
 
@@ -152,9 +146,9 @@ TEST(DosyaIndir, HataTurleri) {
         EXPECT_FALSE(r.error().metin.empty()) << v.ad;
     }
     // The partial body of a cut transfer stays; a file error names the path.
-    EXPECT_EQ(dosyaOku(k.yol() + "/b"), std::string(3000, 'k'));
+    EXPECT_EQ(dosyaIcerigi(k.yol() + "/b"), std::string(3000, 'k'));
     // Nothing past the limit was written; a length announced past it wrote nothing at all.
-    EXPECT_LE(dosyaOku(k.yol() + "/d").size(), 100000u);
+    EXPECT_LE(dosyaIcerigi(k.yol() + "/d").size(), 100000u);
     EXPECT_FALSE(dosyaVar(k.yol() + "/e"));
     HttpIstek istek;
     istek.adres = sunucu.adres();

@@ -81,10 +81,7 @@ TEST(Platform, DosyaAcUtf8YoluVeHatasi) {
         ASSERT_TRUE(f) << y << ": " << errnoMetni(errno);
         ASSERT_EQ(std::fwrite("abc", 1, 3, f.get()), 3u);
     }
-    std::ifstream okunan(yol(y), std::ios::binary);
-    std::stringstream ss;
-    ss << okunan.rdbuf();
-    EXPECT_EQ(ss.str(), "abc");
+    EXPECT_EQ(test::dosyaIcerigi(y), "abc");
     AcikDosya geri = dosyaAc(y, "rb");
     ASSERT_TRUE(geri);
     char b[3];

@@ -22,6 +22,7 @@
 
 using namespace kavlen;
 namespace fs = std::filesystem;
+using kavlen::test::dosyaIcerigi;
 
 namespace {
 
@@ -39,13 +40,6 @@ std::string phpBul() {
         if (access(aday.c_str(), X_OK) == 0) return aday;
     }
     return "";
-}
-
-std::string dosyaOku(const std::string& y) {
-    std::ifstream f(yol(y), std::ios::binary);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
 }
 
 // The reply the host reads: the last line of the trimmed output, when it is a JSON object.
@@ -181,14 +175,14 @@ TEST_F(Uygulama, KurulumConfigVeYoneticiParolasiniOzetOlarakYazar) {
     EXPECT_EQ(c.metin.find(kGizli), std::string::npos);
     for (const auto& g : fs::recursive_directory_iterator(yol(veri_))) {
         if (g.is_regular_file()) {
-            EXPECT_EQ(dosyaOku(yolMetni(g.path())).find(kGizli), std::string::npos) << yolMetni(g.path());
+            EXPECT_EQ(dosyaIcerigi(yolMetni(g.path())).find(kGizli), std::string::npos) << yolMetni(g.path());
         }
     }
 }
 
 TEST_F(Uygulama, IkinciKurulumReddedilirVeIlkVeriKalir) {
     kur();
-    std::string ilkConfig = dosyaOku(config());
+    std::string ilkConfig = dosyaIcerigi(config());
     auto g = kurGirdisi();
     g["firma"] = "Başka Firma";
     g["eposta"] = "baska@ornek.com.tr";
@@ -197,7 +191,7 @@ TEST_F(Uygulama, IkinciKurulumReddedilirVeIlkVeriKalir) {
     EXPECT_FALSE(bayrakUye(*c.yanit, "ok"));
     EXPECT_EQ(metinUye(*c.yanit, "mesaj"), "Kurulum zaten yapılmış.");
     EXPECT_EQ(c.kod, 1);
-    EXPECT_EQ(dosyaOku(config()), ilkConfig);
+    EXPECT_EQ(dosyaIcerigi(config()), ilkConfig);
     EXPECT_EQ(vtIcerigi(vt())["firma"], json::array({"Gülşen & Oğul <Ltd>"}));
 
     // A database that holds a company while config.php is gone is not installed over.
@@ -284,7 +278,7 @@ TEST_F(Uygulama, YedekOkunabilirBirKopyaYazar) {
     EXPECT_TRUE(bayrakUye(*c.yanit, "ok")) << c.metin;
     EXPECT_EQ(c.kod, 0);
     ASSERT_TRUE(fs::is_regular_file(yol(hedef)));
-    EXPECT_EQ(dosyaOku(hedef).substr(0, 16), std::string("SQLite format 3\0", 16));
+    EXPECT_EQ(dosyaIcerigi(hedef).substr(0, 16), std::string("SQLite format 3\0", 16));
     auto icerik = vtIcerigi(hedef);
     EXPECT_EQ(icerik["firma"], json::array({"Gülşen & Oğul <Ltd>"}));
     EXPECT_EQ(icerik["kullanici"].size(), 1u);
@@ -354,7 +348,7 @@ TEST_F(Uygulama, DenetimSaglamVeritabaniniOkBozuguDegilDiye) {
     EXPECT_EQ(metinUye(*c.yanit, "mesaj"), "Veritabanı sağlam.");
     EXPECT_EQ(c.kod, 0);
 
-    const std::string saglam = dosyaOku(vt());
+    const std::string saglam = dosyaIcerigi(vt());
     ASSERT_GT(saglam.size(), 4096u * 2);
     struct Bozma {
         const char* neden;

@@ -21,6 +21,7 @@
 
 using namespace kavlen;
 namespace fs = std::filesystem;
+using kavlen::test::dosyaIcerigi;
 
 namespace {
 
@@ -32,13 +33,6 @@ std::string windowsYolu(std::string y) {
     for (char& c : y)
         if (c == '/') c = '\\';
     return y;
-}
-
-std::string oku(const std::string& y) {
-    std::ifstream f(yol(y), std::ios::binary);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
 }
 
 std::uint32_t u32(const std::string& d, std::size_t o) {
@@ -123,7 +117,7 @@ TEST(CokmeWindows, HerYoldaOkunurDokumVeSonrakiAcilistaGunluk) {
         const std::string ad = yolMetni(yol(dmp[0]).filename());
         EXPECT_NE(ad.find("-" + etkinUrun().Kod + "-" + masaustuSurum + "-"), std::string::npos) << ad;
 
-        Dokum k = dokumOku(oku(dmp[0]));
+        Dokum k = dokumOku(dosyaIcerigi(dmp[0]));
         ASSERT_EQ(k.hata, "") << d.tur;
         for (std::uint32_t tur : {3u, 4u, 5u, 6u, 7u}) EXPECT_TRUE(k.akislar.count(tur)) << d.tur << " stream " << tur;
         // Thread info, unloaded modules and indirectly referenced memory were asked for.
@@ -133,11 +127,11 @@ TEST(CokmeWindows, HerYoldaOkunurDokumVeSonrakiAcilistaGunluk) {
 
         auto txt = dosyalar(klasor, ".txt");
         ASSERT_EQ(txt.size(), 1u) << d.tur;
-        std::string metin = oku(txt[0]);
+        std::string metin = dosyaIcerigi(txt[0]);
         EXPECT_NE(metin.find(etkinUrun().Ad + " " + masaustuSurum + " çöktü"), std::string::npos) << metin;
         EXPECT_NE(metin.find(d.neden), std::string::npos) << metin;
         EXPECT_NE(metin.find("kavlen_cokme_tetik.exe+0x"), std::string::npos) << metin;
-        EXPECT_EQ(kirp(oku(yolBirlestir({klasor, "bildirilecek"}))), ad);
+        EXPECT_EQ(kirp(dosyaIcerigi(yolBirlestir({klasor, "bildirilecek"}))), ad);
 
         if (std::string(d.tur) != "erisim") continue;
         // The next start, here a second instance beside the "running" one this test plays,
@@ -151,7 +145,7 @@ TEST(CokmeWindows, HerYoldaOkunurDokumVeSonrakiAcilistaGunluk) {
         CloseHandle(m);
         ASSERT_TRUE(r) << r.error().metin;
         std::string gunluk;
-        for (const auto& g : dosyalar(yolBirlestir({veri.yol(), "gunluk"}), ".log")) gunluk += oku(g);
+        for (const auto& g : dosyalar(yolBirlestir({veri.yol(), "gunluk"}), ".log")) gunluk += dosyaIcerigi(g);
         EXPECT_NE(gunluk.find("önceki çalışma çöktü: " + dmp[0]), std::string::npos) << gunluk;
         EXPECT_FALSE(dosyaVar(yolBirlestir({klasor, "bildirilecek"})));
     }

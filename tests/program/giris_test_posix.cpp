@@ -21,6 +21,7 @@
 
 extern char** environ;
 using namespace kavlen;
+using kavlen::test::dosyaIcerigi;
 
 namespace {
 
@@ -28,13 +29,6 @@ struct Cikti {
     int kod = -1;
     std::string out, err;
 };
-
-std::string oku(const std::string& y) {
-    std::ifstream f(y, std::ios::binary);
-    std::stringstream ss;
-    ss << f.rdbuf();
-    return ss.str();
-}
 
 // Runs the built program with extra environment entries; no display, so no dialog appears.
 Cikti calistir(std::vector<std::string> arg, std::vector<std::string> ortamEk) {
@@ -64,8 +58,8 @@ Cikti calistir(std::vector<std::string> arg, std::vector<std::string> ortamEk) {
     int st = 0;
     waitpid(pid, &st, 0);
     c.kod = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    c.out = oku(o);
-    c.err = oku(e);
+    c.out = dosyaIcerigi(o);
+    c.err = dosyaIcerigi(e);
     posix_spawn_file_actions_destroy(&fa);
     return c;
 }
@@ -121,9 +115,9 @@ TEST(Giris, BilinmeyenArgumanGunlugeYazilir) {
     test::GeciciKlasor veri;
     Cikti c = calistir({"--bilinmeyen", "--kiosk"}, {"KAVLEN_VERI=" + veri.yol(), ilk.ortam()});
     EXPECT_EQ(c.kod, 0);
-    EXPECT_EQ(oku(veri.yol() + "/one.istek"), "1");  // went on to the hand-off as usual
+    EXPECT_EQ(dosyaIcerigi(veri.yol() + "/one.istek"), "1");  // went on to the hand-off as usual
     std::string gunluk;
-    for (const auto& d : std::filesystem::directory_iterator(veri.yol() + "/gunluk")) gunluk += oku(d.path());
+    for (const auto& d : std::filesystem::directory_iterator(veri.yol() + "/gunluk")) gunluk += dosyaIcerigi(d.path());
     EXPECT_NE(gunluk.find("bilinmeyen argüman yok sayıldı: --bilinmeyen\n"), std::string::npos) << gunluk;
     EXPECT_EQ(gunluk.find("--kiosk"), std::string::npos) << gunluk;
 }
@@ -142,7 +136,7 @@ TEST(Giris, IkinciOrnekIstekDosyasiBirakir) {
     std::string v = "KAVLEN_VERI=" + veri.yol();
     Cikti c = calistir({}, {v, ilk.ortam()});
     EXPECT_EQ(c.kod, 0);
-    EXPECT_EQ(oku(veri.yol() + "/one.istek"), "1");
+    EXPECT_EQ(dosyaIcerigi(veri.yol() + "/one.istek"), "1");
     EXPECT_FALSE(std::filesystem::exists(veri.yol() + "/mailto.istek"));
     EXPECT_EQ(c.err, "");
     // A bring-to-front request leaves no log line.
@@ -150,12 +144,12 @@ TEST(Giris, IkinciOrnekIstekDosyasiBirakir) {
     std::filesystem::remove(veri.yol() + "/one.istek");
     c = calistir({"--pencere", "MailTo:Satış@örnek.com?subject=a b"}, {v, ilk.ortam()});
     EXPECT_EQ(c.kod, 0);
-    EXPECT_EQ(oku(veri.yol() + "/mailto.istek"), "MailTo:Satış@örnek.com?subject=a b");
+    EXPECT_EQ(dosyaIcerigi(veri.yol() + "/mailto.istek"), "MailTo:Satış@örnek.com?subject=a b");
     EXPECT_FALSE(std::filesystem::exists(veri.yol() + "/one.istek"));
     // A mail link's hand-off is the one line the second instance logs, so that a link that
     // never arrives can be traced; no start line.
     std::string gunluk;
-    for (const auto& d : std::filesystem::directory_iterator(veri.yol() + "/gunluk")) gunluk += oku(d.path());
+    for (const auto& d : std::filesystem::directory_iterator(veri.yol() + "/gunluk")) gunluk += dosyaIcerigi(d.path());
     EXPECT_EQ(std::count(gunluk.begin(), gunluk.end(), '\n'), 1) << gunluk;
     EXPECT_NE(gunluk.find(" e-posta bağlantısı açık programa bırakıldı: MailTo:Satış@örnek.com?subject=a b\n"),
               std::string::npos)

@@ -36,7 +36,7 @@ TEST_F(HazirlikTest, GomuluPaketBaytSirasiylaSecilirVeSilinmez) {
     ASSERT_EQ(g.hata, "");
     EXPECT_EQ(g.adim, "Bileşenler hazır");
     EXPECT_EQ(g.yuzde, 100);
-    EXPECT_EQ(dosyaOku(veriPhp("surum.txt")), paketler[0]);
+    EXPECT_EQ(dosyaIcerigi(veriPhp("surum.txt")), paketler[0]);
     for (const auto& p : paketler) EXPECT_TRUE(fs::exists(yol(b + p))) << p;
     EXPECT_FALSE(fs::exists(yol(veri.yol() + "/php.yeni")));
     EXPECT_FALSE(fs::exists(yol(veriPhp("artik.txt"))));
@@ -44,7 +44,7 @@ TEST_F(HazirlikTest, GomuluPaketBaytSirasiylaSecilirVeSilinmez) {
     EXPECT_EQ(raporlar, (std::vector<Rapor>{{"PHP paketi kurulum dosyasından alınıyor", 20},
                                             {"PHP açılıyor", 85},
                                             {"PHP denetleniyor", 95}}));
-    std::string ini = dosyaOku(veriPhp("php.ini"));
+    std::string ini = dosyaIcerigi(veriPhp("php.ini"));
     EXPECT_NE(ini.find("\r\nextension=pdo_sqlite\r\n"), std::string::npos);
     EXPECT_EQ(ini.find("extension=intl"), std::string::npos);
     EXPECT_TRUE(bitiyor(ini, "\r\nzend_extension=opcache\r\n"));
@@ -238,11 +238,11 @@ TEST(PhpIni, YalnizcaPaketteOlanEklentiler) {
         "memory_limit = 512M\r\nupload_max_filesize = 64M\r\npost_max_size = 64M\r\nmax_execution_time = 300\r\n"
         "date.timezone = Europe/Istanbul\r\ndefault_charset = UTF-8\r\ndisplay_errors = Off\r\nlog_errors = On\r\n"
         "opcache.enable = 1\r\nopcache.enable_cli = 0\r\n";
-    EXPECT_EQ(dosyaOku(k.yol() + "/php.ini"), beklenen);
+    EXPECT_EQ(dosyaIcerigi(k.yol() + "/php.ini"), beklenen);
     dosyaKoy(k.yol() + "/ext/php_opcache.dll", "");
     dosyaKoy(k.yol() + "/ext/php_intl.dll", "");
     ASSERT_TRUE(phpIniYaz(k.yol()));
-    std::string ini = dosyaOku(k.yol() + "/php.ini");
+    std::string ini = dosyaIcerigi(k.yol() + "/php.ini");
     EXPECT_NE(ini.find("extension=gd\r\nextension=intl\r\nextension=mbstring\r\n"), std::string::npos);
     EXPECT_TRUE(bitiyor(ini, "opcache.enable_cli = 0\r\nzend_extension=opcache\r\n"));
     EXPECT_FALSE(phpIniYaz(k.yol() + "/yok"));

@@ -25,17 +25,11 @@ inline namespace hazirlik_test {
 
 namespace fs = std::filesystem;
 using test::GeciciKlasor;
+using test::dosyaIcerigi;
 using test::TestIstek;
 using test::TestSunucu;
 using test::TestYanit;
 using test::ZipGirdisi;
-
-inline std::string dosyaOku(const std::string& p) {
-    std::ifstream f(yol(p), std::ios::binary);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
 
 inline void dosyaKoy(const std::string& p, const std::string& icerik) {
     fs::create_directories(yol(p).parent_path());
@@ -43,7 +37,7 @@ inline void dosyaKoy(const std::string& p, const std::string& icerik) {
 }
 
 inline std::string sahtePhp() {
-    return dosyaOku(std::string(KAVLEN_DERLEME_KLASORU) + "/tests/fakes/php_surum/" + phpProgramAdi);
+    return dosyaIcerigi(std::string(KAVLEN_DERLEME_KLASORU) + "/tests/fakes/php_surum/" + phpProgramAdi);
 }
 
 // A package shaped like PHP for Windows around our stand-in program; no intl DLL in it.
@@ -86,7 +80,7 @@ protected:
         for (const char* d : {"KAVLEN_PHP_SITESI", "KAVLEN_SAHTE_PHP_CIKTI", "KAVLEN_SAHTE_PHP_KOD"}) test::ortamKoy(d, "");
     }
     std::string veriPhp(const char* ad = "") { return veri.yol() + "/php/" + ad; }
-    std::string logMetni() { return dosyaOku(gunlukDosyasi(std::chrono::system_clock::now())); }
+    std::string logMetni() { return dosyaIcerigi(gunlukDosyasi(std::chrono::system_clock::now())); }
 
     test::VeriKlasoru veri{"-veri-Gülşen"};
     GeciciKlasor program{"-program"};

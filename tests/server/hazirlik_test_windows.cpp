@@ -35,8 +35,8 @@ TEST_F(IndirmeTest, IndirilenPaketKurulurVeSonraSilinir) {
     auto g = hazirlikGorunumu();
     ASSERT_EQ(g.hata, "");
     EXPECT_EQ(g.adim, "Bileşenler hazır");
-    EXPECT_EQ(dosyaOku(veriPhp("surum.txt")), "8.3.99");
-    EXPECT_NE(dosyaOku(veriPhp("php.ini")).find("extension=pdo_sqlite\r\n"), std::string::npos);
+    EXPECT_EQ(dosyaIcerigi(veriPhp("surum.txt")), "8.3.99");
+    EXPECT_NE(dosyaIcerigi(veriPhp("php.ini")).find("extension=pdo_sqlite\r\n"), std::string::npos);
     EXPECT_FALSE(fs::exists(yol(indirilen())));
     EXPECT_NE(logMetni().find("PHP hazır: 8.3.99 sqlite\n"), std::string::npos);
 

@@ -18,6 +18,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::GeciciKlasor;
+using test::dosyaIcerigi;
 using test::GovdeKipi;
 using test::TestIstek;
 using test::TestSunucu;
@@ -43,13 +44,6 @@ public:
     }
     std::vector<Rapor> raporlar;
 };
-
-std::string dosyaOku(const std::string& p) {
-    std::ifstream f(yol(p), std::ios::binary);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
 
 std::string blok() {
     std::string b(65536, '\0');
@@ -131,7 +125,7 @@ TEST(Indir, OzetKurallari) {
         auto r = indir(sunucu.adres(), hedef, v.ozet, "PHP indiriliyor", 5, 80);
         if (v.kabul) {
             ASSERT_TRUE(r) << r.error().metin;
-            EXPECT_EQ(dosyaOku(hedef), govde);
+            EXPECT_EQ(dosyaIcerigi(hedef), govde);
         } else {
             ASSERT_FALSE(r);
             EXPECT_EQ(r.error().metin, "PHP indiriliyor: dosya doğrulanamadı (SHA-256 tutmadı)");
@@ -154,7 +148,7 @@ TEST(Indir, KesikGovdeYarimDosyaBirakir) {
     auto r = indir(sunucu.adres(), hedef, sha256Hex("x"), "PHP indiriliyor", 5, 80);
     ASSERT_FALSE(r);
     EXPECT_EQ(r.error().metin, "PHP indiriliyor: indirme yarıda kesildi");
-    EXPECT_EQ(dosyaOku(hedef), std::string(300000, 'k'));
+    EXPECT_EQ(dosyaIcerigi(hedef), std::string(300000, 'k'));
 }
 
 TEST(Indir, DurumVeBaglantiHatalari) {
@@ -190,7 +184,7 @@ TEST(Indir, DurumVeBaglantiHatalari) {
         auto r = indir(v.adres, hedef, "", "Visual C++ indiriliyor", 2, 15);
         if (!v.hata) {
             ASSERT_TRUE(r) << v.adres << ": " << r.error().metin;
-            EXPECT_EQ(dosyaOku(hedef), "asıl dosya");
+            EXPECT_EQ(dosyaIcerigi(hedef), "asıl dosya");
             continue;
         }
         ASSERT_FALSE(r) << v.adres;

@@ -15,15 +15,9 @@ namespace kavlen {
 namespace {
 
 namespace fs = std::filesystem;
+using test::dosyaIcerigi;
 using test::GeciciKlasor;
 using test::ZipGirdisi;
-
-std::string dosyaOku(const fs::path& p) {
-    std::ifstream f(p, std::ios::binary);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
 
 std::string desen(std::size_t n, unsigned tohum) {
     std::string s(n, '\0');
@@ -72,7 +66,7 @@ TEST(ZipAc, PhpPaketiBicimi) {
         }
         std::string ad = e.ad;
         std::replace(ad.begin(), ad.end(), '\\', '/');
-        EXPECT_EQ(dosyaOku(yol(hedef + "/" + ad)), e.veri) << e.ad;
+        EXPECT_EQ(dosyaIcerigi(hedef + "/" + ad), e.veri) << e.ad;
     }
     EXPECT_EQ(icerik(hedef),
               (std::vector<std::string>{"bos.txt", "dev/", "ext/", "ext/php_curl.dll", "ext/php_intl.dll",
@@ -119,7 +113,7 @@ TEST(ZipAc, IcerideKalanGaripAdlarKabul) {
         test::zipYaz(yol(zip), {{.ad = v.ad, .veri = v.ad}});
         auto r = zipAc(zip, k.yol() + "/hedef");
         ASSERT_TRUE(r) << v.ad << ": " << r.error().metin;
-        EXPECT_EQ(dosyaOku(yol(k.yol() + "/hedef/" + v.yer)), v.ad);
+        EXPECT_EQ(dosyaIcerigi(k.yol() + "/hedef/" + v.yer), v.ad);
     }
 }
 
@@ -169,9 +163,9 @@ TEST(ZipAc, AdKodlamasi) {
                             {.ad = "bayraksız-ş.txt", .veri = "2", .utf8Bayragi = false},
                             {.ad = "dos-\x81\x94.txt", .veri = "3", .utf8Bayragi = false}});
     ASSERT_TRUE(zipAc(zip, k.yol() + "/h"));
-    EXPECT_EQ(dosyaOku(yol(k.yol() + "/h/bayraklı-ğ.txt")), "1");
-    EXPECT_EQ(dosyaOku(yol(k.yol() + "/h/bayraksız-ş.txt")), "2");
-    EXPECT_EQ(dosyaOku(yol(k.yol() + "/h/dos-üö.txt")), "3");
+    EXPECT_EQ(dosyaIcerigi(k.yol() + "/h/bayraklı-ğ.txt"), "1");
+    EXPECT_EQ(dosyaIcerigi(k.yol() + "/h/bayraksız-ş.txt"), "2");
+    EXPECT_EQ(dosyaIcerigi(k.yol() + "/h/dos-üö.txt"), "3");
 }
 
 // Two entries for one file are written in archive order, even though entries go in parallel.
@@ -183,7 +177,7 @@ TEST(ZipAc, AyniAdSonrakiKazanir) {
     g.push_back({.ad = "ayni.txt", .veri = "son"});
     test::zipYaz(yol(zip), g);
     ASSERT_TRUE(zipAc(zip, k.yol() + "/h"));
-    EXPECT_EQ(dosyaOku(yol(k.yol() + "/h/ayni.txt")), "son");
+    EXPECT_EQ(dosyaIcerigi(k.yol() + "/h/ayni.txt"), "son");
 }
 
 }  // namespace

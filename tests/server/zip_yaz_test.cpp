@@ -17,13 +17,7 @@ namespace kavlen {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string dosyaOku(const std::string& p) {
-    std::ifstream f(yol(p), std::ios::binary);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
+using test::dosyaIcerigi;
 
 std::string gurultu(std::size_t n, unsigned x) {
     std::string s(n, '\0');
@@ -62,9 +56,9 @@ TEST(ZipYaz, OkuyucumuzVeDisAraclarAyniIcerigiGorur) {
 
     const std::string acilan = k.yol() + "/acilan";
     ASSERT_TRUE(zipAc(arsiv, acilan));
-    for (const auto& [ad, veri] : bellek) EXPECT_EQ(dosyaOku(acilan + "/" + ad), veri) << ad;
-    EXPECT_EQ(dosyaOku(acilan + "/dosyadan/tam.bin"), buyuk);
-    EXPECT_EQ(dosyaOku(acilan + "/dosyadan/bas.bin"), buyuk.substr(0, 1000));
+    for (const auto& [ad, veri] : bellek) EXPECT_EQ(dosyaIcerigi(acilan + "/" + ad), veri) << ad;
+    EXPECT_EQ(dosyaIcerigi(acilan + "/dosyadan/tam.bin"), buyuk);
+    EXPECT_EQ(dosyaIcerigi(acilan + "/dosyadan/bas.bin"), buyuk.substr(0, 1000));
 
     for (const auto& [arac, arg] : {std::pair<const char*, const char*>{"unzip", "-tq"}, {"bsdtar", "-tf"}}) {
         const std::string p = yoldaBul(arac);
@@ -95,7 +89,7 @@ TEST(ZipYaz, HataArsivBirakmaz) {
     // A missing source is the caller's to decide on: the archive goes on.
     ASSERT_TRUE(z.bitir());
     ASSERT_TRUE(zipAc(arsiv, k.yol() + "/ac"));
-    EXPECT_EQ(dosyaOku(k.yol() + "/ac/a.txt"), "a");
+    EXPECT_EQ(dosyaIcerigi(k.yol() + "/ac/a.txt"), "a");
 
     ZipYazici y(k.yol() + "/klasor-yok/b.zip");
     EXPECT_FALSE(y.ekle("a.txt", "a"));

@@ -150,7 +150,7 @@ TEST_F(ServisTest, GirisGerektirenIslemlerOturumsuzYapilmaz) {
         EXPECT_FALSE(acilistaBasliyor());
     }
     EXPECT_FALSE(durumOku().Kiosk.has_value());
-    EXPECT_EQ(dosyaOku(veritabani()), std::string("SQLite format 3\0eski", 20));
+    EXPECT_EQ(dosyaIcerigi(veritabani()), std::string("SQLite format 3\0eski", 20));
     EXPECT_TRUE(fs::is_empty(yol(yolBirlestir({veri.yol(), "yedekler"}))));
 }
 
@@ -233,13 +233,13 @@ TEST_F(ServisTest, DosyaKopyalaHedefiTamYaDaHicDegistirir) {
     yaz(kaynak, buyuk);
     yaz(hedef, "eski");
     ASSERT_TRUE(dosyaKopyala(kaynak, hedef).has_value());
-    EXPECT_EQ(dosyaOku(hedef), buyuk);
+    EXPECT_EQ(dosyaIcerigi(hedef), buyuk);
     EXPECT_FALSE(dosyaVar(hedef + ".kopya"));
 
     yaz(hedef, "eski");
     auto r = dosyaKopyala(yolBirlestir({veri.yol(), "olmayan.bin"}), hedef);
     EXPECT_FALSE(r.has_value());
-    EXPECT_EQ(dosyaOku(hedef), "eski");
+    EXPECT_EQ(dosyaIcerigi(hedef), "eski");
     EXPECT_FALSE(dosyaVar(hedef + ".kopya"));
 
     // A temporary file that cannot be created leaves the target as it was.
@@ -295,7 +295,7 @@ TEST_F(ServisTest, VeriAktarVeritabaniniDegistirir) {
     yaz(kaynak, yeni);
 
     json y = veriAktarIslemi(yer, json{{"yol", " \"" + kaynak + "\""}});
-    EXPECT_EQ(dosyaOku(veritabani()), yeni);
+    EXPECT_EQ(dosyaIcerigi(veritabani()), yeni);
     EXPECT_FALSE(dosyaVar(veritabani() + "-wal"));
     EXPECT_FALSE(dosyaVar(veritabani() + "-shm"));
     EXPECT_FALSE(dosyaVar(veritabani() + ".kopya"));
@@ -303,7 +303,7 @@ TEST_F(ServisTest, VeriAktarVeritabaniniDegistirir) {
     ASSERT_EQ(yedekler.size(), 1u);
     EXPECT_TRUE(yedekler[0].starts_with("aktarim-oncesi-")) << yedekler[0];
     std::string yedek = yolBirlestir({veri.yol(), "yedekler", yedekler[0]});
-    EXPECT_EQ(dosyaOku(yedek), eski);
+    EXPECT_EQ(dosyaIcerigi(yedek), eski);
 
     auto satirlar = bol(metinUye(y, "mesaj"), '\n');
     ASSERT_EQ(satirlar.size(), 2u) << y.dump();

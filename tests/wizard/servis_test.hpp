@@ -24,6 +24,8 @@
 
 namespace kavlen {
 
+using test::dosyaIcerigi;
+
 class ServisTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -63,10 +65,10 @@ protected:
     void aktarimGeriAlindi(const json& y) {
         EXPECT_EQ(y["ok"], false);
         EXPECT_TRUE(metinUye(y, "mesaj").starts_with("Aktarım başarısız, eski hâline döndürüldü: ")) << y.dump();
-        EXPECT_EQ(dosyaOku(veritabani()), eskiVeri);
+        EXPECT_EQ(dosyaIcerigi(veritabani()), eskiVeri);
         auto dosyalar = klasorDosyalari(yolBirlestir({veri.yol(), "yedekler"}));
         ASSERT_EQ(dosyalar.size(), 1u);
-        EXPECT_EQ(dosyaOku(yolBirlestir({veri.yol(), "yedekler", dosyalar[0]})), eskiVeri);
+        EXPECT_EQ(dosyaIcerigi(yolBirlestir({veri.yol(), "yedekler", dosyalar[0]})), eskiVeri);
     }
     const std::string eskiVeri{"SQLite format 3\0eski", 20};
 
@@ -76,12 +78,6 @@ protected:
         std::filesystem::create_directories(kavlen::yol(y).parent_path(), ec);
         std::ofstream(kavlen::yol(y), std::ios::binary | std::ios::trunc) << icerik;
     }
-    static std::string dosyaOku(const std::string& y) {
-        std::ifstream f(kavlen::yol(y), std::ios::binary);
-        std::stringstream ss;
-        ss << f.rdbuf();
-        return ss.str();
-    }
     static std::vector<std::string> klasorDosyalari(const std::string& k) {
         std::vector<std::string> o;
         std::error_code ec;
@@ -89,7 +85,7 @@ protected:
         std::sort(o.begin(), o.end());
         return o;
     }
-    std::string programGunlugu() { return dosyaOku(gunlukDosyasi(std::chrono::system_clock::now())); }
+    std::string programGunlugu() { return veri.gunlukMetni(); }
 
     test::VeriKlasoru veri{"-veri-ü", {"depo", "depo/logs", "yedekler", "gunluk"}};
     test::GeciciKlasor calisma;

@@ -42,7 +42,7 @@ TEST_F(ServisPhpTest, YedekVeDenetim) {
     EXPECT_TRUE(std::regex_match(dosyalar[0], std::regex(etkinUrun().Kod + R"(-\d{8}-\d{6}\.sqlite)"))) << dosyalar[0];
     std::string yedek = yolBirlestir({veri.yol(), "yedekler", dosyalar[0]});
     EXPECT_EQ(y["mesaj"], "Yedek alındı: " + yedek);
-    EXPECT_EQ(dosyaOku(yedek).substr(0, 15), "SQLite format 3");
+    EXPECT_EQ(dosyaIcerigi(yedek).substr(0, 15), "SQLite format 3");
 
     // The script's reply comes back unchanged (the login gate is the dispatcher's: ServisTest).
     girisAc();
@@ -59,21 +59,21 @@ TEST_F(ServisPhpTest, EskiVeriAktarilirVeDenetlenir) {
     ASSERT_EQ(yedekIslemi(yer, json::object())["ok"], true);
     std::string eski = yolBirlestir({veri.yol(), "eski kurulum", "merox.sqlite"});
     std::string yedek = yolBirlestir({veri.yol(), "yedekler", klasorDosyalari(yolBirlestir({veri.yol(), "yedekler"}))[0]});
-    yaz(eski, dosyaOku(yedek));
+    yaz(eski, dosyaIcerigi(yedek));
     std::filesystem::remove(kavlen::yol(yedek));
-    std::string simdiki = dosyaOku(veritabani());
+    std::string simdiki = dosyaIcerigi(veritabani());
     yaz(veritabani() + "-wal", "");
     yaz(veritabani() + "-shm", "");
 
     json y = veriAktarIslemi(yer, json{{"yol", "\"" + eski + "\""}});
     EXPECT_EQ(y["ok"], true) << y.dump();
-    EXPECT_EQ(dosyaOku(veritabani()), dosyaOku(eski));
+    EXPECT_EQ(dosyaIcerigi(veritabani()), dosyaIcerigi(eski));
     EXPECT_FALSE(dosyaVar(veritabani() + "-wal"));
     EXPECT_FALSE(dosyaVar(veritabani() + "-shm"));
     auto dosyalar = klasorDosyalari(yolBirlestir({veri.yol(), "yedekler"}));
     ASSERT_EQ(dosyalar.size(), 1u);
     std::string onceki = yolBirlestir({veri.yol(), "yedekler", dosyalar[0]});
-    EXPECT_EQ(dosyaOku(onceki), simdiki);
+    EXPECT_EQ(dosyaIcerigi(onceki), simdiki);
     EXPECT_EQ(y["mesaj"], "Eski veri aktarıldı. Önceki veri yedeklendi: " + onceki + "\nVeritabanı sağlam.");
 }
 
@@ -83,7 +83,7 @@ TEST_F(ServisTest, OkumaHatasindaGeciciDosyaSilinir) {
     yaz(hedef, "eski");
     auto r = dosyaKopyala(veri.yol(), hedef);  // a folder opens but cannot be read
     ASSERT_FALSE(r.has_value());
-    EXPECT_EQ(dosyaOku(hedef), "eski");
+    EXPECT_EQ(dosyaIcerigi(hedef), "eski");
     EXPECT_FALSE(dosyaVar(hedef + ".kopya"));
 }
 
@@ -140,7 +140,7 @@ TEST_F(ServisTest, AnaProgramAcikkenAktarimYapilmaz) {
         EXPECT_TRUE(anaOrnekCalisiyor());
         EXPECT_EQ(veriAktarIslemi(yer, json{{"yol", kaynak}}),
                   (json{{"ok", false}, {"mesaj", "Program açıkken veri aktarılamaz; önce programı kapatın."}}));
-        EXPECT_EQ(dosyaOku(veritabani()), eskiVeri);
+        EXPECT_EQ(dosyaIcerigi(veritabani()), eskiVeri);
         EXPECT_TRUE(klasorDosyalari(yolBirlestir({veri.yol(), "yedekler"})).empty());
     }
     EXPECT_FALSE(anaOrnekCalisiyor());

@@ -207,11 +207,8 @@ TEST(SihirbazSayfasi, AcmaDugmesiHerUrundeDogruEkle) {
 }
 
 TEST_F(SihirbazTest, IkonDosyasiAynenGonderilir) {
-    std::ifstream f(std::string(KAVLEN_KAYNAK_KLASORU) + "/resources/ikon-512.png", std::ios::binary);
-    ASSERT_TRUE(f) << "resources/ikon-512.png missing";
-    std::stringstream ss;
-    ss << f.rdbuf();
-    const std::string png = ss.str();
+    const std::string png = test::dosyaIcerigi(std::string(KAVLEN_KAYNAK_KLASORU) + "/resources/ikon-512.png");
+    ASSERT_FALSE(png.empty()) << "resources/ikon-512.png missing";
     HamIstek i;
     i.hedef = "/ikon.png";
     HamYanit y = istekGonder(sunucu->port(), i);

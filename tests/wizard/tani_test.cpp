@@ -18,21 +18,15 @@
 
 using namespace kavlen;
 namespace fs = std::filesystem;
+using kavlen::test::dosyaIcerigi;
 
 namespace {
-
-std::string oku(const std::string& y) {
-    std::ifstream f(yol(y), std::ios::binary);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
 
 // Every file under `kok`, by its path relative to it.
 std::map<std::string, std::string> hepsi(const std::string& kok) {
     std::map<std::string, std::string> m;
     for (const auto& e : fs::recursive_directory_iterator(yol(kok)))
-        if (e.is_regular_file()) m[yolMetni(fs::relative(e.path(), yol(kok)).generic_string())] = oku(yolMetni(e.path()));
+        if (e.is_regular_file()) m[yolMetni(fs::relative(e.path(), yol(kok)).generic_string())] = dosyaIcerigi(yolMetni(e.path()));
     return m;
 }
 
@@ -115,7 +109,7 @@ TEST(Tani, HerParcaVarGizliHicbirSeyYok) {
     ASSERT_TRUE(r) << r.error().metin;
     EXPECT_EQ(*r, zip);
 
-    const std::string ham = oku(zip);
+    const std::string ham = dosyaIcerigi(zip);
     const std::string acilan = dosya("acilan");
     ASSERT_TRUE(zipAc(zip, acilan));
     auto m = hepsi(acilan);
