@@ -32,7 +32,11 @@
 #include <thread>
 #include <vector>
 
+#include "olcum_ortak.hpp"
+
 namespace fs = std::filesystem;
+using kavlen::olcum::baglanir;
+using kavlen::olcum::ortanca;
 
 namespace {
 
@@ -105,17 +109,6 @@ void bitir(pid_t p) {
     waitpid(p, nullptr, 0);
 }
 
-bool baglanir(int port) {
-    int s = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(static_cast<uint16_t>(port));
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bool r = connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
-    close(s);
-    return r;
-}
-
 int bosPort() {
     int s = socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in a{};
@@ -153,12 +146,6 @@ double yuklemeBekle(const std::string& dosya, pid_t izlenen) {
         std::this_thread::sleep_for(std::chrono::microseconds(500));
     }
     return 0;
-}
-
-double ortanca(std::vector<double> v) {
-    if (v.empty()) return 0;
-    std::sort(v.begin(), v.end());
-    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
 }
 
 int calistir(const std::string& komut) { return std::system(komut.c_str()); }
@@ -204,31 +191,44 @@ int main(int argc, char** argv) {
     const std::string rapor = app + "/yuklendi.txt";
     eslemeleriIzle();
 
-    std::vector<double> bizYuk, bizEsl, gosYuk, gosEsl, sirali;
-    std::vector<double> bizBel, gosBel;
+    // The figures of one contender that opens a window, one value a counted round.
+    struct Pencereli {
+        std::vector<double> yuk, esl, bel;
+    };
+    Pencereli bizim, yalin;
+    std::vector<double> sirali;
     // The engines' helper processes outlive their window for a moment: each contender starts on a
     // quiet machine, and the order turns every round.
     auto dinlen = [] { std::this_thread::sleep_for(std::chrono::milliseconds(800)); };
     bool sayilir = false;
+    // A window process `p` started at `t0`: its page's load, its first window on the display and
+    // its memory with the page open; the process is ended either way.
+    auto penceresiniOlc = [&](pid_t p, double t0, Pencereli& o) -> bool {
+        double y = yuklemeBekle(rapor, p);
+        if (y == 0) {
+            bitir(p);
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        long bel = yerlesikBellekKb(p);
+        double e = ilkEslemeSonra(t0);
+        bitir(p);
+        if (sayilir) {
+            o.yuk.push_back(y - t0);
+            o.esl.push_back(e ? e - t0 : 0);
+            o.bel.push_back(static_cast<double>(bel));
+        }
+        return true;
+    };
     // Ours: exec of the program, which starts PHP and the window itself.
     auto biz = [&]() -> bool {
         fs::remove(rapor);
         double t0 = simdiMs();
         pid_t p = baslat({program}, {"KAVLEN_VERI=" + veri, "KAVLEN_UYGULAMA=" + app, "KAVLEN_SUNUCU=http://127.0.0.1:9",
                                      "XDG_RUNTIME_DIR=" + calisma});
-        double y = yuklemeBekle(rapor, p);
-        if (y == 0) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        long bel = yerlesikBellekKb(p);
-        double e = ilkEslemeSonra(t0);
-        bitir(p);
+        bool ok = penceresiniOlc(p, t0, bizim);
         for (int j = 0; j < 500 && baglanir(port); ++j) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        if (sayilir) {
-            bizYuk.push_back(y - t0);
-            bizEsl.push_back(e ? e - t0 : 0);
-            bizBel.push_back(static_cast<double>(bel));
-        }
-        return true;
+        return ok;
     };
     // The bare viewer on a bare php -S that is already serving.
     auto gosterme = [&]() -> bool {
@@ -239,20 +239,9 @@ int main(int argc, char** argv) {
         dinlen();
         fs::remove(rapor);
         double t0 = simdiMs();
-        pid_t g = baslat({gosterici, adres}, {});
-        double y = yuklemeBekle(rapor, g);
-        if (y == 0) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        long bel = yerlesikBellekKb(g);
-        double e = ilkEslemeSonra(t0);
-        bitir(g);
+        bool ok = penceresiniOlc(baslat({gosterici, adres}, {}), t0, yalin);
         bitir(php);
-        if (sayilir) {
-            gosYuk.push_back(y - t0);
-            gosEsl.push_back(e ? e - t0 : 0);
-            gosBel.push_back(static_cast<double>(bel));
-        }
-        return true;
+        return ok;
     };
     // The sequential peer: bare php -S, and the moment it accepts, the bare viewer.
     auto sirayla = [&]() -> bool {
@@ -264,9 +253,9 @@ int main(int argc, char** argv) {
         while (!baglanir(p3) && simdiMs() - t0 < 10000) std::this_thread::sleep_for(std::chrono::microseconds(250));
         pid_t g = baslat({gosterici, adres}, {});
         double y = yuklemeBekle(rapor, g);
-        if (y == 0) return false;
         bitir(g);
         bitir(php);
+        if (y == 0) return false;
         if (sayilir) sirali.push_back(y - t0);
         return true;
     };
@@ -290,9 +279,9 @@ int main(int argc, char** argv) {
     }
     fs::remove_all(kok);
 
-    const double by = ortanca(bizYuk), gy = ortanca(gosYuk), sy = ortanca(sirali);
-    const double be = ortanca(bizEsl), ge = ortanca(gosEsl);
-    const double bb = ortanca(bizBel), gb = ortanca(gosBel);
+    const double by = ortanca(bizim.yuk), gy = ortanca(yalin.yuk), sy = ortanca(sirali);
+    const double be = ortanca(bizim.esl), ge = ortanca(yalin.esl);
+    const double bb = ortanca(bizim.bel), gb = ortanca(yalin.bel);
     std::printf("açılış → uygulama sayfasının load olayı (%d tur, ortanca): kavlen %.1f ms, çalışan php -S üzerinde yalın "
                 "WebKitGTK göstericisi %.1f ms, oran %.2fx (hedef <= 1.05)\n",
                 tur, by, gy, by / gy);

@@ -15,9 +15,11 @@
 #include "bridge/yerlesik.hpp"
 #include "core/ortam.hpp"
 #include "core/yerler.hpp"
+#include "olcum_ortak.hpp"
 
 using namespace kavlen;
 using Saat = std::chrono::steady_clock;
+using kavlen::olcum::yuzdelik;
 
 namespace {
 
@@ -26,13 +28,6 @@ constexpr int isinma = 2000;
 constexpr int baytSayisi = 3000;            // three seconds of port data
 constexpr auto baytAraligi = std::chrono::milliseconds(1);
 constexpr double sinirMs = 1.0;             // p99 limit of the port path
-
-double yuzdelik(std::vector<double> v, double p) {
-    if (v.empty()) return 0;
-    std::sort(v.begin(), v.end());
-    auto i = static_cast<std::size_t>(p * static_cast<double>(v.size() - 1));
-    return v[i];
-}
 
 double us(Saat::duration d) { return std::chrono::duration<double, std::micro>(d).count(); }
 

@@ -15,9 +15,11 @@
 #include "core/yerler.hpp"
 #include "core/surec.hpp"
 #include "server/sunucu.hpp"
+#include "olcum_ortak.hpp"
 #include "window/pencere.hpp"
 
 using namespace kavlen;
+using kavlen::olcum::yuzdelik;
 
 namespace {
 
@@ -53,12 +55,6 @@ std::vector<double> bekleOlcum(const std::string& rapor, std::size_t kacinci, co
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     return {};
-}
-
-double yuzdelik(std::vector<double> v, double p) {
-    if (v.empty()) return 0;
-    std::sort(v.begin(), v.end());
-    return v[static_cast<std::size_t>(p * static_cast<double>(v.size() - 1))];
 }
 
 }  // namespace

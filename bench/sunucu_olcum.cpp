@@ -36,9 +36,12 @@
 #include "program/baglanti.hpp"
 #include "server/sunucu.hpp"
 #include "wizard/sihirbaz.hpp"
+#include "olcum_ortak.hpp"
 #include "php_surecleri.hpp"
 
 using namespace kavlen;
+using kavlen::olcum::baglanir;
+using kavlen::olcum::ortanca;
 using kavlen::test::phpSurecleri;
 namespace fs = std::filesystem;
 using Saat = std::chrono::steady_clock;
@@ -49,31 +52,6 @@ const std::string kaynak = KAVLEN_KAYNAK_KLASORU;
 const std::string derleme = KAVLEN_DERLEME_KLASORU;
 
 double sn(Saat::duration d) { return std::chrono::duration<double>(d).count(); }
-
-double ortanca(std::vector<double> v) {
-    if (v.empty()) return 0;
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
-// As the program's own probe: a connection to itself is no listener, and the flag keeps the
-// closed probe from holding the port against the next listener.
-bool baglanir(int port) {
-    int s = ::socket(AF_INET, SOCK_STREAM, 0);
-    if (s < 0) return false;
-    int bir = 1;
-    (void)::setsockopt(s, SOL_SOCKET, SO_REUSEADDR, &bir, sizeof bir);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(static_cast<uint16_t>(port));
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bool ok = ::connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
-    sockaddr_in y{};
-    socklen_t n = sizeof y;
-    if (ok && ::getsockname(s, reinterpret_cast<sockaddr*>(&y), &n) == 0 && y.sin_port == a.sin_port) ok = false;
-    ::close(s);
-    return ok;
-}
 
 // Polls every 200 µs until `kosul` holds; false after `sure`.
 template <class F>

@@ -13,9 +13,11 @@
 #include "bridge/cups_deneme.hpp"
 #include "bridge/yerlesik.hpp"
 #include "core/metin.hpp"
+#include "olcum_ortak.hpp"
 
 using namespace kavlen;
 using Saat = std::chrono::steady_clock;
+using kavlen::olcum::ortanca;
 
 namespace {
 
@@ -25,11 +27,6 @@ constexpr auto isSuresi = std::chrono::seconds(30);
 constexpr double hedef = 1.0;
 
 double ms(Saat::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
-
-double ortanca(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
 
 }  // namespace
 
@@ -58,7 +55,7 @@ int main() {
         for (int sira = 0; sira < 2; ++sira) {
             bool bizde = (tur + sira) % 2 == 0;
             auto b = Saat::now();
-            if (bizde) sayfaIletisi(ileti, {}, {});
+            if (bizde) sayfaIletisi(ileti, {});
             else if (std::system(("CUPS_SERVER=" + cups.sunucu() + " lp -s -o raw -d Fis " + dosya).c_str()) != 0)
                 return std::fprintf(stderr, "lp başarısız\n"), 1;
             if (!dl.bekle(++beklenen, isSuresi)) return std::fprintf(stderr, "iş gelmedi\n%s", cups.hataGunlugu().c_str()), 1;
