@@ -32,6 +32,27 @@ std::string Yerler::oneIstek() const { return veride(*this, {"one.istek"}); }
 std::string Yerler::mailtoIstek() const { return veride(*this, {"mailto.istek"}); }
 std::string Yerler::kapatIstek() const { return veride(*this, {"kapat.istek"}); }
 std::string Yerler::yerlesikCalisiyor() const { return veride(*this, {"yerlesik.calisiyor"}); }
+std::string Yerler::yerlesikCalisiyor(const std::string& profil, long long surecNo) const {
+    // Only plain letters of the profile, so that the name is always one the reader takes back.
+    std::string p;
+    for (unsigned char c : profil)
+        if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) p += static_cast<char>(c);
+    if (p.empty()) p = "pencere";
+    return veride(*this, {"yerlesik.calisiyor." + p + "." + std::to_string(surecNo)});
+}
+bool Yerler::yerlesikCalisiyorAdiMi(std::string_view ad) {
+    constexpr std::string_view kok = "yerlesik.calisiyor";
+    if (ad == kok) return true;
+    if (!ad.starts_with(kok) || ad.size() <= kok.size() || ad[kok.size()] != '.') return false;
+    ad.remove_prefix(kok.size() + 1);
+    auto n = ad.find('.');
+    if (n == 0 || n == std::string_view::npos || n + 1 == ad.size()) return false;
+    for (unsigned char c : ad.substr(0, n))
+        if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))) return false;
+    for (unsigned char c : ad.substr(n + 1))
+        if (c < '0' || c > '9') return false;
+    return true;
+}
 std::string Yerler::yerlesikCokme() const { return veride(*this, {"yerlesik.cokme"}); }
 std::string Yerler::yerlesikKapali() const { return veride(*this, {"yerlesik.kapali"}); }
 std::string Yerler::webview2Profili(const std::string& profil) const { return veride(*this, {"WebView2-" + profil}); }

@@ -4,6 +4,7 @@
 // name of the data folder is spelt anywhere else.
 #pragma once
 #include <string>
+#include <string_view>
 
 #include "core/hata.hpp"
 
@@ -28,8 +29,15 @@ struct Yerler {
     std::string oneIstek() const;
     std::string mailtoIstek() const;
     std::string kapatIstek() const;
-    // Markers of the embedded window's health.
+    // Markers of the embedded window's health. A running window's marker is its own, per
+    // profile and process ("yerlesik.calisiyor.uygulama.1234"): a service panel beside the
+    // running program must neither count nor remove the program's. yerlesikCalisiyor() is the
+    // one name earlier versions wrote.
     std::string yerlesikCalisiyor() const;
+    std::string yerlesikCalisiyor(const std::string& profil, long long surecNo) const;
+    // Whether a file name in the data folder is a running window's marker, of any profile and
+    // process, or the earlier single one.
+    static bool yerlesikCalisiyorAdiMi(std::string_view ad);
     std::string yerlesikCokme() const;
     std::string yerlesikKapali() const;
     // Window profiles: the embedded view's user data and the browser mode's profile.

@@ -9,12 +9,14 @@
 #include <fstream>
 #include <mutex>
 #include <system_error>
-#include <thread>
 #include <sstream>
 #include <thread>
+#include <vector>
 
 #include "bridge/yerlesik.hpp"
+#include "core/cokme.hpp"
 #include "core/giris.hpp"
+#include "core/isaret.hpp"
 #include "core/json.hpp"
 #include "core/metin.hpp"
 #include "core/ortam.hpp"
@@ -100,6 +102,48 @@ private:
     std::thread t_;
 };
 
+// The running-window markers this process holds: the end of the session removes them.
+std::mutex isaretKilidi;
+std::vector<TutulanIsaret*> tutulanIsaretler;
+
+// This process's marker for one window: there and held while the window runs. Left without
+// `sil` (the runtime died under the window) it reads as left behind, like a crash's.
+class CalisiyorIsareti {
+public:
+    CalisiyorIsareti(const Yerler& y, const std::string& profil)
+        : isaret_(TutulanIsaret::yaz(y.yerlesikCalisiyor(profil, surecKimligi()), simdiRfc3339())) {
+        std::lock_guard l(isaretKilidi);
+        if (isaret_) tutulanIsaretler.push_back(isaret_.get());
+    }
+    ~CalisiyorIsareti() {
+        std::lock_guard l(isaretKilidi);
+        std::erase(tutulanIsaretler, isaret_.get());
+        isaret_.reset();
+    }
+    CalisiyorIsareti(const CalisiyorIsareti&) = delete;
+    CalisiyorIsareti& operator=(const CalisiyorIsareti&) = delete;
+    void sil() {
+        std::lock_guard l(isaretKilidi);
+        if (isaret_) isaret_->sil();
+    }
+
+private:
+    std::unique_ptr<TutulanIsaret> isaret_;
+};
+
+// Removes the markers of windows whose process has ended without removing its own; whether
+// there was one. Markers of windows still running, in this process or another (a service
+// panel beside the program), stay as they are.
+bool birakilanIsaretleriTopla(const Yerler& y) {
+    bool bulundu = false;
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(yol(y.veri), ec), son; !ec && it != son; it.increment(ec)) {
+        if (!Yerler::yerlesikCalisiyorAdiMi(yolMetni(it->path().filename()))) continue;
+        if (sahipsizIsaretiSil(yolMetni(it->path()))) bulundu = true;
+    }
+    return bulundu;
+}
+
 }  // namespace
 
 PencereBoyutu pencereBoyutu(const PencereAyar& ayar) {
@@ -115,10 +159,13 @@ bool tamEkranTercihi(const PencereAyar& ayar) {
     return ayar.TamEkr;
 }
 
-void calisiyorIsaretiniSil(const Yerler& y) { sil(y.yerlesikCalisiyor()); }
+void calisiyorIsaretiniSil(const Yerler& y) {
+    std::lock_guard l(isaretKilidi);
+    for (TutulanIsaret* i : tutulanIsaretler)
+        if (yol(i->yol()).parent_path() == yol(y.veri)) i->sil();
+}
 
 Sonuc<void> pencereSec(const PencereAyar& ayar, const PencereYollari& yollar) {
-    const std::string calisiyor = ayar.Yerler.yerlesikCalisiyor();
     const std::string cokme = ayar.Yerler.yerlesikCokme();
     const std::string kapali = ayar.Yerler.yerlesikKapali();
 
@@ -126,10 +173,11 @@ Sonuc<void> pencereSec(const PencereAyar& ayar, const PencereYollari& yollar) {
     // counted on the next pass, and the window opens again, embedded or, once the markers
     // say so, in the browser.
     for (;;) {
-        if (dosyaVar(calisiyor)) {
+        // Windows killed together (a power cut under the program and its service panel) are
+        // one abnormal end.
+        if (birakilanIsaretleriTopla(ayar.Yerler)) {
             long long n = sayiOku(cokme) + 1;
             (void)dosyaYaz(cokme, std::to_string(n));
-            sil(calisiyor);
             gunluk("yerleşik pencere önceki açılışta düzgün kapanmadı (%d. kez)", n);
             if (n >= kapatmaEsigi) (void)dosyaYaz(kapali, kapaliIcerik);
         }
@@ -142,13 +190,14 @@ Sonuc<void> pencereSec(const PencereAyar& ayar, const PencereYollari& yollar) {
         }
 
         if (!dosyaVar(kapali) && ortamDegiskeni("KAVLEN_TARAYICI") != "1") {
-            (void)isaretYaz(calisiyor, simdiRfc3339());
             YerlesikSonuc r = [&] {
+                CalisiyorIsareti isaret(ayar.Yerler, ayar.Profil);
                 SaglikBekcisi bekci(cokme);
-                return yollar.yerlesik(ayar);
+                YerlesikSonuc s = yollar.yerlesik(ayar);
+                if (s || s.error().tur != YerlesikHata::Tur::cokme) isaret.sil();
+                return s;
             }();
             if (!r && r.error().tur == YerlesikHata::Tur::cokme) continue;
-            sil(calisiyor);
             if (r) sil(cokme);
             if (!yerlesikYokMu(r)) {
                 if (r) return {};

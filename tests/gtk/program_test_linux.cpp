@@ -175,7 +175,7 @@ TEST_F(GomuluPencere, UygulamaKopruyleAcilirVeF11TamEkranYapar) {
     EXPECT_EQ(olaylar[once + 1], (json{{"olay", "tamekran"}, {"v", false}, {"kiosk", false}}));
 
     EXPECT_EQ(c.bitir(), 0);
-    EXPECT_FALSE(c.veri.var(calisiyorIsareti)) << "a requested stop is a normal end";
+    EXPECT_EQ(calisiyorIsaretleri(c.veri), std::vector<std::string>{}) << "a requested stop is a normal end";
     EXPECT_FALSE(c.veri.var(cokmeIsareti));
     EXPECT_NE(c.veri.gunlukMetni().find("pencere kapatıldı"), std::string::npos);
 }
@@ -285,6 +285,46 @@ TEST_F(GomuluPencere, SayfaVerisiYenidenBaslayincaKalir) {
     EXPECT_TRUE(fs::is_directory(c.veri.dosya("WebKitGTK-uygulama"))) << "the web data lives in the data folder";
 }
 
+// A service panel opened beside the running program and closed again tells no crash and leaves
+// the program's running-window marker as it is; the program killed afterwards is counted at its
+// next start.
+TEST_F(GomuluPencere, ServisPaneliCalisanProgramiCokmusSaymaz) {
+    Calisma c;
+    c.kur();
+    c.baslat();
+    ASSERT_TRUE(bekleKadar([&] { return !raporlar(c.raporDosyasi, "hazir").empty(); }, sinir)) << c.veri.gunlukMetni();
+    std::shared_ptr<Surec> program = c.p;
+    const std::string programinki = "yerlesik.calisiyor.uygulama." + std::to_string(program->kimlik());
+    ASSERT_EQ(calisiyorIsaretleri(c.veri), std::vector<std::string>{programinki});
+
+    const auto acilan = [&] {
+        const std::string g = c.veri.gunlukMetni(), satir = "yerleşik pencere açıldı (WebKitGTK)";
+        int n = 0;
+        for (auto i = g.find(satir); i != std::string::npos; i = g.find(satir, i + 1)) ++n;
+        return n;
+    };
+    c.baslat({"--servis"});
+    ASSERT_TRUE(bekleKadar([&] { return acilan() == 2; }, sinir)) << c.veri.gunlukMetni();
+    const std::string panelinki = "yerlesik.calisiyor.sihirbaz." + std::to_string(c.p->kimlik());
+    EXPECT_EQ(calisiyorIsaretleri(c.veri), (std::vector<std::string>{panelinki, programinki}));
+    EXPECT_EQ(c.bitir(), 0);
+    EXPECT_EQ(calisiyorIsaretleri(c.veri), std::vector<std::string>{programinki});
+    EXPECT_EQ(c.veri.gunlukMetni().find("düzgün kapanmadı"), std::string::npos) << c.veri.gunlukMetni();
+    EXPECT_FALSE(c.veri.var(cokmeIsareti));
+    EXPECT_FALSE(program->bitti());
+
+    // Killed: its marker is left, and the next start counts it.
+    ::kill(static_cast<pid_t>(program->kimlik()), SIGKILL);
+    ASSERT_TRUE(program->bekle(std::chrono::seconds(20)));
+    c.baslat();
+    ASSERT_TRUE(bekleKadar([&] { return acilan() == 3; }, sinir)) << c.veri.gunlukMetni();
+    EXPECT_NE(c.veri.gunlukMetni().find("yerleşik pencere önceki açılışta düzgün kapanmadı (1. kez)"), std::string::npos)
+        << c.veri.gunlukMetni();
+    EXPECT_EQ(calisiyorIsaretleri(c.veri),
+              std::vector<std::string>{"yerlesik.calisiyor.uygulama." + std::to_string(c.p->kimlik())});
+    EXPECT_EQ(c.bitir(), 0);
+}
+
 // Without a display, or with a display WebKitGTK cannot open, the browser mode takes over
 // and the log says why.
 TEST_F(GomuluPencere, EkranYoksaTarayiciKipineDuser) {
@@ -381,7 +421,7 @@ TEST_F(TepsiPenceresi, KapatinceGizlenirSimgeMenusuCikar) {
     EXPECT_NE(tiklama.find("TAMAM"), std::string::npos) << tiklama;
     auto kod = c.p->bekle(std::chrono::seconds(20));
     EXPECT_EQ(kod, 0);
-    EXPECT_FALSE(c.veri.var(calisiyorIsareti));
+    EXPECT_EQ(calisiyorIsaretleri(c.veri), std::vector<std::string>{});
 }
 
 TEST_F(TepsiPenceresi, PanelYoksaKapatmakProgramiBitirir) {

@@ -1,5 +1,6 @@
 // Helpers shared by the window tests.
 #pragma once
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -8,6 +9,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "core/metin.hpp"
 #include "core/ortam.hpp"
@@ -15,13 +17,28 @@
 #include "window/pencere.hpp"
 
 namespace kavlen {
-// The embedded window's markers by the names the data folder holds them under.
+// The embedded window's markers by the names the data folder holds them under; a running
+// window's marker carries its profile and process ("yerlesik.calisiyor.uygulama.1234"), the
+// bare name is the one earlier versions left.
 inline constexpr const char* calisiyorIsareti = "yerlesik.calisiyor";
 inline constexpr const char* cokmeIsareti = "yerlesik.cokme";
 inline constexpr const char* kapaliIsareti = "yerlesik.kapali";
 }  // namespace kavlen
 
 namespace kavlen::test {
+
+// The running-window markers in the folder, by name.
+inline std::vector<std::string> calisiyorIsaretleri(const std::string& klasor) {
+    std::vector<std::string> l;
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(kavlen::yol(klasor), ec), son; !ec && it != son; it.increment(ec)) {
+        std::string ad = kavlen::yolMetni(it->path().filename());
+        if (ad.starts_with(calisiyorIsareti)) l.push_back(ad);
+    }
+    std::sort(l.begin(), l.end());
+    return l;
+}
+inline std::vector<std::string> calisiyorIsaretleri(const VeriKlasoru& v) { return calisiyorIsaretleri(v.yol()); }
 
 
 inline void dosyaKoy(const std::string& y, const std::string& icerik) {

@@ -2,14 +2,17 @@
 // full-screen preference.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "core/urun.hpp"
+#include "core/cokme.hpp"
+#include "core/isaret.hpp"
 #include "core/ortam.hpp"
+#include "core/urun.hpp"
 #include "core/platform.hpp"
 #include "pencere_ortak.hpp"
 #include "window/pencere.hpp"
@@ -24,17 +27,24 @@ constexpr const char* dusmeSatiri = "yerleşik pencere açılamadı, Edge uygula
 
 std::string kez(int n) { return "yerleşik pencere önceki açılışta düzgün kapanmadı (" + std::to_string(n) + ". kez)"; }
 
-// Both ways recorded; the embedded one ends as told and notes whether its marker was there.
+// This process's running-window marker for a profile, by name.
+std::string kendiIsaretim(const std::string& profil) {
+    return "yerlesik.calisiyor." + profil + "." + std::to_string(surecKimligi());
+}
+
+// Both ways recorded; the embedded one ends as told and notes the markers there meanwhile.
 struct Yollar {
     const VeriKlasoru& v;
     YerlesikSonuc sonuc;
     int yerlesik = 0, tarayici = 0;
     bool isaretVardi = false;
+    std::vector<std::string> acikkenIsaretler{};
 
     Sonuc<void> ac(const PencereAyar& a = kavlen::test::pencereAyari("http://127.0.0.1:1/", "uygulama")) {
-        return pencereSec(a, {[this](const PencereAyar&) {
+        return pencereSec(a, {[this, a](const PencereAyar&) {
                                   ++yerlesik;
-                                  isaretVardi = v.var(calisiyorIsareti);
+                                  acikkenIsaretler = kavlen::test::calisiyorIsaretleri(v);
+                                  isaretVardi = v.var(kendiIsaretim(a.Profil).c_str());
                                   return sonuc;
                               },
                               [this](const PencereAyar&) -> Sonuc<void> {
@@ -49,7 +59,9 @@ protected:
     void SetUp() override { kavlen::test::ortamKoy("KAVLEN_TARAYICI", nullptr); }
     void TearDown() override { kavlen::test::ortamKoy("KAVLEN_TARAYICI", nullptr); }
     VeriKlasoru v;
-    void oldur() { kavlen::test::dosyaKoy(v.dosya(calisiyorIsareti), "2026-01-01T10:00:00+03:00"); }
+    // What a window killed in another process leaves: its marker, held by nobody now.
+    void oldur() { kavlen::test::dosyaKoy(v.dosya("yerlesik.calisiyor.uygulama.999999"), "2026-01-01T10:00:00+03:00"); }
+    bool isaretKaldi() const { return !kavlen::test::calisiyorIsaretleri(v).empty(); }
 };
 
 }  // namespace
@@ -60,7 +72,9 @@ TEST_F(PencereSecimi, IlkAcilisIsaretYalnizcaPencereAcikkenVar) {
     EXPECT_EQ(y.yerlesik, 1);
     EXPECT_EQ(y.tarayici, 0);
     EXPECT_TRUE(y.isaretVardi);
-    for (const char* ad : {calisiyorIsareti, cokmeIsareti, kapaliIsareti}) EXPECT_FALSE(v.var(ad)) << ad;
+    EXPECT_EQ(y.acikkenIsaretler, std::vector<std::string>{kendiIsaretim("uygulama")});
+    EXPECT_EQ(kavlen::test::calisiyorIsaretleri(v), std::vector<std::string>{});
+    for (const char* ad : {cokmeIsareti, kapaliIsareti}) EXPECT_FALSE(v.var(ad)) << ad;
 }
 
 TEST_F(PencereSecimi, ArtArdaIkiOldurmeYerlesikPencereyiKapatir) {
@@ -78,7 +92,7 @@ TEST_F(PencereSecimi, ArtArdaIkiOldurmeYerlesikPencereyiKapatir) {
     EXPECT_NE(v.gunlukMetni().find(kez(2)), std::string::npos);
     EXPECT_EQ(kavlen::test::dosyaIcerigi(v.dosya(cokmeIsareti)), "2");
     EXPECT_EQ(kavlen::test::dosyaIcerigi(v.dosya(kapaliIsareti)), kapaliIcerigi);
-    EXPECT_FALSE(v.var(calisiyorIsareti));
+    EXPECT_FALSE(isaretKaldi());
     EXPECT_EQ(y.yerlesik, 1) << "the very start that switches it off uses the browser";
     EXPECT_EQ(y.tarayici, 1);
 
@@ -102,6 +116,56 @@ TEST_F(PencereSecimi, NormalAcilisSayaciSifirlar) {
     EXPECT_EQ(g.find(kez(2)), std::string::npos) << g;
 }
 
+// A window beside another one (the service panel beside the running program, each its own
+// process) leaves the other's marker alone while that one runs: no crash is counted and the
+// marker stays. A marker whose owner has gone is counted once, whatever its name's form.
+TEST_F(PencereSecimi, YanindakiCalisanPencereninIsaretiKalir) {
+    struct D {
+        const char* ne;
+        const char* ad;
+        bool sahibiCalisiyor;
+    };
+    const D tablo[] = {
+        {"the program runs beside the panel", "yerlesik.calisiyor.uygulama.4242", true},
+        {"the program was killed", "yerlesik.calisiyor.uygulama.4242", false},
+        {"an earlier version was killed", calisiyorIsareti, false},
+    };
+    for (const auto& d : tablo) {
+        SCOPED_TRACE(d.ne);
+        VeriKlasoru veri;
+        auto program = TutulanIsaret::yaz(veri.dosya(d.ad), "2026-01-01T10:00:00+03:00");
+        ASSERT_TRUE(program);
+        if (!d.sahibiCalisiyor) program.reset();  // let go and left behind, as a killed process's
+        Yollar y{veri, {}};
+        ASSERT_TRUE(y.ac(kavlen::test::pencereAyari("http://127.0.0.1:1/", "sihirbaz")));
+        const std::string g = veri.gunlukMetni();
+        EXPECT_EQ(g.find("düzgün kapanmadı") == std::string::npos, d.sahibiCalisiyor) << g;
+        EXPECT_EQ(veri.var(cokmeIsareti), false) << "the panel's own normal end resets the count";
+        std::vector<std::string> beklenen = {kendiIsaretim("sihirbaz")};
+        if (d.sahibiCalisiyor) beklenen.push_back(d.ad);
+        std::sort(beklenen.begin(), beklenen.end());
+        EXPECT_EQ(y.acikkenIsaretler, beklenen);
+        EXPECT_EQ(kavlen::test::calisiyorIsaretleri(veri),
+                  d.sahibiCalisiyor ? std::vector<std::string>{d.ad} : std::vector<std::string>{});
+        if (d.sahibiCalisiyor) {
+            // The session ends while the panel is open: only the panel's own marker goes.
+            std::vector<std::string> oturumSonunda;
+            ASSERT_TRUE(pencereSec(kavlen::test::pencereAyari("http://127.0.0.1:1/", "sihirbaz"),
+                                   {[&](const PencereAyar&) -> YerlesikSonuc {
+                                        calisiyorIsaretiniSil(veri.yerler());
+                                        oturumSonunda = kavlen::test::calisiyorIsaretleri(veri);
+                                        return {};
+                                    },
+                                    [](const PencereAyar&) -> Sonuc<void> { return {}; }}));
+            EXPECT_EQ(oturumSonunda, std::vector<std::string>{d.ad});
+            program.reset();
+            Yollar u{veri, {}};
+            ASSERT_TRUE(u.ac());
+            EXPECT_NE(veri.gunlukMetni().find(kez(1)), std::string::npos) << "the program's end was not normal";
+        }
+    }
+}
+
 TEST_F(PencereSecimi, BozukSayacSifirSayilir) {
     for (const char* icerik : {"", "abc", "2x", " 1", "-1"}) {
         SCOPED_TRACE(icerik);
@@ -122,7 +186,7 @@ TEST_F(PencereSecimi, YerlesikYokTarayiciyaDuserSayacDegismez) {
     EXPECT_EQ(y.tarayici, 1);
     EXPECT_NE(v.gunlukMetni().find(dusmeSatiri), std::string::npos);
     EXPECT_EQ(kavlen::test::dosyaIcerigi(v.dosya(cokmeIsareti)), "1");
-    EXPECT_FALSE(v.var(calisiyorIsareti));
+    EXPECT_FALSE(isaretKaldi());
 }
 
 TEST_F(PencereSecimi, BaskaBirHataAynenDoner) {
@@ -157,7 +221,7 @@ TEST_F(PencereSecimi, CalismaZamaniCokunceYenidenAcilir) {
         std::vector<bool> isaretler;
         auto r = pencereSec(kavlen::test::pencereAyari("http://127.0.0.1:1/", "uygulama"),
                             {[&](const PencereAyar&) {
-                                 isaretler.push_back(veri.var(calisiyorIsareti));
+                                 isaretler.push_back(veri.var(kendiIsaretim("uygulama").c_str()));
                                  return d.sonuclar[static_cast<std::size_t>(yerlesik++)];
                              },
                              [&](const PencereAyar&) -> Sonuc<void> {
@@ -169,7 +233,7 @@ TEST_F(PencereSecimi, CalismaZamaniCokunceYenidenAcilir) {
         EXPECT_EQ(tarayici, d.tarayici);
         EXPECT_EQ(isaretler, std::vector<bool>(static_cast<std::size_t>(d.yerlesik), true));
         EXPECT_EQ(veri.var(kapaliIsareti), d.kapali);
-        EXPECT_FALSE(veri.var(calisiyorIsareti));
+        EXPECT_EQ(kavlen::test::calisiyorIsaretleri(veri), std::vector<std::string>{});
         for (int n : d.kezler) EXPECT_NE(veri.gunlukMetni().find(kez(n)), std::string::npos) << n;
         if (!d.kapali) {
             EXPECT_FALSE(veri.var(cokmeIsareti)) << "a normal end resets the count";

@@ -329,15 +329,18 @@ TEST_F(Yerlesik, KioskF11YutarAmaDegistirmez) {
 TEST_F(Yerlesik, OturumSonuIsaretiSiler) {
     bool sifirdaKaldi = false, birdeSilindi = false;
     auto r = ac(
-        "", [&] { return yerlesikCalistir(kavlen::test::pencereAyari(uygulamaAdresi, "uygulama")); },
+        "",
         [&] {
-            kavlen::test::dosyaKoy(v.dosya(calisiyorIsareti), "x");
+            return pencereSec(kavlen::test::pencereAyari(uygulamaAdresi, "uygulama"),
+                              {yerlesikCalistir, [](const PencereAyar&) -> Sonuc<void> { return {}; }});
+        },
+        [&] {
             pencerede([&] {
                 HWND h = static_cast<HWND>(test::etkinPencereTutamagi());
                 SendMessageW(h, WM_ENDSESSION, 0, 0);
-                sifirdaKaldi = v.var(calisiyorIsareti);
+                sifirdaKaldi = kavlen::test::calisiyorIsaretleri(v).size() == 1;
                 SendMessageW(h, WM_ENDSESSION, 1, 0);
-                birdeSilindi = !v.var(calisiyorIsareti);
+                birdeSilindi = kavlen::test::calisiyorIsaretleri(v).empty();
             });
         });
     ASSERT_TRUE(r);
@@ -796,7 +799,7 @@ protected:
                 return bitti || yerlesik || tarayici;
             });
             if (yerlesik) {
-                if (yerlesikAcikkenIsaret) *yerlesikAcikkenIsaret = v.var(calisiyorIsareti);
+                if (yerlesikAcikkenIsaret) *yerlesikAcikkenIsaret = kavlen::test::calisiyorIsaretleri(v).size() == 1;
                 pencereKapat();
             }
             if (tarayici) kavlen::test::dosyaKoy(bitir_, "0");
@@ -856,7 +859,7 @@ TEST_F(Secim, YukleyiciYoksaTarayiciSayacDegismez) {
               std::string::npos)
         << v.gunlukMetni();
     EXPECT_EQ(kavlen::test::dosyaIcerigi(v.dosya(cokmeIsareti)), "1");
-    EXPECT_FALSE(v.var(calisiyorIsareti));
+    EXPECT_EQ(kavlen::test::calisiyorIsaretleri(v), std::vector<std::string>{});
 }
 
 // The switch to the browser mode names why the embedded window did not come up.
@@ -890,7 +893,8 @@ TEST_F(Secim, IsaretSirasi) {
     bool acikken = false;
     ASSERT_TRUE(secVeKapat(&acikken));
     EXPECT_TRUE(acikken);
-    for (const char* ad : {calisiyorIsareti, cokmeIsareti, kapaliIsareti}) EXPECT_FALSE(v.var(ad)) << ad;
+    EXPECT_EQ(kavlen::test::calisiyorIsaretleri(v), std::vector<std::string>{});
+    for (const char* ad : {cokmeIsareti, kapaliIsareti}) EXPECT_FALSE(v.var(ad)) << ad;
 
     // Killed once: counted, and the embedded window is tried again; its normal end resets.
     kavlen::test::dosyaKoy(v.dosya(calisiyorIsareti), "x");

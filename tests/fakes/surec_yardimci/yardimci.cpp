@@ -6,7 +6,10 @@
 //   iki                   "cikti" on standard output, "hata" on standard error
 //   cikis N               exit code N
 //   uyu                   sleeps for ten minutes
-//   dinle                 listens on a loopback port, prints it, ends on "dur"
+//   isaret YOL            writes and holds a marker (TutulanIsaret) at YOL, prints
+//                         "tutuluyor", then sleeps for ten minutes
+//   dinle [PORT]          listens on a loopback port (PORT, else one the system gives),
+//                         prints it, ends on "dur"
 //   ebeveyn 0|1           starts "dinle" as its child (with or without the owner bond)
 //                         from a thread that ends, prints the child's port, then sleeps
 #include <utility>  // before Asio: its headers use std::exchange without it
@@ -18,6 +21,7 @@
 #include <iterator>
 #include <thread>
 
+#include "core/isaret.hpp"
 #include "core/json.hpp"
 #include "core/metin.hpp"
 #include "core/platform.hpp"
@@ -35,9 +39,9 @@ std::string oncesi(const std::string& g) {
     return g.substr(0, e);
 }
 
-[[noreturn]] void dinle() {
+[[noreturn]] void dinle(unsigned short port = 0) {
     asio::io_context io;
-    tcp::acceptor a(io, tcp::endpoint(asio::ip::make_address("127.0.0.1"), 0));
+    tcp::acceptor a(io, tcp::endpoint(asio::ip::make_address("127.0.0.1"), port));
     std::printf("%d\n", static_cast<int>(a.local_endpoint().port()));
     std::fflush(stdout);
     for (;;) {
@@ -112,8 +116,13 @@ int main() {
         return std::stoi(arg[1]);
     } else if (kip == "uyu") {
         std::this_thread::sleep_for(std::chrono::minutes(10));
+    } else if (kip == "isaret" && arg.size() > 1) {
+        auto i = TutulanIsaret::yaz(arg[1], "x");
+        std::printf("%s\n", i ? "tutuluyor" : "yazilamadi");
+        std::fflush(stdout);
+        std::this_thread::sleep_for(std::chrono::minutes(10));
     } else if (kip == "dinle") {
-        dinle();
+        dinle(arg.size() > 1 ? static_cast<unsigned short>(std::stoi(arg[1])) : 0);
     } else if (kip == "ebeveyn" && arg.size() > 1) {
         auto kendim = programYolu();
         ebeveyn(arg[1] == "1", kendim ? *kendim : std::string());
