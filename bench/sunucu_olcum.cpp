@@ -37,7 +37,7 @@
 #include "server/sunucu.hpp"
 #include "wizard/sihirbaz.hpp"
 #include "olcum_ortak.hpp"
-#include "php_surecleri.hpp"
+#include "surecler.hpp"
 
 using namespace kavlen;
 using kavlen::olcum::baglanir;

@@ -22,6 +22,7 @@
 #include "core/json.hpp"
 #include "core/metin.hpp"
 #include "core/ortam.hpp"
+#include "pty.hpp"
 #include "seri_test_agac.hpp"
 #include "seri_test_ortak.hpp"
 
@@ -30,50 +31,10 @@ using namespace std::chrono_literals;
 using kavlen::test::AygitAgaci;
 using kavlen::test::kapatincaOkuma;
 using kavlen::test::portOku;
+using kavlen::test::Pty;
 using kavlen::test::SayfaKaydi;
 
 namespace {
-
-// The master side of a pseudo-terminal; the port under test opens its slave.
-class Pty {
-public:
-    Pty() {
-        ana = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-        EXPECT_GE(ana, 0);
-        EXPECT_EQ(grantpt(ana), 0);
-        EXPECT_EQ(unlockpt(ana), 0);
-        uc = ptsname(ana);
-    }
-    ~Pty() { kapat(); }
-    void kapat() {
-        if (ana >= 0) ::close(ana);
-        ana = -1;
-    }
-    termios ayar() const {
-        termios t{};
-        EXPECT_EQ(tcgetattr(ana, &t), 0);
-        return t;
-    }
-    void yaz(std::string_view s) const { ASSERT_EQ(::write(ana, s.data(), s.size()), ssize_t(s.size())); }
-    // Whatever arrives within the time, until `n` bytes are there.
-    std::string oku(std::size_t n, std::chrono::milliseconds sure = 2000ms) const {
-        std::string o;
-        auto bitis = std::chrono::steady_clock::now() + sure;
-        while (o.size() < n) {
-            auto kalan = std::chrono::duration_cast<std::chrono::milliseconds>(bitis - std::chrono::steady_clock::now());
-            if (kalan.count() <= 0) break;
-            pollfd p{ana, POLLIN, 0};
-            if (::poll(&p, 1, int(kalan.count())) <= 0) break;
-            char b[256];
-            ssize_t r = ::read(ana, b, sizeof b);
-            if (r <= 0) break;
-            o.append(b, std::size_t(r));
-        }
-        return o;
-    }
-    int ana = -1;
-    std::string uc;
-};
 
 // A converter on ttyUSB0 whose node is the pty's slave.
 class PtyPort : public ::testing::Test {

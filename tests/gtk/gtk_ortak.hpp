@@ -5,11 +5,14 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/json.hpp"
@@ -19,6 +22,7 @@
 #include "core/surec.hpp"
 #include "server/sunucu.hpp"
 #include "test_ortak.hpp"
+#include "window/pencere.hpp"
 #include "window/pencere_ortak.hpp"
 
 namespace kavlen::test {
@@ -178,6 +182,38 @@ inline std::string ekranGoruntusu(const std::string& ad) {
 
 inline bool ekranVar() { return !ortamDegiskeni("DISPLAY").empty(); }
 
+// A case that needs the test display; skipped without one.
+class EkranTesti : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!ekranVar()) GTEST_SKIP() << "no display: run through tests/gtk/ekranda.sh";
+    }
+};
+
+// The application window of `ayar` runs on this thread, `is` beside it; the window is closed
+// when `is` is done.
+inline void pencereyleCalis(const PencereAyar& ayar, const std::function<void()>& is) {
+    std::atomic<bool> bitti{false};
+    std::thread t([&] {
+        is();
+        bitti = true;
+        // The window may still be coming up; keep asking until the run has returned.
+        while (bitti) {
+            pencereKapat();
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    });
+    auto r = uygulamaPenceresi(ayar);
+    bitti = false;
+    t.join();
+    EXPECT_TRUE(r) << (r ? "" : r.error().metin);
+}
+
+// The same with the application's window settings for `adres`.
+inline void pencereyleCalis(const std::string& adres, const std::function<void()>& is) {
+    pencereyleCalis(pencereAyari(adres, "uygulama"), is);
+}
+
 // The tests' application under php's own server on a free port; `ayar` reaches the pages.
 // Another loopback address (127.0.0.2) stands for a site outside the application.
 struct TestUygulamasi {
@@ -202,6 +238,18 @@ struct TestUygulamasi {
                                  std::chrono::seconds(10));
     }
     std::string adres() const { return "http://" + makine + ":" + std::to_string(port); }
+};
+
+// The tests' application with a report file of its own (the pages' findings); `sayfa` is the
+// path its window opens.
+struct Uygulama {
+    GeciciKlasor k{"-gtk-uygulama"};
+    std::string raporDosyasi = k.yol() + "/rapor.jsonl";
+    TestUygulamasi php;
+    std::string sayfa;
+    explicit Uygulama(const json& ayar, std::string sayfa_ = "/") : php(raporDosyasi, ayar), sayfa(std::move(sayfa_)) {}
+    bool hazir() const { return php.hazir(); }
+    std::string adres() const { return php.adres() + sayfa; }
 };
 
 }  // namespace kavlen::test

@@ -1,17 +1,18 @@
 // The embedded window in this process: the real WebKitGTK view on the tests' own application
 // (served by php), the real dispatcher, a serial port whose other end is a pseudo-terminal,
 // and the page's process killed under the window.
-#include <fcntl.h>
 #include <poll.h>
-#include <stdlib.h>
+#include <signal.h>
+#include <unistd.h>
 
-#include <atomic>
 #include <thread>
 
+#include "bridge/pty.hpp"
 #include "bridge/seri_test_agac.hpp"
 #include "core/urun.hpp"
 #include "gtk_ortak.hpp"
 #include "server/sunucu.hpp"
+#include "surecler.hpp"
 #include "window/test_kancalari.hpp"
 
 using namespace kavlen;
@@ -19,87 +20,19 @@ using namespace kavlen::test;
 
 namespace {
 
-// The tests' application on a port of its own; the report file is the pages' findings.
-struct Uygulama {
-    GeciciKlasor k{"-gtk-uygulama"};
-    std::string raporDosyasi = k.yol() + "/rapor.jsonl";
-    TestUygulamasi php;
-    explicit Uygulama(const json& ayar) : php(raporDosyasi, ayar) {}
-    bool hazir() const { return php.hazir(); }
-    std::string adres() const { return php.adres() + "/"; }
-};
-
-// The window runs on this thread; `is` runs beside it and closes the window when done.
-void pencereyleCalis(const std::string& adres, const std::function<void()>& is) {
-    std::atomic<bool> bitti{false};
-    std::thread t([&] {
-        is();
-        bitti = true;
-        // The window may still be coming up; keep asking until the run has returned.
-        while (bitti) {
-            pencereKapat();
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
-    });
-    auto r = uygulamaPenceresi(pencereAyari(adres, "uygulama"));
-    bitti = false;
-    t.join();
-    EXPECT_TRUE(r) << (r ? "" : r.error().metin);
-}
-
-class Pty {
-public:
-    Pty() {
-        ana = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-        if (ana >= 0 && ::grantpt(ana) == 0 && ::unlockpt(ana) == 0) uc = ::ptsname(ana);
-    }
-    ~Pty() {
-        if (ana >= 0) ::close(ana);
-    }
-    // Bytes that arrive within the time, until a line end.
-    std::string satirOku(std::chrono::milliseconds sure) const {
-        std::string o;
-        auto son = std::chrono::steady_clock::now() + sure;
-        while (o.find('\n') == std::string::npos) {
-            auto kalan = std::chrono::duration_cast<std::chrono::milliseconds>(son - std::chrono::steady_clock::now());
-            if (kalan.count() <= 0) break;
-            pollfd p{ana, POLLIN, 0};
-            if (::poll(&p, 1, static_cast<int>(kalan.count())) <= 0) break;
-            char b[256];
-            ssize_t n = ::read(ana, b, sizeof b);
-            if (n <= 0) break;
-            o.append(b, static_cast<std::size_t>(n));
-        }
-        return o;
-    }
-    void yaz(const std::string& s) const { (void)!::write(ana, s.data(), s.size()); }
-    int ana = -1;
-    std::string uc;
-};
-
 // Process ids of this process's children with that command name.
 std::vector<int> cocukSurecler(const std::string& ad) {
-    std::vector<int> r;
-    const std::string ben = std::to_string(::getpid());
-    for (const auto& g : std::filesystem::directory_iterator("/proc")) {
-        std::string p = g.path().filename().string();
-        if (p.find_first_not_of("0123456789") != std::string::npos) continue;
-        std::string stat = dosyaIcerigi(g.path().string() + "/stat");
-        auto kap = stat.rfind(')');
-        if (kap == std::string::npos) continue;
-        auto alanlar = bol(stat.substr(kap + 2), ' ');
-        if (alanlar.size() < 2 || alanlar[1] != ben) continue;
-        if (dosyaIcerigi(g.path().string() + "/comm").find(ad) == 0) r.push_back(std::stoi(p));
-    }
-    return r;
+    const int ben = ::getpid();
+    return procSurecleri([&](const ProcSureci& s) { return s.ebeveyn == ben && s.ad.rfind(ad, 0) == 0; });
 }
 
 }  // namespace
 
-class SurecIcindePencere : public ::testing::Test {
+class SurecIcindePencere : public EkranTesti {
 protected:
     void SetUp() override {
-        if (!ekranVar()) GTEST_SKIP() << "no display: run through tests/gtk/ekranda.sh";
+        EkranTesti::SetUp();
+        if (IsSkipped()) return;
         kavlen::test::disAcKancasi.ayarla([this](const std::string& a) {
             std::lock_guard l(m_);
             acilanlar_.push_back(a);

@@ -107,11 +107,11 @@ void tusGonder(const std::string& kimlik, const std::string& tus) {
 
 }  // namespace
 
-class GomuluPencere : public ::testing::Test {
+class GomuluPencere : public EkranTesti {
 protected:
     void SetUp() override {
         if (etkinUrun().Kip == "bulut") GTEST_SKIP() << "a hosted product has no local run";
-        if (!ekranVar()) GTEST_SKIP() << "no display: run through tests/gtk/ekranda.sh";
+        EkranTesti::SetUp();
     }
 };
 
@@ -355,11 +355,11 @@ TEST_F(GomuluPencere, EkranYoksaTarayiciKipineDuser) {
 
 // The products that live in the tray: closing hides the window while a panel shows the
 // icon; the icon's menu ends the program; without a panel closing ends it.
-class TepsiPenceresi : public ::testing::Test {
+class TepsiPenceresi : public EkranTesti {
 protected:
     void SetUp() override {
         if (!etkinUrun().Tepside) GTEST_SKIP() << "the product does not live in the tray";
-        if (!ekranVar()) GTEST_SKIP() << "no display: run through tests/gtk/ekranda.sh";
+        EkranTesti::SetUp();
     }
     void kapat(const std::string& kimlik) { (void)komut(derlemeKlasoru + "/sahte/x_kapat " + kimlik); }
 };

@@ -1,8 +1,5 @@
 // Page printing from the real WebKitGTK window to a real CUPS daemon of the test's own: the
 // page's requests and window.print() arrive as PDF jobs of the asked paper, with no dialog.
-#include <atomic>
-#include <thread>
-
 #include "bridge/cups_deneme.hpp"
 #include "core/urun.hpp"
 #include "gtk_ortak.hpp"
@@ -14,31 +11,6 @@ namespace {
 
 constexpr auto isSuresi = std::chrono::seconds(60);
 const std::string turkce = "Mutfak_Yazıcısı";
-
-struct FisUygulamasi {
-    GeciciKlasor k{"-gtk-fis"};
-    std::string raporDosyasi = k.yol() + "/rapor.jsonl";
-    TestUygulamasi php;
-    explicit FisUygulamasi(const json& ayar) : php(raporDosyasi, ayar) {}
-    std::string adres() const { return php.adres() + "/fis"; }
-};
-
-// The window runs on this thread, `is` beside it; the window is closed when `is` is done.
-void pencereyleCalis(const PencereAyar& ayar, const std::function<void()>& is) {
-    std::atomic<bool> bitti{false};
-    std::thread t([&] {
-        is();
-        bitti = true;
-        while (bitti) {
-            pencereKapat();
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
-    });
-    auto r = uygulamaPenceresi(ayar);
-    bitti = false;
-    t.join();
-    EXPECT_TRUE(r) << (r ? "" : r.error().metin);
-}
 
 // Width and height of a PDF's first page in millimetres, read by pdfinfo.
 std::pair<double, double> sayfaMm(const std::string& pdf) {
@@ -58,18 +30,14 @@ std::string dosyayaYaz(const GeciciKlasor& k, const std::string& ad, const std::
 // Every visible named window on the display: the application's window and nothing else.
 std::vector<std::string> gorunenPencereler() {
     std::vector<std::string> r;
-    for (auto& id : bol(komut("xdotool search --onlyvisible --name '.' 2>/dev/null"), '\n'))
-        if (!id.empty()) r.push_back(kirp(komut("xdotool getwindowname " + id + " 2>/dev/null")));
+    for (auto& id : pencereler(".")) r.push_back(kirp(komut("xdotool getwindowname " + id + " 2>/dev/null")));
     return r;
 }
 
 }  // namespace
 
-class Yazdirma : public ::testing::Test {
+class Yazdirma : public EkranTesti {
 protected:
-    void SetUp() override {
-        if (!ekranVar()) GTEST_SKIP() << "no display: run through tests/gtk/ekranda.sh";
-    }
     VeriKlasoru veri;
     GeciciKlasor isler{"-isler"};
 };
@@ -77,16 +45,17 @@ protected:
 TEST_F(Yazdirma, SayfaRuloVeAdliYaziciyaDiyalogsuzYazdirilirHatalarTurkce) {
     CupsDeneme cups({{"Fis_80", true, false, true}, {turkce, true}, {"Durgun", true, true}});
     ASSERT_TRUE(cups.hazir()) << cups.hataGunlugu();
-    FisUygulamasi u(json{{"istekler", json::array({
+    Uygulama u(json{{"istekler", json::array({
                                           {{"genislikMm", 80}, {"kenarMm", 3}, {"arkaPlan", true}},
                                           {{"yazici", turkce}, {"genislikMm", 58}, {"yukseklikMm", 100}},
                                           {{"yazici", "Durgun"}},
                                           {{"yazici", "Salon_Yazicisi"}},
-                                      })}});
-    ASSERT_TRUE(u.php.hazir());
+                                      })}},
+               "/fis");
+    ASSERT_TRUE(u.hazir());
     std::optional<json> sonuc, liste;
     std::vector<std::string> pencereler;
-    pencereyleCalis(pencereAyari(u.adres(), "uygulama"), [&] {
+    pencereyleCalis(u.adres(), [&] {
         sonuc = rapor(u.raporDosyasi, "yazdir", isSuresi);
         liste = rapor(u.raporDosyasi, "yazicilar");
         cups.dinleyici("Fis_80").bekle(1, isSuresi);
@@ -130,8 +99,8 @@ TEST_F(Yazdirma, SayfaRuloVeAdliYaziciyaDiyalogsuzYazdirilirHatalarTurkce) {
 TEST_F(Yazdirma, KioskteWindowPrintVarsayilanYaziciyaSessizGider) {
     CupsDeneme cups({{"Fis_80", true, false, true}, {turkce, true}});
     ASSERT_TRUE(cups.hazir()) << cups.hataGunlugu();
-    FisUygulamasi u(json{{"pencereYazdir", true}});
-    ASSERT_TRUE(u.php.hazir());
+    Uygulama u(json{{"pencereYazdir", true}}, "/fis");
+    ASSERT_TRUE(u.hazir());
     std::vector<std::string> pencereler;
     bool geldi = false;
     pencereyleCalis(pencereAyari(u.adres(), "uygulama", true, true), [&] {

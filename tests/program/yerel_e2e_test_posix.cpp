@@ -17,7 +17,7 @@
 #include "core/urun.hpp"
 #include "kavlen_ayar.hpp"
 #include "window/pencere_ortak.hpp"
-#include "php_surecleri.hpp"
+#include "surecler.hpp"
 #include "test_ortak.hpp"
 #include "server/sunucu.hpp"
 #include "server/test_sunucu.hpp"

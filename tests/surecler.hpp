@@ -1,0 +1,24 @@
+// The processes running on this machine, found through /proc (POSIX tests and benchmarks).
+#pragma once
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace kavlen::test {
+
+struct ProcSureci {
+    int kimlik = 0;
+    int ebeveyn = 0;
+    char durum = '?';                   // 'Z': ended, only not collected by its parent yet
+    std::string ad;                     // the command name (comm), at most 15 bytes
+    std::vector<std::string> komut;     // the command line, one entry an argument
+};
+
+// Process ids of the processes for which `kosul` holds.
+std::vector<int> procSurecleri(const std::function<bool(const ProcSureci&)>& kosul);
+
+// Process ids of the php built-in servers (`-S`) listening on 127.0.0.1:`port`; a zombie is
+// not counted.
+std::vector<int> phpSurecleri(int port);
+
+}  // namespace kavlen::test
