@@ -1,4 +1,5 @@
-// The processes running on this machine, found through /proc (POSIX tests and benchmarks).
+// The processes running on this machine, found through /proc, and shell commands (POSIX tests
+// and benchmarks).
 #pragma once
 #include <functional>
 #include <string>
@@ -20,5 +21,8 @@ std::vector<int> procSurecleri(const std::function<bool(const ProcSureci&)>& kos
 // Process ids of the php built-in servers (`-S`) listening on 127.0.0.1:`port`; a zombie is
 // not counted.
 std::vector<int> phpSurecleri(int port);
+
+// The standard output of a shell command (the X tools, CUPS's own commands).
+std::string komut(const std::string& k);
 
 }  // namespace kavlen::test

@@ -2,6 +2,7 @@
 #include "surecler.hpp"
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 
@@ -42,6 +43,17 @@ std::vector<int> phpSurecleri(int port) {
         auto var = [&](const std::string& a) { return std::find(s.komut.begin(), s.komut.end(), a) != s.komut.end(); };
         return var("-S") && var(hedef);
     });
+}
+
+std::string komut(const std::string& k) {
+    std::string o;
+    if (FILE* f = ::popen(k.c_str(), "r")) {
+        char b[4096];
+        std::size_t n;
+        while ((n = std::fread(b, 1, sizeof b, f)) > 0) o.append(b, n);
+        ::pclose(f);
+    }
+    return o;
 }
 
 }  // namespace kavlen::test

@@ -24,6 +24,7 @@
 #include <thread>
 #include <vector>
 
+#include "surecler.hpp"
 #include "test_ortak.hpp"
 
 extern char** environ;
@@ -197,17 +198,7 @@ public:
     }
     // The jobs the daemon still holds or has held ("lpstat -W all -o"), one line each.
     std::string isListesi() const { return komut("lpstat -W all -o 2>&1"); }
-    std::string komut(const std::string& k) const {
-        std::string tam = "CUPS_SERVER=" + sunucu_ + " " + k;
-        std::string o;
-        if (FILE* f = ::popen(tam.c_str(), "r")) {
-            char t[4096];
-            std::size_t n;
-            while ((n = std::fread(t, 1, sizeof t, f)) > 0) o.append(t, n);
-            ::pclose(f);
-        }
-        return o;
-    }
+    std::string komut(const std::string& k) const { return test::komut("CUPS_SERVER=" + sunucu_ + " " + k); }
     std::string hataGunlugu() const {
         return dosyaIcerigi(klasor_.yol() + "/log/error_log");
     }

@@ -21,6 +21,7 @@
 #include "core/platform.hpp"
 #include "core/surec.hpp"
 #include "server/sunucu.hpp"
+#include "surecler.hpp"
 #include "test_ortak.hpp"
 #include "window/pencere.hpp"
 #include "window/pencere_ortak.hpp"
@@ -31,18 +32,6 @@ inline const std::string kaynakKlasoru = KAVLEN_KAYNAK_KLASORU;
 inline const std::string derlemeKlasoru = KAVLEN_DERLEME_KLASORU;
 inline const std::string testUygulamasi = kaynakKlasoru + "/tests/gtk/uygulama";
 inline const std::string bildirimProgrami = kaynakKlasoru + "/tests/fakes/bildirim/bildirim_sunucusu.py";
-
-// Output of a shell command (its standard output), for the X tools.
-inline std::string komut(const std::string& k) {
-    std::string o;
-    if (FILE* f = ::popen(k.c_str(), "r")) {
-        char b[4096];
-        std::size_t n;
-        while ((n = std::fread(b, 1, sizeof b, f)) > 0) o.append(b, n);
-        ::pclose(f);
-    }
-    return o;
-}
 
 inline std::string tirnak(const std::string& s) {
     std::string o = "'";
