@@ -1,6 +1,8 @@
 // The run of a local product: set-up when needed, the PHP server, the window and the
 // restart watcher that keeps the server alive while the window is open.
 #include <chrono>
+#include <exception>
+#include <future>
 #include <memory>
 #include <optional>
 #include <thread>
@@ -104,86 +106,126 @@ void yenidenBaslatmaIzleyicisi(const Sinyal& dur, const IzleyiciAyari& a) {
     seri.bitir();
 }
 
-int yerelCalistir(const Yerler& y) {
-    const Urun u = etkinUrun();
-    guncellemeDenetiminiBaslat(y);
+namespace {
 
-    auto sunucuAc = [&y] {
+// How the server's start for one window ended.
+struct SunucuAcilisi {
+    enum class Tur { hazir, kurulumGerek, hata } tur = Tur::hata;
+    Hata hata;
+    // Fires when the restart watcher has ended; fired already when none was started.
+    std::shared_ptr<Sinyal> izleyiciBitti = [] {
+        auto s = std::make_shared<Sinyal>();
+        s->ates();
+        return s;
+    }();
+};
+
+// PHP's check (when `denetle`) and the server's start side by side on the pool, while the
+// window comes up; the window gets the address the moment it is served, and the restart
+// watcher starts with it. Whatever way the start ends, the window learns it.
+SunucuAcilisi sunucuAcilisi(const Yerler& y, bool denetle, const std::shared_ptr<AcilisAdresi>& adres,
+                            const std::shared_ptr<const Sinyal>& dur) {
+    SunucuAcilisi s;
+    try {
+        // The check of a system PHP is a PHP run of its own, about as long as the server's start.
+        std::future<bool> denetim;
+        if (denetle) denetim = arkaPlandaSonuc("PHP denetimi", [y] { return phpHazir(y); });
         phpHataGunluguDondur(y);
-        return yerelSunucu.baslat(false);
-    };
-    std::optional<Sonuc<std::string>> acilis;
-    if (dosyaVar(y.kurulumDosyasi())) {
-        // The check of a system PHP is a PHP run of its own, about as long as the server's
-        // start: both run at once, and the window waits for the check.
-        auto denetim = arkaPlandaSonuc("PHP denetimi", [y] { return phpHazir(y); });
-        auto adres = sunucuAc();
-        if (denetim.get()) {
-            acilis = std::move(adres);
-        } else {
+        auto a = yerelSunucu.baslat(false);
+        if (denetle && !denetim.get()) {
             // The application cannot run on this PHP: the set-up says why.
             yerelSunucu.durdur();
+            s.tur = SunucuAcilisi::Tur::kurulumGerek;
+        } else if (!a) {
+            // A server that never became ready may still be running: end it with the run.
+            yerelSunucu.durdur();
+            s.hata = a.error();
+        } else {
+            gunluk("uygulama sunucusu hazır %s", *a);
+            s.tur = SunucuAcilisi::Tur::hazir;
+            s.izleyiciBitti = yenidenBaslaticiyiBaslat(dur);
+            adres->ver(*a);
+            return s;
         }
-    }
-    if (!acilis) {
-        switch (sihirbazAc(y, "kurulum")) {
-            case SihirbazSonu::baslat: break;
-            case SihirbazSonu::kapatildi:
-                // Closed after the set-up could not make PHP ready: the program cannot run here,
-                // and whoever started it (a script, the menu's launcher) learns that it failed.
-                if (std::string neden = hazirlikGorunumu().hata; !neden.empty() || !phpHazir(y)) {
-                    gunluk("kurulum tamamlanmadan kapatıldı: %s", neden.empty() ? std::string("PHP hazır değil") : neden);
-                    return 1;
-                }
-                return 0;  // the user closed the set-up
-            case SihirbazSonu::hata: return 1;
-        }
-        acilis = sunucuAc();
-    }
-
-    auto& adres = *acilis;
-    if (!adres) {
-        // A server that never became ready may still be running: end it with the run.
+    } catch (const std::exception& e) {
         yerelSunucu.durdur();
-        gunluk("program başlatılamadı: %v", adres.error());
-        mesajKutusu(u.Ad, baslatmaBildirisi(y, adres.error()));
-        return 1;
+        s = {};
+        s.hata = Hata{std::string("Yerel sunucu başlatılamadı: ") + e.what()};
     }
-    gunluk("uygulama sunucusu hazır %s", *adres);
+    adres->vazgec();
+    return s;
+}
 
+// The application window, opened while its server starts; nullopt when the set-up must run
+// first, else the run's exit code.
+std::optional<int> uygulamayiAc(const Yerler& y, const Urun& u, bool denetle) {
     // A close request already waiting means an update is being installed: do not open
     // a window that nothing would close.
     if (kapatIstegi.dene()) {
         gunluk("kapatma isteği bekliyordu, pencere açılmadan çıkılıyor");
-        yerelSunucu.durdur();
         return 0;
     }
-
-    // The window still opens without either watcher; only what it does is lost.
+    auto adres = std::make_shared<AcilisAdresi>();
     auto dur = std::make_shared<Sinyal>();
-    auto yenidenBaslatici = yenidenBaslaticiyiBaslat(dur);
+    auto acilis = arkaPlandaSonuc("sunucu başlatma", [y, denetle, adres, dur] { return sunucuAcilisi(y, denetle, adres, dur); });
+    // Without a thread of its own the start runs here first, and the window opens on its result.
+    if (acilis.wait_for(std::chrono::seconds(0)) == std::future_status::deferred) acilis.wait();
+    // The window still opens without the watcher; only what it does is lost.
     (void)kapatmaIzleyicisiBaslat(dur, [] { pencereKapat(); });
 
     PencereAyar ayar;
-    ayar.Adres = *adres;
     ayar.Profil = "uygulama";
     ayar.Yerler = y;
     ayar.TamEkr = u.TamEkran;
     ayar.Kiosk = kioskAcik();
+    ayar.Acilis = adres;
     auto r = uygulamaPenceresi(ayar);
+
+    // A window that could not be made, or one closed early, still waits for the start to end:
+    // its outcome is told, and nothing is left running.
+    SunucuAcilisi s = acilis.get();
+    // The restart watcher has ended before the stop, so a restart begun cannot leave a server
+    // running after the run.
+    dur->ates();
+    s.izleyiciBitti->bekle();
+    if (s.tur == SunucuAcilisi::Tur::kurulumGerek) return std::nullopt;
+    if (s.tur == SunucuAcilisi::Tur::hata) {
+        gunluk("program başlatılamadı: %v", s.hata);
+        if (!r) gunluk("uygulama penceresi de açılamadı: %v", r.error());
+        mesajKutusu(u.Ad, baslatmaBildirisi(y, s.hata));
+        return 1;
+    }
     if (r) {
         gunluk("pencere kapatıldı");
     } else {
         gunluk("uygulama penceresi açılamadı: %v", r.error());
         iletiKutusu(pencereHatasiIletisi(u.Ad, r.error()));
     }
-
-    // The restart watcher has ended before the stop, so a restart begun cannot leave a server
-    // running after the run.
-    dur->ates();
-    yenidenBaslatici->bekle();
     yerelSunucu.durdur();
     return r ? 0 : 1;
+}
+
+}  // namespace
+
+int yerelCalistir(const Yerler& y) {
+    const Urun u = etkinUrun();
+    guncellemeDenetiminiBaslat(y);
+
+    if (dosyaVar(y.kurulumDosyasi()))
+        if (auto kod = uygulamayiAc(y, u, true)) return *kod;
+    switch (sihirbazAc(y, "kurulum")) {
+        case SihirbazSonu::baslat: break;
+        case SihirbazSonu::kapatildi:
+            // Closed after the set-up could not make PHP ready: the program cannot run here,
+            // and whoever started it (a script, the menu's launcher) learns that it failed.
+            if (std::string neden = hazirlikGorunumu().hata; !neden.empty() || !phpHazir(y)) {
+                gunluk("kurulum tamamlanmadan kapatıldı: %s", neden.empty() ? std::string("PHP hazır değil") : neden);
+                return 1;
+            }
+            return 0;  // the user closed the set-up
+        case SihirbazSonu::hata: return 1;
+    }
+    return uygulamayiAc(y, u, false).value_or(1);
 }
 
 }  // namespace kavlen

@@ -35,6 +35,12 @@ namespace kavlen {
     X(gtk_window_close)                                                                        \
     X(gtk_window_get_title)                                                                    \
     X(gtk_container_add)                                                                       \
+    X(gtk_container_remove)                                                                    \
+    X(gtk_label_new)                                                                           \
+    X(gtk_css_provider_new)                                                                    \
+    X(gtk_css_provider_load_from_data)                                                         \
+    X(gtk_widget_get_style_context)                                                            \
+    X(gtk_style_context_add_provider)                                                          \
     X(gtk_widget_show_all)                                                                     \
     X(gtk_widget_show)                                                                         \
     X(gtk_widget_hide)                                                                         \
@@ -111,6 +117,8 @@ namespace kavlen {
     X(webkit_settings_set_user_agent)                                                          \
     X(webkit_settings_set_enable_developer_extras)                                             \
     X(webkit_web_view_load_uri)                                                                \
+    X(webkit_web_view_load_html)                                                               \
+    X(webkit_web_view_set_background_color)                                                    \
     X(webkit_web_view_evaluate_javascript)                                                     \
     X(webkit_web_view_reload)                                                                  \
     X(webkit_web_view_get_uri)                                                                 \

@@ -146,6 +146,41 @@ bool birakilanIsaretleriTopla(const Yerler& y) {
 
 }  // namespace
 
+void AcilisAdresi::ver(std::string adres) { bildir(std::move(adres)); }
+
+void AcilisAdresi::vazgec() { bildir(std::nullopt); }
+
+void AcilisAdresi::bildir(std::optional<std::string> adres) {
+    std::function<void(std::optional<std::string>)> f;
+    {
+        std::lock_guard l(m_);
+        if (belli_) return;
+        belli_ = true;
+        adres_ = std::move(adres);
+        f = std::move(dinleyici_);
+        dinleyici_ = nullptr;
+        cv_.notify_all();
+    }
+    if (f) f(adres_);
+}
+
+std::optional<std::string> AcilisAdresi::bekle() const {
+    std::unique_lock l(m_);
+    cv_.wait(l, [&] { return belli_; });
+    return adres_;
+}
+
+void AcilisAdresi::dinle(std::function<void(std::optional<std::string>)> f) {
+    {
+        std::lock_guard l(m_);
+        if (!belli_) {
+            dinleyici_ = std::move(f);
+            return;
+        }
+    }
+    f(adres_);
+}
+
 PencereBoyutu pencereBoyutu(const PencereAyar& ayar) {
     if (ayar.Genislik <= 0) return {olaganPencereGenisligi, olaganPencereYuksekligi};
     return {ayar.Genislik, ayar.Yukseklik > 0 ? ayar.Yukseklik : olaganPencereYuksekligi};
@@ -328,7 +363,15 @@ Sonuc<std::shared_ptr<Surec>> pencereAc(const Yerler& y, const std::string& adre
 Sonuc<void> tarayiciPenceresi(const PencereAyar& ayar) {
     PencereAcilisi acilis;
     sonPencereTarayici = true;
-    auto p = pencereAc(ayar.Yerler, ayar.Adres, ayar.Profil, tamEkranTercihi(ayar));
+    std::string adres = ayar.Adres;
+    if (ayar.Acilis) {
+        // The browser is started on the application itself once it is served: what it shows
+        // first it keeps as its window's address, and nothing can lead it on later.
+        auto a = ayar.Acilis->bekle();
+        if (!a || kapatmaIstendi()) return {};
+        adres = *a;
+    }
+    auto p = pencereAc(ayar.Yerler, adres, ayar.Profil, tamEkranTercihi(ayar));
     if (!p) return std::unexpected(p.error());
     {
         std::lock_guard l(tarayiciKilidi);

@@ -1,9 +1,12 @@
 // The application window: embedded web view or browser application mode.
 #pragma once
 #include <chrono>
+#include <condition_variable>
 #include <expected>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,6 +18,28 @@ namespace kavlen {
 
 class Surec;
 
+// The application's address for a window opened while its server starts: the window shows
+// "Başlatılıyor…" meanwhile, goes to the address the moment it is given, and closes when the
+// start gives up (the run then says why). The first of ver and vazgec counts; any thread.
+class AcilisAdresi {
+public:
+    void ver(std::string adres);
+    void vazgec();
+    // Waits for the outcome; none when the start gave up.
+    std::optional<std::string> bekle() const;
+    // `f` gets the outcome once: at once on this thread when it is known, otherwise on the thread
+    // that gives it. A later call replaces a listener not yet called.
+    void dinle(std::function<void(std::optional<std::string>)> f);
+
+private:
+    void bildir(std::optional<std::string> adres);
+    mutable std::mutex m_;
+    mutable std::condition_variable cv_;
+    bool belli_ = false;
+    std::optional<std::string> adres_;
+    std::function<void(std::optional<std::string>)> dinleyici_;
+};
+
 struct PencereAyar {
     std::string Adres;
     std::string Profil;  // "uygulama" or "sihirbaz"
@@ -25,6 +50,8 @@ struct PencereAyar {
     int Yukseklik = 0;
     // The window's profile folders, its health markers and the web view loader are there.
     kavlen::Yerler Yerler;
+    // Set when the window opens before its address is known; Adres is empty then.
+    std::shared_ptr<AcilisAdresi> Acilis;
 };
 
 // The window's outer size when the settings name none; the browser mode always uses it.

@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 #include <signal.h>
 
+#include <cstdio>
 #include <map>
 #include <mutex>
 #include <system_error>
@@ -28,6 +29,8 @@ constexpr const char* gostergeKutuphanesi = "libayatana-appindicator3.so.1";
 // reach the handler, only the relay below, which runs in top-level documents.
 constexpr const char* kopruDunyasi = "kavlen";
 constexpr const char* iletiKanali = "kavlen";
+// The view is made after the window's first frame; this is the latest it waits for that frame.
+constexpr guint gorunumYedekMs = 300;
 // The bridge script hands each message to this relay as a DOM event (see gonder in kopru.js).
 constexpr const char* aktarmaBetigi =
     "(function () {\n"
@@ -247,22 +250,43 @@ WebKitWebContext* baglamAl(const Yerler& y, const std::string& profil) {
     return b;
 }
 
+// The message handler from the start; the scripts come with the application's address
+// (kopruKur), as they run only in documents of its origin.
 WebKitUserContentManager* icerikYoneticisi(gtkPenceresi& p) {
     WebKitUserContentManager* y = g().webkit_user_content_manager_new();
     baglan(y, (std::string("script-message-received::") + iletiKanali).c_str(), iletiGeldi, &p);
     (void)g().webkit_user_content_manager_register_script_message_handler_in_world(y, iletiKanali, kopruDunyasi);
-    std::string kopru = p.yalnizcaUygulamada(kopruBetigiUret());
-    std::string aktarma = p.yalnizcaUygulamada(aktarmaBetigi);
-    WebKitUserScript* b = g().webkit_user_script_new(kopru.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                                     WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
-    WebKitUserScript* a = g().webkit_user_script_new_for_world(aktarma.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START,
-                                                               kopruDunyasi, nullptr, nullptr);
-    g().webkit_user_content_manager_add_script(y, a);
-    g().webkit_user_content_manager_add_script(y, b);
-    g().webkit_user_script_unref(a);
-    g().webkit_user_script_unref(b);
     return y;
+}
+
+std::string renkMetni(std::uint32_t r) {
+    char t[8];
+    std::snprintf(t, sizeof t, "#%06x", static_cast<unsigned>(r & 0xFFFFFF));
+    return t;
+}
+
+GdkRGBA renk(std::uint32_t r) {
+    return GdkRGBA{((r >> 16) & 0xFF) / 255.0, ((r >> 8) & 0xFF) / 255.0, (r & 0xFF) / 255.0, 1.0};
+}
+
+// The start view in the page's colours, on the window itself and its label.
+void acilisStiliKoy(GtkWidget* pencere, GtkWidget* etiket, const AcilisGorunumu& a) {
+    GtkCssProvider* css = g().gtk_css_provider_new();
+    const std::string metin = "* { background-color: " + renkMetni(a.zemin) + "; color: " + renkMetni(a.yazi) +
+                              "; font-size: 16pt; }";
+    if (g().gtk_css_provider_load_from_data(css, metin.c_str(), -1, nullptr)) {
+        for (GtkWidget* w : {pencere, etiket})
+            g().gtk_style_context_add_provider(g().gtk_widget_get_style_context(w), GTK_STYLE_PROVIDER(css),
+                                               GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+    }
+    g().g_object_unref(css);
+}
+
+// The same start view as a page, for a view that is there before its address.
+std::string acilisSayfasi(const AcilisGorunumu& a) {
+    return "<!doctype html><html lang=\"tr\"><meta charset=\"utf-8\"><body style=\"margin:0;height:100vh;display:flex;"
+           "align-items:center;justify-content:center;font:16pt sans-serif;background:" +
+           renkMetni(a.zemin) + ";color:" + renkMetni(a.yazi) + "\">" + a.metin + "</body></html>";
 }
 
 void simgeKoy(GtkWidget* w) {
@@ -359,6 +383,24 @@ void gtkPenceresi::yukle(const std::string& adres) {
     if (gorunum) g().webkit_web_view_load_uri(tur<WebKitWebView>(gorunum), adres.c_str());
 }
 
+void gtkPenceresi::kopruKur(std::function<void()> sonra) {
+    if (auto* y = tur<WebKitUserContentManager>(icerik)) {
+        std::string kopru = yalnizcaUygulamada(kopruBetigiUret());
+        std::string aktarma = yalnizcaUygulamada(aktarmaBetigi);
+        WebKitUserScript* b = g().webkit_user_script_new(kopru.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                         WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+        WebKitUserScript* a = g().webkit_user_script_new_for_world(aktarma.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                                   WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START,
+                                                                   kopruDunyasi, nullptr, nullptr);
+        g().webkit_user_content_manager_add_script(y, a);
+        g().webkit_user_content_manager_add_script(y, b);
+        g().webkit_user_script_unref(a);
+        g().webkit_user_script_unref(b);
+    }
+    // Scripts added here apply to the next document at once.
+    sonra();
+}
+
 void gtkPenceresi::yenile() {
     if (gorunum) g().webkit_web_view_reload(tur<WebKitWebView>(gorunum));
 }
@@ -405,6 +447,82 @@ void gtkPenceresi::tamEkranYerlesimi(bool ac) {
 
 // ---- the window contract -------------------------------------------------------------------
 
+namespace {
+
+// The web view, made once the window is on the screen: making it takes longer than everything
+// before, and the window says meanwhile that the program is starting.
+void gorunumuYap(const std::shared_ptr<gtkPenceresi>& p) {
+    if (!p->pencere || p->gorunum) return;
+    WebKitWebContext* baglam = baglamAl(p->ayar.Yerler, p->ayar.Profil);
+    WebKitUserContentManager* icerik = icerikYoneticisi(*p);
+    auto* gorunum = static_cast<WebKitWebView*>(g().g_object_new(
+        g().webkit_web_view_get_type(), "web-context", baglam, "user-content-manager", icerik, nullptr));
+    if (!gorunum) {
+        g().g_object_unref(icerik);
+        gunluk("WebKitGTK görünümü oluşturulamadı");
+        p->gorunumYok = true;
+        g().gtk_widget_destroy(tur<GtkWidget>(p->pencere));
+        return;
+    }
+    p->icerik = icerik;  // the view holds it too; ours goes with the window
+
+    const AcilisGorunumu a = acilisGorunumu(p->ayar.Profil);
+    const GdkRGBA zemin = renk(a.zemin);
+    g().webkit_web_view_set_background_color(gorunum, &zemin);
+    WebKitSettings* ayarlar = g().webkit_web_view_get_settings(gorunum);
+    g().webkit_settings_set_enable_developer_extras(ayarlar, FALSE);
+    if (const char* ua = g().webkit_settings_get_user_agent(ayarlar); ua && *ua)
+        g().webkit_settings_set_user_agent(
+            ayarlar, (std::string(ua) + " KavlenMasaustu/" + masaustuSurum + " (" + etkinUrun().Kod + ")").c_str());
+
+    gtkPenceresi* ham = p.get();
+    baglan(gorunum, "decide-policy", politikaKarari, ham);
+    baglan(gorunum, "create", yeniPencere, ham);
+    baglan(gorunum, "load-failed", yuklemeOlmadi, ham);
+    baglan(gorunum, "close", sayfaKapatIstegi, ham);
+    baglan(gorunum, "web-process-terminated", sayfaSureciBitti, ham);
+
+    if (p->etiket) {
+        g().gtk_container_remove(GTK_CONTAINER(p->pencere), tur<GtkWidget>(p->etiket));
+        p->etiket = nullptr;
+    }
+    g().gtk_container_add(GTK_CONTAINER(p->pencere), GTK_WIDGET(gorunum));
+    g().gtk_widget_show(GTK_WIDGET(gorunum));
+    p->gorunum = gorunum;
+    yazdirmaBagla(p);
+    if (p->ayar.Adres.empty())
+        g().webkit_web_view_load_html(gorunum, acilisSayfasi(a).c_str(), nullptr);
+    p->gorunumHazir();
+}
+
+gboolean gorunumZamani(gpointer veri) {
+    if (auto p = static_cast<std::weak_ptr<gtkPenceresi>*>(veri)->lock()) gorunumuYap(p);
+    return G_SOURCE_REMOVE;
+}
+
+gboolean gorunumYedegi(gpointer veri) {
+    if (auto p = static_cast<std::weak_ptr<gtkPenceresi>*>(veri)->lock()) {
+        p->gorunumYedegi = 0;
+        gorunumuYap(p);
+    }
+    return G_SOURCE_REMOVE;
+}
+
+void gorunumIstegiSil(gpointer veri) { delete static_cast<std::weak_ptr<gtkPenceresi>*>(veri); }
+
+// The start view has been drawn once: the view is made right after this frame.
+gboolean ilkCizim(GtkWidget*, cairo_t*, gpointer veri) {
+    auto* p = static_cast<gtkPenceresi*>(veri);
+    if (p->cizildi) return FALSE;
+    p->cizildi = true;
+    g().g_idle_add_full(G_PRIORITY_DEFAULT_IDLE, gorunumZamani,
+                        new std::weak_ptr<gtkPenceresi>(std::static_pointer_cast<gtkPenceresi>(p->shared_from_this())),
+                        gorunumIstegiSil);
+    return FALSE;
+}
+
+}  // namespace
+
 YerlesikSonuc yerlesikCalistir(const PencereAyar& ayar) {
     PencereAcilisi acilis;
     std::string neden;
@@ -414,61 +532,56 @@ YerlesikSonuc yerlesikCalistir(const PencereAyar& ayar) {
         return std::unexpected(YerlesikHata{YerlesikHata::Tur::yok, Hata{neden}});
     }
     auto p = std::make_shared<gtkPenceresi>(ayar);
-    WebKitWebContext* baglam = baglamAl(ayar.Yerler, ayar.Profil);
-    WebKitUserContentManager* icerik = icerikYoneticisi(*p);
-    auto* gorunum = static_cast<WebKitWebView*>(g().g_object_new(
-        g().webkit_web_view_get_type(), "web-context", baglam, "user-content-manager", icerik, nullptr));
-    g().g_object_unref(icerik);
-    if (!gorunum) return std::unexpected(yerlesikYok());
-
-    WebKitSettings* ayarlar = g().webkit_web_view_get_settings(gorunum);
-    g().webkit_settings_set_enable_developer_extras(ayarlar, FALSE);
-    if (const char* ua = g().webkit_settings_get_user_agent(ayarlar); ua && *ua)
-        g().webkit_settings_set_user_agent(
-            ayarlar, (std::string(ua) + " KavlenMasaustu/" + masaustuSurum + " (" + etkinUrun().Kod + ")").c_str());
+    const AcilisGorunumu a = acilisGorunumu(ayar.Profil);
 
     GtkWidget* w = g().gtk_window_new(GTK_WINDOW_TOPLEVEL);
     g().gtk_window_set_title(GTK_WINDOW(w), p->baslikMetni().c_str());
     PencereBoyutu boyut = pencereBoyutu(ayar);
     g().gtk_window_set_default_size(GTK_WINDOW(w), boyut.genislik, boyut.yukseklik);
     simgeKoy(w);
-    g().gtk_container_add(GTK_CONTAINER(w), GTK_WIDGET(gorunum));
+    GtkWidget* etiket = g().gtk_label_new(a.metin.c_str());
+    acilisStiliKoy(w, etiket, a);
+    g().gtk_container_add(GTK_CONTAINER(w), etiket);
     p->pencere = w;
-    p->gorunum = gorunum;
+    p->etiket = etiket;
     GMainLoop* dongu = g().g_main_loop_new(nullptr, FALSE);
     p->dongu = dongu;
 
     gtkPenceresi* ham = p.get();
-    baglan(gorunum, "decide-policy", politikaKarari, ham);
-    baglan(gorunum, "create", yeniPencere, ham);
-    baglan(gorunum, "load-failed", yuklemeOlmadi, ham);
-    baglan(gorunum, "close", sayfaKapatIstegi, ham);
-    baglan(gorunum, "web-process-terminated", sayfaSureciBitti, ham);
     baglan(w, "key-press-event", tusBasildi, ham);
     baglan(w, "key-release-event", tusBirakildi, ham);
     baglan(w, "delete-event", kapatmaIstegi, ham);
     baglan(w, "destroy", pencereGitti, ham);
+    baglan(w, "draw", ilkCizim, ham);
     guint sinyaller[] = {
         g().g_unix_signal_add_full(G_PRIORITY_DEFAULT, SIGTERM, sonlandirmaSinyali, ham, nullptr),
         g().g_unix_signal_add_full(G_PRIORITY_DEFAULT, SIGHUP, sonlandirmaSinyali, ham, nullptr),
         g().g_unix_signal_add_full(G_PRIORITY_DEFAULT, SIGINT, sonlandirmaSinyali, ham, nullptr),
     };
+    // A window that is never drawn (hidden at once, a display that does not draw) still gets
+    // its view.
+    p->gorunumYedegi = g().g_timeout_add_full(G_PRIORITY_DEFAULT, gorunumYedekMs, gorunumYedegi,
+                                              new std::weak_ptr<gtkPenceresi>(p), gorunumIstegiSil);
 
     EtkinPencere yayin(p);
     p->acik = true;
     if (kapatmaIstendi()) pencereKapat();
     p->betikCalistiriciKur();
-    yazdirmaBagla(p);
     p->ac();
 
     g().g_main_loop_run(dongu);
 
     for (guint s : sinyaller)
         if (s) g().g_source_remove(s);
+    // Removed only while it still waits: a source that has run is gone already.
+    if (p->gorunumYedegi) g().g_source_remove(p->gorunumYedegi);
     p->kapanis();
     // Work queued for this window after it closed is dropped with it.
     p->dongu = nullptr;
     g().g_main_loop_unref(dongu);
+    if (p->icerik) g().g_object_unref(p->icerik);
+    p->icerik = nullptr;
+    if (p->gorunumYok) return std::unexpected(yerlesikYok());
     return {};
 }
 

@@ -43,8 +43,8 @@ constexpr int bosaltmaSiniri = 200;
 constexpr LPARAM tusTekrariBiti = LPARAM(1) << 30;  // the key was already down: auto-repeat
 constexpr const char* ekTarayiciArgumanlari =
     "--autoplay-policy=no-user-gesture-required --lang=tr --disable-features=Translate,msSmartScreenProtection";
-// The view's colour before the first paint, #202020 opaque (A, R, G, B from the lowest byte).
-constexpr std::uint32_t arkaPlanRengi = 0xFF | (0x20u << 8) | (0x20u << 16) | (0x20u << 24);
+// The timer of the bridge script's registration (WM_TIMER's identifier).
+constexpr UINT_PTR betikZamanlayicisi = 1;
 // DWMWA_USE_IMMERSIVE_DARK_MODE, newer than the system headers here; older Windows ignore it.
 constexpr DWORD karanlikBaslikOzniteligi = 20;
 constexpr WORD programIkonu = 1;
@@ -283,7 +283,10 @@ isleyici* surecHatasiIsleyicisi(std::shared_ptr<windowsPenceresi> p) {
 
 isleyici* betikKaydiIsleyicisi(std::shared_ptr<windowsPenceresi> p) {
     return yeniIsleyici(iidBetikEklendi, [p](U sonuc, U) -> U {
+        if (p->bitti) return 0;
         p->betikKaydi = static_cast<std::uint32_t>(sonuc);
+        // The page is started after the runtime's handler, not inside it.
+        p->uiDa([p] { p->kopruHazir(); });
         return 0;
     });
 }
@@ -292,8 +295,6 @@ isleyici* betikKaydiIsleyicisi(std::shared_ptr<windowsPenceresi> p) {
 void webGorunumuKur(const std::shared_ptr<windowsPenceresi>& sp) {
     windowsPenceresi& p = *sp;
     ayarlariUygula(p);
-    auto r = p.wv->cagir(wvY::AddScriptOnDocumentCreated, {p.yalnizcaUygulamada(kopruBetigiUret()), betikKaydiIsleyicisi(sp)});
-    if (comBasarisiz(r)) p.betikKaydi = r ? static_cast<std::uint32_t>(*r) : static_cast<std::uint32_t>(E_FAIL);
     (void)p.wv->cagir(wvY::AddWebMessageReceived, {mesajIsleyicisi(sp), &belirtec});
     (void)p.wv->cagir(wvY::AddNewWindowRequested, {yeniPencereIsleyicisi(sp), &belirtec});
     (void)p.wv->cagir(wvY::AddNavigationStarting, {gezinmeIsleyicisi(sp, true), &belirtec});
@@ -306,6 +307,8 @@ void webGorunumuKur(const std::shared_ptr<windowsPenceresi>& sp) {
                                                      &belirtec});
     (void)p.wv->cagir(wvY::AddProcessFailed, {surecHatasiIsleyicisi(sp), &belirtec});
     (void)p.ctrl->cagir(ctrlY::AddAcceleratorKeyPressed, {tusIsleyicisi(sp), &belirtec});
+    // The window's start view stays in sight until the page is on its way.
+    (void)p.ctrl->cagir(ctrlY::PutIsVisible, {hayir});
     p.boyutla();
 }
 
@@ -313,13 +316,15 @@ void webGorunumuKur(const std::shared_ptr<windowsPenceresi>& sp) {
 
 // The two ready handlers; they keep the record, as the runtime may still call them after a
 // failed start. Objects handed to Invoke are only lent: the host adds its own reference.
-// The colour the view shows before the page paints: dark like the title bar, not a white
-// flash. Runtimes without ICoreWebView2Controller2 keep their own.
+// The colour the view shows before the page paints: the start view's, not a white flash.
+// Runtimes without ICoreWebView2Controller2 keep their own.
 void arkaPlanRengiKoy(windowsPenceresi& p) {
     comSahip c2 = p.ctrl.sorgula(iidDenetleyici2);
     if (!c2) return;
-    // COREWEBVIEW2_COLOR by value: A, R, G, B in memory order.
-    (void)c2->cagir(ctrlY::PutDefaultBackgroundColor, {std::uintptr_t(arkaPlanRengi)});
+    // COREWEBVIEW2_COLOR by value: A, R, G, B in memory order, opaque.
+    const std::uint32_t z = acilisGorunumu(p.ayar.Profil).zemin;
+    const std::uint32_t renk = 0xFFu | (((z >> 16) & 0xFF) << 8) | (((z >> 8) & 0xFF) << 16) | ((z & 0xFF) << 24);
+    (void)c2->cagir(ctrlY::PutDefaultBackgroundColor, {std::uintptr_t(renk)});
 }
 
 isleyici* denetleyiciHazirIsleyicisi(std::shared_ptr<windowsPenceresi> p) {
@@ -371,24 +376,48 @@ HRESULT calismaZamaniniBaslat(const std::shared_ptr<windowsPenceresi>& p, const 
     return giris.ortamIste(genis(veriYolu).c_str(), ortamHazir);
 }
 
-// Pumps messages until the handlers report, at most the readiness limit; then, briefly,
-// until the bridge script's registration is confirmed, so the first page has the bridge.
+// Pumps messages until the handlers report, at most the readiness limit. The window is on the
+// screen meanwhile: closed by the user or by a close request, the start ends there (a normal
+// end; the caller finds the window gone).
 YerlesikSonuc hazirligiBekle(windowsPenceresi& p) {
     const auto son = std::chrono::steady_clock::now() + std::chrono::milliseconds(hazirlikSiniriMs.load());
     for (;;) {
-        if (auto s = p.hazir.dene()) {
-            if (!*s) return *s;
-            break;
+        if (auto s = p.hazir.dene()) return *s;
+        if (!IsWindow(pencereHwnd(p))) return {};
+        if (kapatmaIstendi()) {
+            p.cikis = true;
+            DestroyWindow(pencereHwnd(p));
+            return {};
         }
         if (std::chrono::steady_clock::now() >= son)
             return yok("WebView2 " + std::to_string(hazirlikSiniriMs.load() / 1000) + " saniye içinde hazır olmadı");
         birMesaj(pompaAdimi);
     }
-    const auto betikSonu = std::chrono::steady_clock::now() + std::chrono::milliseconds(betikKaydiSiniriMs.load());
-    while (!p.betikKaydi && !p.cokme && std::chrono::steady_clock::now() < betikSonu) birMesaj(pompaAdimi);
-    if (!p.betikKaydi) gunluk("köprü betiğinin kaydı %d ms içinde doğrulanmadı", static_cast<int>(betikKaydiSiniriMs.load()));
-    else if (comBasarisiz(*p.betikKaydi)) gunluk("köprü betiği kaydedilemedi (%s)", hrMetni(*p.betikKaydi));
-    return {};
+}
+
+// The start view: the page's colours and a short word, until the view shows the page.
+void acilisCiz(const windowsPenceresi& p, HWND h) {
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(h, &ps);
+    const AcilisGorunumu a = acilisGorunumu(p.ayar.Profil);
+    auto rgb = [](std::uint32_t r) { return RGB((r >> 16) & 0xFF, (r >> 8) & 0xFF, r & 0xFF); };
+    RECT r{};
+    GetClientRect(h, &r);
+    if (HBRUSH f = CreateSolidBrush(rgb(a.zemin))) {
+        FillRect(dc, &r, f);
+        DeleteObject(f);
+    }
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, rgb(a.yazi));
+    HFONT yazi = CreateFontW(-MulDiv(16, GetDeviceCaps(dc, LOGPIXELSY), 72), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
+                             DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY,
+                             DEFAULT_PITCH, L"Segoe UI");
+    HGDIOBJ onceki = yazi ? SelectObject(dc, yazi) : nullptr;
+    std::wstring m = genis(a.metin);
+    DrawTextW(dc, m.c_str(), -1, &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+    if (onceki) SelectObject(dc, onceki);
+    if (yazi) DeleteObject(yazi);
+    EndPaint(h, &ps);
 }
 
 // The result handler of the page scripts: a script that did not run leaves one log line per
@@ -430,6 +459,17 @@ LRESULT CALLBACK wndProc(HWND h, UINT m, WPARAM a, LPARAM b) {
             case WM_SIZE:
                 p->boyutla();
                 return 0;
+            case WM_ERASEBKGND:
+                return 1;  // WM_PAINT fills it in the start view's colour: no white first
+            case WM_PAINT:
+                acilisCiz(*p, h);
+                return 0;
+            case WM_TIMER:
+                if (a == betikZamanlayicisi) {
+                    p->kopruHazir();
+                    return 0;
+                }
+                break;
             case WM_SETFOCUS:
                 if (p->ctrl) (void)p->ctrl->cagir(ctrlY::MoveFocus, {0});
                 break;
@@ -474,6 +514,7 @@ LRESULT CALLBACK wndProc(HWND h, UINT m, WPARAM a, LPARAM b) {
 
 // A start that failed after the window was made: the window goes, its messages are handled.
 YerlesikSonuc basarisizBaslangic(windowsPenceresi& p, YerlesikSonuc neden) {
+    p.kapanis();
     p.bitti = true;
     DestroyWindow(pencereHwnd(p));
     mesajlariBosalt();
@@ -538,6 +579,30 @@ void windowsPenceresi::yukle(const std::string& adres) {
     (void)wv->cagir(wvY::Navigate, {adres});
 }
 
+void windowsPenceresi::kopruKur(std::function<void()> sonra) {
+    kopruSonrasi = std::move(sonra);
+    auto sp = std::static_pointer_cast<windowsPenceresi>(shared_from_this());
+    Sonuc<U> r = hata("web görünümü yok");
+    if (wv) r = wv->cagir(wvY::AddScriptOnDocumentCreated, {yalnizcaUygulamada(kopruBetigiUret()), betikKaydiIsleyicisi(sp)});
+    if (comBasarisiz(r)) {
+        betikKaydi = r ? static_cast<std::uint32_t>(*r) : static_cast<std::uint32_t>(E_FAIL);
+        kopruHazir();
+        return;
+    }
+    // A runtime that never confirms the registration does not keep the page from the user.
+    SetTimer(pencereHwnd(*this), betikZamanlayicisi, static_cast<UINT>(betikKaydiSiniriMs.load()), nullptr);
+}
+
+void windowsPenceresi::kopruHazir() {
+    if (!kopruSonrasi) return;
+    KillTimer(pencereHwnd(*this), betikZamanlayicisi);
+    if (!betikKaydi) gunluk("köprü betiğinin kaydı %d ms içinde doğrulanmadı", static_cast<int>(betikKaydiSiniriMs.load()));
+    else if (comBasarisiz(*betikKaydi)) gunluk("köprü betiği kaydedilemedi (%s)", hrMetni(*betikKaydi));
+    auto f = std::move(kopruSonrasi);
+    kopruSonrasi = nullptr;
+    f();
+}
+
 void windowsPenceresi::yenile() {
     if (wv && !bitti) (void)wv->cagir(wvY::Reload);
 }
@@ -583,21 +648,25 @@ YerlesikSonuc yerlesikCalistir(const PencereAyar& ayar) {
     EtkinPencere yayin(p);
 
     if (!pencereOlustur(*p)) return yok("pencere oluşturulamadı (" + std::to_string(GetLastError()) + ")");
-    if (HRESULT hr = calismaZamaniniBaslat(p, *giris); FAILED(hr))
-        return basarisizBaslangic(
-            *p, yok("WebView2 ortamı oluşturulamadı: " + webView2HataAdi(static_cast<std::uint32_t>(hr))));
-    if (auto r = hazirligiBekle(*p); !r) return basarisizBaslangic(*p, r);
-
-    if (p->cokme) return basarisizBaslangic(*p, std::unexpected(YerlesikHata{YerlesikHata::Tur::cokme, Hata{yerlesikCokmeMetni}}));
-
+    // On the screen at once with the start view; the runtime's environment and controller are
+    // made meanwhile, and the page follows once both they and the address are there.
     betikSonucunuKur(p);
     p->betikCalistiriciKur();
     yazdirmaBagla(p);
     p->ac();
+    if (HRESULT hr = calismaZamaniniBaslat(p, *giris); FAILED(hr))
+        return basarisizBaslangic(
+            *p, yok("WebView2 ortamı oluşturulamadı: " + webView2HataAdi(static_cast<std::uint32_t>(hr))));
+    if (auto r = hazirligiBekle(*p); !r) return basarisizBaslangic(*p, r);
+    if (!IsWindow(pencereHwnd(*p))) return basarisizBaslangic(*p, {});
+
+    if (p->cokme) return basarisizBaslangic(*p, std::unexpected(YerlesikHata{YerlesikHata::Tur::cokme, Hata{yerlesikCokmeMetni}}));
+
     // A close during the start would have ended the window under the runtime's start; it is
     // kept until now and handled as a close of the open window.
     p->acik = true;
     if (kapatmaIstendi()) pencereKapat();
+    p->gorunumHazir();
     mesajDongusu();
 
     p->kapanis();

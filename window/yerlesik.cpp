@@ -102,6 +102,12 @@ bool tepsiUrunu() {
     return etkinUrun().Tepside;
 }
 
+AcilisGorunumu acilisGorunumu(const std::string& profil) {
+    // The wizard's page is dark; the application's pages are light.
+    if (profil == "sihirbaz") return {0x0b1020, 0xeef1f8, "Başlatılıyor…"};
+    return {0xf5f5f7, 0x1d1d1f, "Başlatılıyor…"};
+}
+
 yerlesikPencere::yerlesikPencere(PencereAyar a) : ayar(std::move(a)) {}
 
 std::string yerlesikPencere::baslikMetni() const {
@@ -140,12 +146,50 @@ void yerlesikPencere::ac() {
     if (!tamEkran) buyut();
     oneAl();
     if (tepsiUrunu() && uygulamaPenceresi()) tepsiEkle();
-    gorunumuAc();
-    git(ayar.Adres);
     gunluk("yerleşik pencere açıldı (%s)", motor());
+    if (ayar.Adres.empty() && ayar.Acilis) {
+        std::weak_ptr<yerlesikPencere> zayif = weak_from_this();
+        ayar.Acilis->dinle([zayif](std::optional<std::string> adres) {
+            if (auto p = zayif.lock()) p->uiDa([zayif, adres] {
+                    if (auto q = zayif.lock()) q->adresGeldi(adres);
+                });
+        });
+    }
 }
 
-void yerlesikPencere::git(const std::string& adres) { yukle(adres); }
+void yerlesikPencere::gorunumHazir() {
+    gorunumVar = true;
+    ilkSayfa();
+}
+
+void yerlesikPencere::adresGeldi(std::optional<std::string> adres) {
+    if (!ayar.Adres.empty()) return;
+    if (!adres) {
+        // Nothing to show: the run tells why once the window is gone.
+        cik();
+        return;
+    }
+    ayar.Adres = *adres;
+    ilkSayfa();
+}
+
+// The first page needs both the view and the address, whichever comes last, and the bridge
+// before it: the page's first script may already ask for it.
+void yerlesikPencere::ilkSayfa() {
+    if (!gorunumVar || ayar.Adres.empty() || ilkSayfaAcildi) return;
+    ilkSayfaAcildi = true;
+    std::weak_ptr<yerlesikPencere> zayif = weak_from_this();
+    kopruKur([zayif] {
+        auto p = zayif.lock();
+        if (!p || p->cikis) return;
+        p->gorunumuAc();
+        p->git(p->ayar.Adres);
+    });
+}
+
+void yerlesikPencere::git(const std::string& adres) {
+    if (!adres.empty()) yukle(adres);
+}
 
 bool yerlesikPencere::kapatmaIstegi() {
     if (!tepsiUrunu() || cikis || !uygulamaPenceresi()) return false;

@@ -6,7 +6,9 @@
 // script, show and hide, title, full-screen geometry, the tray icon.
 #pragma once
 #include <atomic>
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -43,13 +45,23 @@ struct Gezinme {
 // does not happen here, the system's handler has been given the address.
 enum class GezinmeKarari { gec, engelle, disarida };
 
+// What a window shows from the moment it is mapped until its page paints: the page's own
+// background and text colours (0xRRGGBB), so nothing flashes white, and a short word.
+struct AcilisGorunumu {
+    std::uint32_t zemin;
+    std::uint32_t yazi;
+    std::string metin;
+};
+AcilisGorunumu acilisGorunumu(const std::string& profil);
+
 struct yerlesikPencere : std::enable_shared_from_this<yerlesikPencere> {
     explicit yerlesikPencere(PencereAyar a);
     virtual ~yerlesikPencere() = default;
     yerlesikPencere(const yerlesikPencere&) = delete;
     yerlesikPencere& operator=(const yerlesikPencere&) = delete;
 
-    const PencereAyar ayar;
+    // Adres is written once, on the window thread, by a window that opened before it was known.
+    PencereAyar ayar;
     std::atomic<bool> acik{false};   // reachable: a close goes to the window from now on
     std::atomic<bool> cikis{false};  // a real close was asked: the window does not hide
     bool tamEkran = false;
@@ -69,8 +81,13 @@ struct yerlesikPencere : std::enable_shared_from_this<yerlesikPencere> {
     void uiDa(std::function<void()> is);
     void kuyruguCalistir();
 
-    // First show: full screen or maximized, the tray, then the application's address.
+    // First show, at once: full screen or maximized, the tray; the start view stays until the
+    // page. A window whose address is not known yet waits for it from here on.
     void ac();
+    // The platform's web view is made and set up: the page follows once the address is known.
+    void gorunumHazir();
+    // The address came (none: the start gave up and the window closes).
+    void adresGeldi(std::optional<std::string> adres);
     // Sends the window to an address (any thread through uiDa).
     void git(const std::string& adres);
     // The user's close: true when the window hid into the tray, false when it is to close.
@@ -151,6 +168,10 @@ struct yerlesikPencere : std::enable_shared_from_this<yerlesikPencere> {
     virtual void tamEkranYerlesimi(bool ac) = 0;
     virtual void baslikYaz(const std::string& metin) = 0;
     virtual void yukle(const std::string& adres) = 0;
+    // Registers the bridge for the application's origin (yalnizcaUygulamada with ayar.Adres set)
+    // and calls `sonra` on the window thread once the view has it, or once waiting longer would
+    // only keep the page from the user (a log line says so).
+    virtual void kopruKur(std::function<void()> sonra) = 0;
     virtual void yenile() = 0;
     virtual std::string simdikiAdres() = 0;
     virtual void betikYurut(const std::string& betik) = 0;
@@ -165,6 +186,9 @@ struct yerlesikPencere : std::enable_shared_from_this<yerlesikPencere> {
     virtual bool yanitsizSor() { return true; }
 
 private:
+    void ilkSayfa();
+    bool gorunumVar = false;
+    bool ilkSayfaAcildi = false;
     void sayfayiGeriGetir();
     void gezinmeReddi(const char* neden, const std::string& adres);
     SayfaSagligi saglik;

@@ -3,6 +3,7 @@
 // (window/yerlesik.hpp). GTK objects are held as opaque pointers; only the two GTK files
 // touch them.
 #pragma once
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -14,7 +15,12 @@ struct gtkPenceresi final : yerlesikPencere {
     using yerlesikPencere::yerlesikPencere;
 
     void* pencere = nullptr;   // GtkWindow; window thread only
-    void* gorunum = nullptr;   // WebKitWebView
+    void* gorunum = nullptr;   // WebKitWebView; made once the window is on the screen
+    void* etiket = nullptr;    // the start view's GtkLabel until the web view takes its place
+    void* icerik = nullptr;    // WebKitUserContentManager of the view
+    bool gorunumYok = false;   // the web view could not be made: the window gave up
+    bool cizildi = false;      // the start view has been drawn once
+    unsigned gorunumYedegi = 0;  // the timeout that makes the view if no frame comes first
     void* dongu = nullptr;     // GMainLoop of this window's run
     void* gosterge = nullptr;  // AppIndicator
     bool elleTamEkran = false;  // full screen laid out by us: no window manager does it
@@ -33,6 +39,7 @@ struct gtkPenceresi final : yerlesikPencere {
     void tamEkranYerlesimi(bool ac) override;
     void baslikYaz(const std::string& metin) override;
     void yukle(const std::string& adres) override;
+    void kopruKur(std::function<void()> sonra) override;
     void yenile() override;
     std::string simdikiAdres() override;
     void betikYurut(const std::string& betik) override;

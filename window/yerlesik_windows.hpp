@@ -5,6 +5,7 @@
 #pragma once
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <set>
@@ -37,6 +38,10 @@ struct windowsPenceresi final : yerlesikPencere {
     std::string sonAdres;                      // the last top-level address the view went to
     void* sistemMenu = nullptr;                // HMENU
     TekYuva<YerlesikSonuc> hazir;
+    std::function<void()> kopruSonrasi;  // the first page, once the bridge script is registered
+
+    // The bridge script's registration is over (or its time is up): its log line, then the page.
+    void kopruHazir();
 
     void boyutla();
     void comBirak();
@@ -57,6 +62,7 @@ struct windowsPenceresi final : yerlesikPencere {
     void tamEkranYerlesimi(bool ac) override;
     void baslikYaz(const std::string& metin) override;
     void yukle(const std::string& adres) override;
+    void kopruKur(std::function<void()> sonra) override;
     void yenile() override;
     std::string simdikiAdres() override { return sonAdres; }
     void betikYurut(const std::string& betik) override;

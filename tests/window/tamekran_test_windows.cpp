@@ -154,9 +154,9 @@ TEST_F(TamEkran, GirisCikisVeSistemMenusu) {
     // Leaving always gives the maximized framed window, never the earlier small one.
     EXPECT_EQ(adimlar, (std::vector<std::string>{"acilis cerceve", "menu tam isaret sayfa", "f11 cerceve",
                                                  "sayfa tam isaret sayfa", "menu cerceve"}));
-    EXPECT_EQ(duyurular(), (std::vector<std::pair<bool, bool>>{
-                               {false, false}, {true, false}, {false, false}, {true, false}, {false, false}}))
-        << "every change is announced, the opening state too";
+    // The opening state is shown before there is a page to tell; the page reads it itself.
+    EXPECT_EQ(duyurular(), (std::vector<std::pair<bool, bool>>{{true, false}, {false, false}, {true, false}, {false, false}}))
+        << "every change is announced";
     EXPECT_TRUE(ayarlarGitti) << "the settings item opens the page's dialog";
 }
 
@@ -182,7 +182,7 @@ TEST_F(TamEkran, KioskTamEkrandaKalir) {
     EXPECT_EQ(f11, 0) << "F11 is consumed";
     ASSERT_EQ(g.size(), 5u);
     for (std::size_t i = 0; i < g.size(); ++i) EXPECT_TRUE(g[i].tamEkran && g[i].isaretli) << i;
-    EXPECT_EQ(duyurular(), (std::vector<std::pair<bool, bool>>{{true, true}}));
+    EXPECT_TRUE(duyurular().empty()) << "kiosk announces no change; the page reads the opening state itself";
     EXPECT_TRUE(sayfaTamEkran);
     EXPECT_TRUE(sayfaKiosk);
 }

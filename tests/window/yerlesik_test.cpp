@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -41,6 +42,16 @@ struct KayitPenceresi final : yerlesikPencere {
     void yukle(const std::string& a) override {
         adres = a;
         kayit.push_back("yükle " + a);
+    }
+    // The bridge's registration completes when the test says so, unless kopruHemen.
+    bool kopruHemen = true;
+    std::function<void()> kopruSonrasi;
+    void kopruKur(std::function<void()> sonra) override {
+        // The bridge is for the application's own origin, known by now.
+        const std::string b = yalnizcaUygulamada("");
+        kayit.push_back("köprü " + b.substr(b.find('"') + 1, b.find('"', b.find('"') + 1) - b.find('"') - 1));
+        if (kopruHemen) sonra();
+        else kopruSonrasi = std::move(sonra);
     }
     void yenile() override { kayit.push_back("yenile"); }
     std::string simdikiAdres() override { return adres; }
@@ -329,11 +340,76 @@ TEST_F(Cekirdek, AcilisSirasi) {
     tepsiUrunu(true);
     auto p = pencere();
     p->ac();
-    EXPECT_EQ(p->kayit, (std::vector<std::string>{"ilk", "pencereli", "büyüt", "öne", "tepsi " + etkinUrun().Ad,
-                                                  "görünüm", "yükle " + uygulama}));
+    EXPECT_EQ(p->kayit, (std::vector<std::string>{"ilk", "pencereli", "büyüt", "öne", "tepsi " + etkinUrun().Ad}))
+        << "shown at once, the page only once the view is there";
+    p->kayit.clear();
+    p->gorunumHazir();
+    EXPECT_EQ(p->kayit, (std::vector<std::string>{"köprü http://127.0.0.1:47999", "görünüm", "yükle " + uygulama}));
     auto s = pencere("sihirbaz");
     s->ac();
     EXPECT_EQ(std::count(s->kayit.begin(), s->kayit.end(), "tepsi " + etkinUrun().Ad), 0) << "no tray for the wizard";
+}
+
+// A window opened while its server starts: the page comes once the view, the address and the
+// bridge for that address's origin are all there, in whatever order the first two come; a start
+// that gives up closes the window without a page. Until the address, no page is the
+// application's.
+TEST_F(Cekirdek, AdresGelinceIlkSayfa) {
+    const std::string adres = "http://127.0.0.1:41234/";
+    const std::vector<std::string> sayfa = {"köprü http://127.0.0.1:41234", "görünüm", "yükle " + adres};
+    struct D {
+        const char* ad;
+        bool adresOnce;  // the address is known before the view
+        bool vazgecilir;
+    };
+    const D tablo[] = {
+        {"view first", false, false},
+        {"address first", true, false},
+        {"the start gives up", false, true},
+    };
+    for (const auto& d : tablo) {
+        SCOPED_TRACE(d.ad);
+        auto ayar = test::pencereAyari("", "uygulama");
+        ayar.Acilis = std::make_shared<AcilisAdresi>();
+        auto p = std::make_shared<KayitPenceresi>(ayar);
+        auto ver = [&] {
+            if (d.vazgecilir) p->ayar.Acilis->vazgec();
+            else p->ayar.Acilis->ver(adres);
+        };
+        if (d.adresOnce) ver();
+        p->ac();
+        p->gorunumHazir();
+        EXPECT_FALSE(p->iletiKabul(adres)) << "a page before the address is not the application's";
+        if (!d.adresOnce) {
+            p->kuyruguCalistir();
+            EXPECT_EQ(std::count(p->kayit.begin(), p->kayit.end(), "yükle " + adres), 0) << "a page before the address";
+            ver();
+        }
+        p->kayit.clear();
+        p->kuyruguCalistir();  // the address reaches the window through its queue
+        if (d.vazgecilir) {
+            EXPECT_EQ(p->kayit, (std::vector<std::string>{"kapat"}));
+            EXPECT_TRUE(p->cikis.load()) << "a window with nothing to show does not hide into the tray";
+            continue;
+        }
+        EXPECT_EQ(p->kayit, sayfa);
+        EXPECT_TRUE(p->iletiKabul(adres));
+    }
+
+    // The page waits for the bridge's registration.
+    auto ayar = test::pencereAyari("", "uygulama");
+    ayar.Acilis = std::make_shared<AcilisAdresi>();
+    auto p = std::make_shared<KayitPenceresi>(ayar);
+    p->kopruHemen = false;
+    p->ac();
+    p->ayar.Acilis->ver(adres);
+    p->kuyruguCalistir();
+    p->kayit.clear();
+    p->gorunumHazir();
+    EXPECT_EQ(p->kayit, std::vector<std::string>{sayfa[0]});
+    ASSERT_TRUE(p->kopruSonrasi);
+    p->kopruSonrasi();
+    EXPECT_EQ(p->kayit, sayfa);
 }
 
 }  // namespace

@@ -221,7 +221,8 @@ TEST_F(Yerlesik, IkiPencereSinifBirKezHerbirineKlasor) {
     auto r1 = ac("", [&] { return yerlesikCalistir(sihirbaz); });
     ASSERT_TRUE(r1);
     auto k1 = kayit();
-    EXPECT_GE(sira(k1, "Ortam.CreateCoreWebView2Controller 1100x760"), 0);
+    // The controller fills the window, which is on the screen (maximized) by then.
+    EXPECT_GE(sira(k1, "Ortam.CreateCoreWebView2Controller"), 0);
     EXPECT_EQ(istenenBoyutlar, (std::vector<std::pair<int, int>>{{1100, 760}}));
     EXPECT_GE(sira(k1, "Create veri=" + yolBirlestir({v.yol(), "WebView2-sihirbaz"})), 0);
     auto r2 = ac("", [&] { return yerlesikCalistir(kavlen::test::pencereAyari(uygulamaAdresi, "uygulama")); });
@@ -446,6 +447,73 @@ TEST_F(Yerlesik, IlkSayfaKopruBetigininKaydiniBekler) {
     }
 }
 
+// The window opens while the server starts: it is on the screen and the runtime's environment
+// is asked for at once, and the first navigation waits for both the runtime and the address, and
+// then for the bridge script's registration (made for the address's origin); a start that gives
+// up closes the window without a page.
+TEST_F(Yerlesik, IlkGezinmeHazirligiAdresiVeKopruyuBekler) {
+    using namespace std::chrono_literals;
+    struct D {
+        const char* ad;
+        bool adresOnce;  // the address is there before the runtime is ready
+        bool vazgecilir;
+    };
+    const D tablo[] = {
+        {"address after the runtime", false, false},
+        {"address before the runtime", true, false},
+        {"the start gives up", false, true},
+    };
+    for (const auto& d : tablo) {
+        SCOPED_TRACE(d.ad);
+        VeriKlasoru veri;
+        sahte().senaryo("");
+        PencereAyar ayar = kavlen::test::pencereAyari("", "uygulama");
+        ayar.Acilis = std::make_shared<AcilisAdresi>();
+        if (d.adresOnce) ayar.Acilis->ver(uygulamaAdresi);
+        std::vector<std::string> verilirken;
+        bool gorunurdu = false;
+        std::thread t([&] {
+            if (!d.adresOnce) {
+                EXPECT_TRUE(bekle([] { return sira(kayit(), "WV.add_WebMessageReceived") >= 0; }));
+                std::this_thread::sleep_for(300ms);  // longer than the script registration takes
+                pencerede([&] { gorunurdu = IsWindowVisible(tutamak()) != FALSE; });
+                verilirken = kayit();
+                if (d.vazgecilir) {
+                    ayar.Acilis->vazgec();
+                    return;
+                }
+                ayar.Acilis->ver(uygulamaAdresi);
+            }
+            EXPECT_TRUE(bekle([] { return sira(kayit(), "WV.Navigate") >= 0; }));
+            pencereKapat();
+        });
+        auto r = yerlesikCalistir(ayar);
+        t.join();
+        ASSERT_TRUE(r) << r.error().hata.metin;
+        EXPECT_EQ(test::etkinPencereTutamagi(), nullptr);
+        kurallarTutuldu();
+        auto k = kayit();
+        if (!d.adresOnce) {
+            EXPECT_TRUE(gorunurdu) << "the window waits on the screen, not hidden";
+            EXPECT_GE(sira(verilirken, "Create veri="), 0) << "the environment is asked for before the address";
+            EXPECT_EQ(sira(verilirken, "WV.Navigate"), -1) << "a page before the address";
+            EXPECT_EQ(sira(verilirken, "WV.AddScriptToExecuteOnDocumentCreated"), -1)
+                << "the bridge is registered for the address's origin, so only once it is known";
+        }
+        if (d.vazgecilir) {
+            EXPECT_EQ(sira(k, "WV.Navigate"), -1);
+            continue;
+        }
+        const int hazir = sira(k, "WV.add_WebMessageReceived");
+        const int kopru = sira(k, "WV.AddScript tamamlandı");
+        const int git = sira(k, "WV.Navigate " + uygulamaAdresi);
+        ASSERT_GE(git, 0);
+        EXPECT_LT(hazir, git) << "the first navigation waits for the runtime";
+        ASSERT_GE(kopru, 0);
+        EXPECT_LT(kopru, git) << "the first navigation waits for the bridge script's registration";
+    }
+}
+
 // F11 held down repeats its key-down; the window toggles on the first one only.
 TEST_F(Yerlesik, F11BasiliTutulduguncaBirKezDegisir) {
     std::vector<int> cevaplar;
@@ -551,7 +619,7 @@ TEST_F(Yerlesik, KabukVePencereYikimiOlaydanSonra) {
     EXPECT_EQ(r.error().tur, YerlesikHata::Tur::cokme);
 }
 
-// The view's colour before the page paints is dark (Controller2, where the runtime has it); a
+// The view's colour before the page paints is the page's (Controller2, where the runtime has it); a
 // view hidden into the tray is made invisible and visible again when it comes back; a move to
 // a monitor of another scale takes the size the system suggests.
 TEST_F(Yerlesik, ArkaPlanGizlikenGorunmezVeDpi) {
@@ -574,9 +642,13 @@ TEST_F(Yerlesik, ArkaPlanGizlikenGorunmezVeDpi) {
     test::tepsiUrunuKancasi.ayarla(nullptr);
     ASSERT_TRUE(r);
     auto k = kayit();
-    EXPECT_GE(sira(k, "Ctrl.put_DefaultBackgroundColor FF202020"), 0);
-    int gizli = sira(k, "Ctrl.put_IsVisible 0");
-    ASSERT_GE(gizli, 0) << "the hidden view stayed visible";
+    EXPECT_GE(sira(k, "Ctrl.put_DefaultBackgroundColor FFF5F5F7"), 0) << "the application page's own background";
+    // The view is invisible until the page (the window's start view shows meanwhile); the one
+    // looked for here is the tray's, after the page.
+    int gizli = sira(k, "WV.Navigate");
+    ASSERT_GE(gizli, 0);
+    while (gizli < static_cast<int>(k.size()) && k[static_cast<std::size_t>(gizli)] != "Ctrl.put_IsVisible 0") ++gizli;
+    ASSERT_LT(gizli, static_cast<int>(k.size())) << "the hidden view stayed visible";
     bool geriGorunur = false;
     for (std::size_t i = static_cast<std::size_t>(gizli); i < k.size(); ++i) geriGorunur |= k[i] == "Ctrl.put_IsVisible 1";
     EXPECT_TRUE(geriGorunur);
