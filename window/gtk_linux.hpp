@@ -17,8 +17,9 @@
 
 namespace kavlen {
 
-// Every procedure of libwebkit2gtk-4.1 and the libraries it brings (GTK, GDK, GLib, GIO,
-// JavaScriptCore, X11).
+// Every procedure of GTK and the libraries it brings (GDK, GLib, GIO, X11), bound from
+// libgtk-3 by gtkYukle, and of WebKitGTK and JavaScriptCore (webkit_, jsc_), bound from
+// libwebkit2gtk-4.1 by webkitYukle once a window is on the screen.
 #define KAVLEN_GTK_ISLEVLERI(X)                                                                 \
     X(gtk_init_check)                                                                          \
     X(gtk_window_new)                                                                          \
@@ -154,6 +155,9 @@ struct GostergeIslevleri {
 // The bound procedures, or null when WebKitGTK is not there (the reason in `neden`).
 // Loaded once per process on the first call; main thread.
 const GtkIslevleri* gtkYukle(std::string& neden);
+// The webkit_ and jsc_ procedures of the table; false with the reason when WebKitGTK cannot load.
+// Main thread, after gtkYukle.
+bool webkitYukle(std::string& neden);
 // The bound procedures after a successful gtkYukle; never null then.
 const GtkIslevleri& gtk();
 // The indicator procedures, or null when the library is missing.

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <map>
+#include <string_view>
 #include <mutex>
 #include <system_error>
 
@@ -23,6 +24,8 @@ extern const std::string_view pencereIkonu;  // resources/ikon-512.png, embedded
 
 namespace {
 
+constexpr const char* gtkKutuphanesi = "libgtk-3.so.0";
+// Loaded once the window is on the screen: it takes several times as long as GTK.
 constexpr const char* webkitKutuphanesi = "libwebkit2gtk-4.1.so.0";
 constexpr const char* gostergeKutuphanesi = "libayatana-appindicator3.so.1";
 // Page messages travel through a script world of their own: the page and its frames cannot
@@ -65,16 +68,26 @@ bool bagla(void* kutuphane, T& tablo, std::string& neden, void (*adlar)(T&, void
     return neden.empty();
 }
 
+bool webkitAdi(std::string_view ad) { return ad.starts_with("webkit_") || ad.starts_with("jsc_"); }
+
+// The table's names of one library: GTK and what lies below it, or WebKit and JavaScriptCore.
+template <bool webkit>
 void gtkAdlari(GtkIslevleri& t, void* k, std::string& neden) {
+#define KAVLEN_BAGLA(ad)                                                    \
+    if (neden.empty() && webkitAdi(#ad) == webkit) {                        \
+        t.ad = reinterpret_cast<decltype(t.ad)>(::dlsym(k, #ad));           \
+        if (!t.ad) neden = std::string(#ad) + " bulunamadı";                \
+    }
+    KAVLEN_GTK_ISLEVLERI(KAVLEN_BAGLA)
+#undef KAVLEN_BAGLA
+}
+
+void gostergeAdlari(GostergeIslevleri& t, void* k, std::string& neden) {
 #define KAVLEN_BAGLA(ad)                                                    \
     if (neden.empty()) {                                                    \
         t.ad = reinterpret_cast<decltype(t.ad)>(::dlsym(k, #ad));           \
         if (!t.ad) neden = std::string(#ad) + " bulunamadı";                \
     }
-    KAVLEN_GTK_ISLEVLERI(KAVLEN_BAGLA)
-}
-
-void gostergeAdlari(GostergeIslevleri& t, void* k, std::string& neden) {
     KAVLEN_GOSTERGE_ISLEVLERI(KAVLEN_BAGLA)
 #undef KAVLEN_BAGLA
 }
@@ -311,13 +324,13 @@ const GtkIslevleri* gtkYukle(std::string& neden) {
             sebep = "ekran yok (DISPLAY ve WAYLAND_DISPLAY boş)";
             return;
         }
-        void* k = ::dlopen(webkitKutuphanesi, RTLD_NOW | RTLD_GLOBAL);
+        void* k = ::dlopen(gtkKutuphanesi, RTLD_NOW | RTLD_GLOBAL);
         if (!k) {
             const char* e = ::dlerror();
-            sebep = std::string(webkitKutuphanesi) + " yüklenemedi: " + (e ? e : "");
+            sebep = std::string(gtkKutuphanesi) + " yüklenemedi: " + (e ? e : "");
             return;
         }
-        if (!bagla(k, islevler, sebep, gtkAdlari)) return;
+        if (!bagla(k, islevler, sebep, gtkAdlari<false>)) return;
         if (!islevler.gtk_init_check(nullptr, nullptr)) {
             sebep = "ekrana bağlanılamadı (" + ortamDegiskeni("DISPLAY") + ")";
             return;
@@ -333,6 +346,23 @@ const GtkIslevleri* gtkYukle(std::string& neden) {
     });
     if (!hazir) neden = sebep;
     return hazir ? &islevler : nullptr;
+}
+
+bool webkitYukle(std::string& neden) {
+    static std::once_flag bir;
+    static bool hazir = false;
+    static std::string sebep;
+    std::call_once(bir, [] {
+        void* k = ::dlopen(webkitKutuphanesi, RTLD_NOW | RTLD_GLOBAL);
+        if (!k) {
+            const char* e = ::dlerror();
+            sebep = std::string(webkitKutuphanesi) + " yüklenemedi: " + (e ? e : "");
+            return;
+        }
+        hazir = bagla(k, islevler, sebep, gtkAdlari<true>);
+    });
+    if (!hazir) neden = sebep;
+    return hazir;
 }
 
 const GtkIslevleri& gtk() { return islevler; }
@@ -453,6 +483,13 @@ namespace {
 // before, and the window says meanwhile that the program is starting.
 void gorunumuYap(const std::shared_ptr<gtkPenceresi>& p) {
     if (!p->pencere || p->gorunum) return;
+    if (std::string neden; !webkitYukle(neden)) {
+        gunluk("WebKitGTK penceresi açılamıyor: %s", neden);
+        p->gorunumYok = true;
+        p->gorunumNedeni = neden;
+        g().gtk_widget_destroy(tur<GtkWidget>(p->pencere));
+        return;
+    }
     WebKitWebContext* baglam = baglamAl(p->ayar.Yerler, p->ayar.Profil);
     WebKitUserContentManager* icerik = icerikYoneticisi(*p);
     auto* gorunum = static_cast<WebKitWebView*>(g().g_object_new(
@@ -581,7 +618,9 @@ YerlesikSonuc yerlesikCalistir(const PencereAyar& ayar) {
     g().g_main_loop_unref(dongu);
     if (p->icerik) g().g_object_unref(p->icerik);
     p->icerik = nullptr;
-    if (p->gorunumYok) return std::unexpected(yerlesikYok());
+    if (p->gorunumYok)
+        return std::unexpected(p->gorunumNedeni.empty() ? yerlesikYok()
+                                                        : YerlesikHata{YerlesikHata::Tur::yok, Hata{p->gorunumNedeni}});
     return {};
 }
 

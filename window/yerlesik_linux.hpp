@@ -19,6 +19,7 @@ struct gtkPenceresi final : yerlesikPencere {
     void* etiket = nullptr;    // the start view's GtkLabel until the web view takes its place
     void* icerik = nullptr;    // WebKitUserContentManager of the view
     bool gorunumYok = false;   // the web view could not be made: the window gave up
+    std::string gorunumNedeni;  // and why, when it is known
     bool cizildi = false;      // the start view has been drawn once
     unsigned gorunumYedegi = 0;  // the timeout that makes the view if no frame comes first
     void* dongu = nullptr;     // GMainLoop of this window's run
