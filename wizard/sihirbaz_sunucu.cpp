@@ -1,17 +1,23 @@
-// The wizard's loopback HTTP server on Boost.Beast. A fixed pool of I/O contexts, one thread
-// each, serves every connection, so a connection costs its socket and nothing else, and its
-// steps run on one thread without handing over between threads. An
-// operation that may take long (set-up, update, the service panel) runs on a thread of its
-// own and hands its reply back, so it holds up only its own connection. Every phase of a
-// connection has its time limit, and the number of connections open at once is bounded.
+// The wizard's loopback HTTP server on Boost.Beast's parser. A fixed pool of I/O contexts, one
+// thread each, serves every connection, so a connection costs its socket and nothing else, and
+// its steps run on one thread without handing over between threads. An operation that may take
+// long (set-up, update, the service panel) runs on a thread of its own and hands its reply back,
+// so it holds up only its own connection. Every phase of a connection has its time limit, and
+// the number of connections open at once is bounded.
+//
+// The page asks "bilgi" several times a second, so a request costs little: the limits are
+// deadlines that one sweep of the listener's thread looks at (no timer set per phase), a reply
+// is written at once where the socket takes it, and its head is written as text.
+#include <algorithm>
+#include <array>
 #include <atomic>
-#include <boost/asio/bind_executor.hpp>
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/write.hpp>
-#include <boost/beast/core.hpp>
+#include <boost/beast/core/flat_buffer.hpp>
+#include <boost/beast/core/read_size.hpp>
 #include <boost/beast/http.hpp>
 #include <condition_variable>
 #include <limits>
@@ -23,6 +29,7 @@
 
 #include "core/metin.hpp"
 #include "core/ortam.hpp"
+#include "core/platform.hpp"
 #include "wizard/sihirbaz.hpp"
 
 namespace kavlen {
@@ -38,8 +45,22 @@ constexpr std::size_t govdeSiniri = 1 << 20;
 constexpr unsigned enAzIs = 2, enCokIs = 4;
 constexpr std::string_view doluYaniti =
     "HTTP/1.1 503 Service Unavailable\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+// How often the deadlines are looked at: a twentieth of the shortest limit, so a connection is
+// ended at most 5 % past its limit.
+constexpr auto enSikSupurme = std::chrono::milliseconds(5), enSeyrekSupurme = std::chrono::milliseconds(100);
+
+using Saat = std::chrono::steady_clock;
+using Soket = asio::basic_stream_socket<tcp, asio::io_context::executor_type>;
+constexpr Saat::rep sureYok = std::numeric_limits<Saat::rep>::max();
 
 class Oturum;
+
+// A connection as the list of open ones holds it. The raw pointer is read only under Ic::m, and
+// the connection leaves the list under Ic::m before its members go.
+struct OturumKaydi {
+    std::weak_ptr<Oturum> w;
+    Oturum* o;
+};
 
 }  // namespace
 
@@ -47,28 +68,33 @@ struct SihirbazSunucusu::Ic {
     // Declared before the I/O context: connections still queued in it reach these when it goes.
     std::mutex m;
     std::condition_variable cv;
-    std::list<std::weak_ptr<Oturum>> oturumlar;  // guarded by m
-    std::size_t acik = 0;                        // connections alive; guarded by m
-    std::size_t yolDisi = 0;                     // of them, closed to make room and not yet gone; guarded by m
-    std::size_t isciler = 0;                     // long operations running; guarded by m
-    bool kapali = false;                         // guarded by m
+    std::list<OturumKaydi> oturumlar;  // guarded by m
+    std::size_t acik = 0;              // connections alive; guarded by m
+    std::size_t yolDisi = 0;           // of them, closed to make room and not yet gone; guarded by m
+    std::size_t isciler = 0;           // long operations running; guarded by m
+    bool kapali = false;               // guarded by m
     std::shared_ptr<Sihirbaz> s;
     SunucuSinirlari sinir;
+    std::chrono::milliseconds supurmeAraligi{enSeyrekSupurme};
     GunlukSerisi kabulHatalari{std::chrono::minutes(1)};
 
-    // The listener lives on the first context; connections go round the contexts.
+    // The listener and the sweep live on the first context; connections go round the contexts.
     std::vector<std::unique_ptr<asio::io_context>> baglamlar;
     std::vector<asio::executor_work_guard<asio::io_context::executor_type>> isler;
     std::unique_ptr<tcp::acceptor> kabulcu;
+    std::unique_ptr<Soket> gelen;  // the socket the pending accept fills; on the listener's thread
     std::unique_ptr<asio::steady_timer> molaSaati;
-    std::size_t sira = 0;  // on the listener's thread only
+    std::unique_ptr<asio::steady_timer> supurmeSaati;
+    bool supuruluyor = false;  // on the listener's thread only
+    std::size_t sira = 0;      // on the listener's thread only
     std::vector<std::thread> havuz;
     int port = 0;
     std::once_flag kapatildi;
 
     void bekle();
-    void kabulEdildi(beast::error_code ec, tcp::socket soket);
-    void birak(std::list<std::weak_ptr<Oturum>>::iterator yer, const bool* yolDisiydi);
+    void kabulEdildi(beast::error_code ec);
+    void supur();
+    void birak(std::list<OturumKaydi>::iterator yer, const bool* yolDisiydi);
     void isciBitti();
     void kapat();
 };
@@ -82,25 +108,65 @@ bool uzunSurebilir(const http::request<http::string_body>& r) {
     return r.method() == http::verb::post && r.target() != "/bilgi";
 }
 
+bool ayniAd(std::string_view a, std::string_view b) { return esitHarfsiz(a, b); }
+
+// The head of a reply, as Beast writes one whose fields were set one by one (a later field of a
+// name replaces the earlier one), then its keep-alive and its length.
+void yanitBasi(std::string& o, unsigned surum, int durum, const std::vector<std::pair<std::string, std::string>>& alanlar,
+               bool canli, std::size_t uzunluk) {
+    o.clear();
+    o += "HTTP/";
+    o += static_cast<char>('0' + surum / 10);
+    o += '.';
+    o += static_cast<char>('0' + surum % 10);
+    o += ' ';
+    o += std::to_string(durum);
+    o += ' ';
+    auto neden = http::obsolete_reason(http::int_to_status(static_cast<unsigned>(durum)));
+    o.append(neden.data(), neden.size());
+    o += "\r\n";
+    for (std::size_t i = 0; i < alanlar.size(); ++i) {
+        bool sonraGelir = false;
+        for (std::size_t j = i + 1; j < alanlar.size() && !sonraGelir; ++j) sonraGelir = ayniAd(alanlar[i].first, alanlar[j].first);
+        if (sonraGelir) continue;
+        o += alanlar[i].first;
+        o += ": ";
+        o += alanlar[i].second;
+        o += "\r\n";
+    }
+    if (surum >= 11 && !canli) o += "Connection: close\r\n";
+    if (surum < 11 && canli) o += "Connection: keep-alive\r\n";
+    o += "Content-Length: ";
+    o += std::to_string(uzunluk);
+    o += "\r\n\r\n";
+}
+
 class Oturum : public std::enable_shared_from_this<Oturum> {
 public:
-    Oturum(tcp::socket soket, Ic* ic) : akis_(std::move(soket)), ic_(ic) {}
+    Oturum(Soket soket, Ic* ic) : soket_(std::move(soket)), ic_(ic) {}
     ~Oturum() { ic_->birak(yer, &yolDisi); }
 
-    std::list<std::weak_ptr<Oturum>>::iterator yer;
+    std::list<OturumKaydi>::iterator yer;
     bool yolDisi = false;  // chosen to make room; guarded by Ic::m
 
     // Whether it may be closed to make room: it has not yet carried a request that was
     // served, and none is being served on it now.
     bool yerAcabilir() const { return !hizmetGordu_.load() && !islemde_.load(); }
+    // Whether the limit of its present phase has passed at `simdi`.
+    bool suresiDoldu(Saat::rep simdi) const { return simdi >= sonTarih_.load(std::memory_order_relaxed); }
 
     void basla() {
-        asio::post(akis_.get_executor(), [self = shared_from_this()] { self->oku(self->ic_->sinir.baslik); });
+        asio::post(soket_.get_executor(), [self = shared_from_this()] {
+            beast::error_code e;
+            // A reply is written at once where the socket takes it; the rest waits for room.
+            if constexpr (!windowsMu) self->soket_.non_blocking(true, e);
+            self->okumayaBasla(self->ic_->sinir.baslik);
+        });
     }
 
     // From any thread.
     void disaridanKapat() {
-        asio::post(akis_.get_executor(), [self = shared_from_this()] {
+        asio::post(soket_.get_executor(), [self = shared_from_this()] {
             // A request being answered gets its reply first (the close waits for it): the
             // connection ends after the write, which has its own time limit.
             if (self->islemde_ || self->yaziliyor_) {
@@ -111,50 +177,75 @@ public:
         });
     }
 
+    // From the sweep: ends it unless it has gone on to a new phase since.
+    void suresiDolduysaKapat() {
+        asio::post(soket_.get_executor(), [self = shared_from_this()] {
+            if (self->suresiDoldu(Saat::now().time_since_epoch().count())) self->kapat();
+        });
+    }
+
 private:
     void kapat() {
         beast::error_code e;
-        akis_.socket().shutdown(tcp::socket::shutdown_both, e);
-        akis_.socket().close(e);
+        soket_.shutdown(tcp::socket::shutdown_both, e);
+        soket_.close(e);
     }
 
-    void oku(std::chrono::milliseconds sure) {
+    void sureVer(std::chrono::milliseconds sure) {
+        sonTarih_.store((Saat::now() + sure).time_since_epoch().count(), std::memory_order_relaxed);
+    }
+
+    void okumayaBasla(std::chrono::milliseconds sure) {
         ayristirici_.emplace();
         // The body is counted here, not by the parser: a body past the limit is answered as an
         // empty object rather than refused.
         // (Beast 1.74 compares the length against an empty optional as if it were a limit of 0.)
         ayristirici_->body_limit(std::numeric_limits<std::uint64_t>::max());
-        akis_.expires_after(sure);
-        http::async_read_header(akis_, tampon_, *ayristirici_,
-                                [self = shared_from_this()](beast::error_code ec, std::size_t) { self->baslikGeldi(ec); });
+        ayristirici_->eager(false);
+        baslikGoruldu_ = false;
+        sureVer(sure);
+        ilerle();
     }
 
-    void baslikGeldi(beast::error_code ec) {
-        if (ec) return kapat();
-        if (ayristirici_->is_done()) return isle(false);
-        // One limit for the whole body, so a body sent a byte at a time cannot hold on.
-        akis_.expires_after(ic_->sinir.govde);
-        auto beklenti = ayristirici_->get()[http::field::expect];
-        if (esitHarfsiz(std::string_view(beklenti.data(), beklenti.size()), "100-continue")) {
-            static constexpr std::string_view devam = "HTTP/1.1 100 Continue\r\n\r\n";
-            asio::async_write(akis_, asio::buffer(devam.data(), devam.size()),
-                              [self = shared_from_this()](beast::error_code ec, std::size_t) {
-                                  if (ec) return self->kapat();
-                                  self->govdeOku();
-                              });
-            return;
+    // Parses what has been read, and reads on while the request is not whole.
+    void ilerle() {
+        auto& p = *ayristirici_;
+        for (;;) {
+            if (p.is_header_done() && !baslikGoruldu_) {
+                baslikGoruldu_ = true;
+                if (p.is_done()) return isle(false);
+                // One limit for the whole body, so a body sent a byte at a time cannot hold on.
+                sureVer(ic_->sinir.govde);
+                auto beklenti = p.get()[http::field::expect];
+                if (esitHarfsiz(std::string_view(beklenti.data(), beklenti.size()), "100-continue")) {
+                    static constexpr std::string_view devam = "HTTP/1.1 100 Continue\r\n\r\n";
+                    asio::async_write(soket_, asio::buffer(devam.data(), devam.size()),
+                                      [self = shared_from_this()](beast::error_code ec, std::size_t) {
+                                          if (ec) return self->kapat();
+                                          self->ilerle();
+                                      });
+                    return;
+                }
+            }
+            if (p.is_header_done() && p.get().body().size() > govdeSiniri) return isle(true);
+            if (p.is_done()) return isle(false);
+            if (tampon_.size() == 0) return oku();
+            beast::error_code ec;
+            const std::size_t n = p.put(tampon_.data(), ec);
+            tampon_.consume(n);
+            if (ec == http::error::need_more || (!ec && n == 0)) return oku();
+            if (ec) return kapat();
         }
-        govdeOku();
     }
 
-    void govdeOku() {
-        http::async_read_some(akis_, tampon_, *ayristirici_,
-                              [self = shared_from_this()](beast::error_code ec, std::size_t) {
-                                  if (ec) return self->kapat();
-                                  if (self->ayristirici_->get().body().size() > govdeSiniri) return self->isle(true);
-                                  if (self->ayristirici_->is_done()) return self->isle(false);
-                                  self->govdeOku();
-                              });
+    void oku() {
+        auto yer = tampon_.prepare(beast::read_size(tampon_, 65536));
+        soket_.async_read_some(yer, [self = shared_from_this()](beast::error_code ec, std::size_t n) {
+            // The end of the stream included: a request is never ended by it.
+            if (ec) return self->kapat();
+            self->tampon_.commit(n);
+            self->ilerle();
+        });
     }
 
     void isle(bool kesik) {
@@ -181,7 +272,7 @@ private:
         // A quick reply is written at once, under the write limit yanitla sets; a long
         // operation runs without a limit until its reply is ready.
         if (!uzunSurebilir(istek)) return yanitla(cagir(ic_->s, w));
-        akis_.expires_never();
+        sonTarih_.store(sureYok, std::memory_order_relaxed);
         {
             std::lock_guard l(ic_->m);
             ++ic_->isciler;
@@ -190,7 +281,7 @@ private:
             std::thread([o = shared_from_this(), w = std::move(w)]() mutable {
                 Ic* ic = o->ic_;
                 WebYanit y = cagir(ic->s, w);
-                auto yurutucu = o->akis_.get_executor();
+                auto yurutucu = o->soket_.get_executor();
                 asio::post(yurutucu, [o, y = std::move(y)]() mutable { o->yanitla(std::move(y)); });
                 // Our hold on the connection goes before the count: the close may follow at once.
                 o.reset();
@@ -220,35 +311,70 @@ private:
         if (y.durum == 403) canli_ = false;
         else hizmetGordu_ = true;
         islemde_ = false;
-        yanit_ = {};
-        yanit_.version(surum_);
-        yanit_.result(static_cast<unsigned>(y.durum));
-        for (const auto& [a, d] : y.basliklar) yanit_.set(a, d);
-        yanit_.keep_alive(canli_ && !kapanacak_);
-        if (bas_) {
-            yanit_.content_length(y.govde.size());
-        } else {
-            yanit_.body() = std::move(y.govde);
-            yanit_.prepare_payload();
-        }
+        yanitBasi(basMetni_, surum_, y.durum, y.basliklar, canli_ && !kapanacak_, y.govde.size());
+        govde_ = bas_ ? std::string() : std::move(y.govde);
+        yazilan_ = 0;
         // A client that never reads cannot hold the connection by it.
-        akis_.expires_after(ic_->sinir.yazma);
+        sureVer(ic_->sinir.yazma);
         yaziliyor_ = true;
-        http::async_write(akis_, yanit_, [self = shared_from_this()](beast::error_code ec, std::size_t) {
-            self->yaziliyor_ = false;
-            if (ec || !self->yanit_.keep_alive() || self->kapanacak_) return self->kapat();
-            self->oku(self->ic_->sinir.bosta);
+        yaz();
+    }
+
+    // What is left to write of the head and the body.
+    std::array<asio::const_buffer, 2> kalan() const {
+        const std::size_t b = basMetni_.size();
+        if (yazilan_ < b)
+            return {asio::buffer(basMetni_.data() + yazilan_, b - yazilan_), asio::buffer(govde_)};
+        return {asio::buffer(govde_.data() + (yazilan_ - b), govde_.size() - (yazilan_ - b)), asio::const_buffer()};
+    }
+
+    void yaz() {
+        const std::size_t toplam = basMetni_.size() + govde_.size();
+        if constexpr (!windowsMu) {
+            // Written here while the socket takes it: no round through the context for a reply
+            // that fits at once.
+            while (yazilan_ < toplam) {
+                beast::error_code ec;
+                const std::size_t n = soket_.write_some(kalan(), ec);
+                if (ec == asio::error::would_block || ec == asio::error::try_again) break;
+                if (ec) return kapat();
+                yazilan_ += n;
+            }
+            if (yazilan_ == toplam) return yazildi();
+        }
+        asio::async_write(soket_, kalan(), [self = shared_from_this()](beast::error_code ec, std::size_t n) {
+            if (ec) return self->kapat();
+            self->yazilan_ += n;
+            self->yazildi();
         });
     }
 
-    beast::tcp_stream akis_;
+    void yazildi() {
+        yaziliyor_ = false;
+        if (!canli_ || kapanacak_) return kapat();
+        if (govde_.capacity() > (1u << 16)) govde_ = std::string();
+        else govde_.clear();
+        // A request that came with this one is served on a later turn, not inside this call: a
+        // client that sends many at once must not deepen the stack with each.
+        if (tampon_.size() > 0) {
+            asio::post(soket_.get_executor(), [self = shared_from_this()] { self->okumayaBasla(self->ic_->sinir.bosta); });
+            return;
+        }
+        okumayaBasla(ic_->sinir.bosta);
+    }
+
+    Soket soket_;
     Ic* ic_;
     beast::flat_buffer tampon_;
     std::optional<http::request_parser<http::string_body>> ayristirici_;
-    http::response<http::string_body> yanit_;
+    bool baslikGoruldu_ = false;
+    std::string basMetni_;  // the reply's head
+    std::string govde_;     // the reply's body
+    std::size_t yazilan_ = 0;
     unsigned surum_ = 11;
     bool canli_ = false;
     bool bas_ = false;
+    std::atomic<Saat::rep> sonTarih_{sureYok};  // steady clock ticks
     std::atomic<bool> hizmetGordu_{false};
     std::atomic<bool> islemde_{false};
     bool kapanacak_ = false;  // on the connection's executor only
@@ -260,15 +386,16 @@ private:
 void SihirbazSunucusu::Ic::bekle() {
     auto& hedef = *baglamlar[sira++ % baglamlar.size()];
     try {
-        kabulcu->async_accept(hedef, [this](beast::error_code ec, tcp::socket soket) { kabulEdildi(ec, std::move(soket)); });
+        gelen = std::make_unique<Soket>(hedef.get_executor());
+        kabulcu->async_accept(*gelen, [this](beast::error_code ec) { kabulEdildi(ec); });
     } catch (const std::exception&) {
-        kabulEdildi(beast::error_code(asio::error::no_memory), tcp::socket(hedef));
+        asio::post(*baglamlar[0], [this] { kabulEdildi(beast::error_code(asio::error::no_memory)); });
     }
 }
 
-void SihirbazSunucusu::Ic::kabulEdildi(beast::error_code ec, tcp::socket soket) {
+void SihirbazSunucusu::Ic::kabulEdildi(beast::error_code ec) {
     if (ec == asio::error::operation_aborted || !kabulcu->is_open()) return;
-    if (ec) {
+    if (ec || !gelen) {
         // Out of descriptors, or any other failure: the waiting connection stays queued; try
         // again after a pause rather than spin or give up.
         kabulHatalari.yaz("sihirbaz sunucusu bağlantı kabul edemedi: %s", ec.message());
@@ -280,6 +407,8 @@ void SihirbazSunucusu::Ic::kabulEdildi(beast::error_code ec, tcp::socket soket) 
         return;
     }
     kabulHatalari.bitir();
+    Soket soket = std::move(*gelen);
+    gelen.reset();
     beast::error_code e;
     // Without it a keep-alive reply waits for the peer's delayed ACK (about 40 ms).
     soket.set_option(tcp::no_delay(true), e);
@@ -290,8 +419,8 @@ void SihirbazSunucusu::Ic::kabulEdildi(beast::error_code ec, tcp::socket soket) 
         // At the cap the oldest connection that has carried nothing served gives way: one that
         // only holds a place cannot keep the page out.
         if (!kapali && acik - yolDisi >= sinir.enCokBaglanti) {
-            for (auto& w : oturumlar) {
-                auto a = w.lock();
+            for (auto& k : oturumlar) {
+                auto a = k.w.lock();
                 if (!a) continue;
                 if (!a->yolDisi && a->yerAcabilir()) {
                     a->yolDisi = true;
@@ -305,7 +434,7 @@ void SihirbazSunucusu::Ic::kabulEdildi(beast::error_code ec, tcp::socket soket) 
         if (!kapali && acik - yolDisi < sinir.enCokBaglanti) {
             o = std::make_shared<Oturum>(std::move(soket), this);
             ++acik;
-            o->yer = oturumlar.insert(oturumlar.end(), o);
+            o->yer = oturumlar.insert(oturumlar.end(), OturumKaydi{o, o.get()});
         }
     }
     if (yolVeren) yolVeren->disaridanKapat();
@@ -313,6 +442,14 @@ void SihirbazSunucusu::Ic::kabulEdildi(beast::error_code ec, tcp::socket soket) 
     bakilan.clear();
     if (o) {
         o->basla();
+        if (!supuruluyor) {
+            supuruluyor = true;
+            supurmeSaati->expires_after(supurmeAraligi);
+            supurmeSaati->async_wait([this](beast::error_code e) {
+                if (e == asio::error::operation_aborted) return;
+                supur();
+            });
+        }
     } else {
         // Refused at once: the connections already open go on.
         soket.non_blocking(true, e);
@@ -323,7 +460,32 @@ void SihirbazSunucusu::Ic::kabulEdildi(beast::error_code ec, tcp::socket soket) 
     bekle();
 }
 
-void SihirbazSunucusu::Ic::birak(std::list<std::weak_ptr<Oturum>>::iterator yer, const bool* yolDisiydi) {
+// On the listener's thread: ends the connections past their deadline; runs while any is open.
+void SihirbazSunucusu::Ic::supur() {
+    const Saat::rep simdi = Saat::now().time_since_epoch().count();
+    std::vector<std::shared_ptr<Oturum>> dolan;  // let go after the lock, as above
+    bool devam;
+    {
+        std::lock_guard l(m);
+        for (auto& k : oturumlar)
+            if (k.o->suresiDoldu(simdi))
+                if (auto a = k.w.lock()) dolan.push_back(std::move(a));
+        devam = !kapali && !oturumlar.empty();
+    }
+    for (auto& o : dolan) o->suresiDolduysaKapat();
+    dolan.clear();
+    if (!devam) {
+        supuruluyor = false;
+        return;
+    }
+    supurmeSaati->expires_after(supurmeAraligi);
+    supurmeSaati->async_wait([this](beast::error_code e) {
+        if (e == asio::error::operation_aborted) return;
+        supur();
+    });
+}
+
+void SihirbazSunucusu::Ic::birak(std::list<OturumKaydi>::iterator yer, const bool* yolDisiydi) {
     std::lock_guard l(m);
     oturumlar.erase(yer);
     --acik;
@@ -343,13 +505,14 @@ void SihirbazSunucusu::Ic::kapat() {
             beast::error_code e;
             kabulcu->close(e);
             molaSaati->cancel();
+            supurmeSaati->cancel();
         });
         std::vector<std::shared_ptr<Oturum>> hepsi;
         {
             std::lock_guard l(m);
             kapali = true;
-            for (auto& w : oturumlar)
-                if (auto o = w.lock()) hepsi.push_back(std::move(o));
+            for (auto& k : oturumlar)
+                if (auto o = k.w.lock()) hepsi.push_back(std::move(o));
         }
         for (auto& o : hepsi) o->disaridanKapat();
         hepsi.clear();
@@ -386,6 +549,9 @@ Sonuc<std::unique_ptr<SihirbazSunucusu>> SihirbazSunucusu::ac(std::shared_ptr<Si
     }
     ic->kabulcu = std::make_unique<tcp::acceptor>(*ic->baglamlar[0]);
     ic->molaSaati = std::make_unique<asio::steady_timer>(*ic->baglamlar[0]);
+    ic->supurmeSaati = std::make_unique<asio::steady_timer>(*ic->baglamlar[0]);
+    const auto enKisa = std::min({sinirlar.baslik, sinirlar.govde, sinirlar.yazma, sinirlar.bosta});
+    ic->supurmeAraligi = std::clamp(enKisa / 20, std::chrono::milliseconds(enSikSupurme), std::chrono::milliseconds(enSeyrekSupurme));
     auto& kabul = *ic->kabulcu;
     beast::error_code ec;
     // No SO_REUSEADDR: on Windows it would let another program bind the same port.

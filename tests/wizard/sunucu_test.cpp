@@ -10,6 +10,7 @@
 #include <boost/asio/buffers_iterator.hpp>
 #include <boost/asio/write.hpp>
 #include <fstream>
+#include <functional>
 #include <future>
 #include <mutex>
 #include <sstream>
@@ -447,6 +448,113 @@ TEST_F(SihirbazTest, DuranIstemciHerAsamadaKesilir) {
     }
     // The server still answers afterwards.
     EXPECT_EQ(islemGonder(sunucu->port(), jetonOrnegi, "bilgi").durum, 200);
+}
+
+namespace {
+
+// A stream of replies cut at each one's Content-Length: the head (status line and fields) and
+// the body. A reply whose length is missing or runs past the stream ends the list.
+std::vector<std::pair<std::string, std::string>> yanitlaraBol(std::string_view s, bool govdesiz = false) {
+    std::vector<std::pair<std::string, std::string>> v;
+    while (!s.empty()) {
+        auto son = s.find("\r\n\r\n");
+        if (son == std::string_view::npos) break;
+        std::string bas(s.substr(0, son + 4));
+        auto uz = bas.find("\r\nContent-Length: ");
+        if (uz == std::string::npos) break;
+        const std::size_t boy = govdesiz ? 0 : std::stoul(bas.substr(uz + 18));
+        if (s.size() < son + 4 + boy) break;
+        v.emplace_back(std::move(bas), std::string(s.substr(son + 4, boy)));
+        s.remove_prefix(son + 4 + boy);
+    }
+    return v;
+}
+
+}  // namespace
+
+// Requests sent together, read late or in the older protocol: every reply comes whole, in
+// order, with the keep-alive the request asked for, and the connection ends where it should.
+TEST_F(SihirbazTest, BirlikteGelenIsteklerSirasiylaVeEksiksizYanitlanir) {
+    std::ifstream f(std::string(KAVLEN_KAYNAK_KLASORU) + "/resources/ikon-512.png", std::ios::binary);
+    std::stringstream ss;
+    ss << f.rdbuf();
+    const std::string png = ss.str();
+    const std::string p = std::to_string(sunucu->port());
+    const std::string host = "Host: 127.0.0.1:" + p + "\r\n";
+    const std::string bilgi = "POST /bilgi HTTP/1.1\r\n" + host + "X-Jeton: " + jetonOrnegi + "\r\nContent-Length: 2\r\n\r\n{}";
+    const std::string bilgiSon = "POST /bilgi HTTP/1.1\r\n" + host + "X-Jeton: " + jetonOrnegi +
+                                 "\r\nConnection: close\r\nContent-Length: 2\r\n\r\n{}";
+    const std::string ikon = "GET /ikon.png HTTP/1.1\r\n" + host + "\r\n";
+    const std::string ikonSon = "GET /ikon.png HTTP/1.1\r\n" + host + "Connection: close\r\n\r\n";
+    auto kez = [](const std::string& s, int n) {
+        std::string o;
+        for (int i = 0; i < n; ++i) o += s;
+        return o;
+    };
+    struct Vaka {
+        const char* ad;
+        std::string gonderilen;
+        std::size_t yanitSayisi;
+        std::function<void(std::size_t i, const std::string& bas, const std::string& govde)> denetle;
+        bool gecOku = false;  // the client waits before it reads
+        bool govdesiz = false;
+    };
+    const std::vector<Vaka> vakalar = {
+        {"2000 polls in one write, the last asking to close", kez(bilgi, 1999) + bilgiSon, 2000,
+         [](std::size_t i, const std::string& bas, const std::string& govde) {
+             EXPECT_TRUE(bas.starts_with("HTTP/1.1 200 OK\r\n")) << i << bas;
+             EXPECT_EQ(bas.find("Connection:") != std::string::npos, i == 1999) << i << bas;
+             auto j = jsonCoz(govde);
+             EXPECT_TRUE(j && (*j)["ok"] == true) << i << govde;
+         }},
+        {"icons sent together to a client that reads late", kez(ikon, 499) + ikonSon, 500,
+         [&](std::size_t i, const std::string& bas, const std::string& govde) {
+             EXPECT_TRUE(bas.starts_with("HTTP/1.1 200 OK\r\n")) << i << bas;
+             EXPECT_TRUE(govde == png) << i << ": " << govde.size() << " bytes";
+         },
+         true},
+        {"HTTP/1.0 kept alive, then not",
+         "GET /ikon.png HTTP/1.0\r\n" + host + "Connection: keep-alive\r\n\r\nGET /ikon.png HTTP/1.0\r\n" + host + "\r\n", 2,
+         [&](std::size_t i, const std::string& bas, const std::string& govde) {
+             EXPECT_TRUE(bas.starts_with("HTTP/1.0 200 OK\r\n")) << i << bas;
+             EXPECT_EQ(bas.find("Connection: keep-alive\r\n") != std::string::npos, i == 0) << i << bas;
+             EXPECT_TRUE(govde == png) << i;
+         }},
+        // A refusal ends the connection: the request behind it is not served.
+        {"HEAD refused, with the length of what it does not send", "HEAD /bilgi HTTP/1.1\r\n" + host + "\r\n" + bilgi, 1,
+         [](std::size_t, const std::string& bas, const std::string& govde) {
+             EXPECT_TRUE(bas.starts_with("HTTP/1.1 403 Forbidden\r\n")) << bas;
+             EXPECT_NE(bas.find("\r\nConnection: close\r\n"), std::string::npos) << bas;
+             EXPECT_NE(bas.find("\r\nContent-Length: " + std::to_string(retGovdesi.size()) + "\r\n"), std::string::npos) << bas;
+             EXPECT_EQ(govde, "");
+         },
+         false, true},
+    };
+    for (const auto& v : vakalar) {
+        asio::io_context ioc;
+        asio::ip::tcp::socket soket(ioc);
+        soket.open(asio::ip::tcp::v4());
+        // A small window: the server cannot hand over the replies faster than they are read.
+        soket.set_option(asio::socket_base::receive_buffer_size(4096));
+        soket.connect({asio::ip::address_v4::loopback(), static_cast<unsigned short>(sunucu->port())});
+        auto gonderme = std::async(std::launch::async, [&] {
+            boost::system::error_code ec;
+            asio::write(soket, asio::buffer(v.gonderilen), ec);
+        });
+        if (v.gecOku) std::this_thread::sleep_for(300ms);
+        std::string alinan;
+        auto okuma = std::async(std::launch::async, [&] {
+            boost::system::error_code ec;
+            asio::read(soket, asio::dynamic_buffer(alinan), ec);
+            return ec;
+        });
+        ASSERT_EQ(okuma.wait_for(20s), std::future_status::ready) << v.ad << ": the connection stayed open";
+        EXPECT_EQ(okuma.get(), asio::error::eof) << v.ad;
+        gonderme.wait();
+        auto yanitlar = yanitlaraBol(alinan, v.govdesiz);
+        EXPECT_EQ(yanitlar.size(), v.yanitSayisi) << v.ad;
+        for (std::size_t i = 0; i < yanitlar.size(); ++i) v.denetle(i, yanitlar[i].first, yanitlar[i].second);
+    }
 }
 
 TEST_F(SihirbazTest, SiniriAsanBaglantilarHemenReddedilirSayfaCalisir) {
