@@ -5,12 +5,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
-#include <fstream>
 
 #include "bridge/aygit_posix.hpp"
 #include "bridge/terazi_hid.hpp"
 #include "core/metin.hpp"
 #include "core/platform.hpp"
+#include "core/yol.hpp"
 
 namespace kavlen {
 
@@ -24,12 +24,6 @@ constexpr std::size_t raporTamponu = 16384;
 // A close wakes a waiting read at once; the limit only matters should the wake-up pipe be missing.
 constexpr int beklemeMs = 250;
 
-std::string dosyaOku(const fs::path& p) {
-    std::ifstream f(p, std::ios::binary);
-    if (!f) return {};
-    return std::string(std::istreambuf_iterator<char>(f), {});
-}
-
 // hidraw2 before hidraw10, as the kernel numbered them.
 bool numaraSirasi(const std::string& a, const std::string& b) {
     return a.size() != b.size() ? a.size() < b.size() : a < b;
@@ -40,10 +34,10 @@ std::string urunAdi(const fs::path& aygit) {
     std::error_code ec;
     fs::path gercek = fs::canonical(aygit, ec);
     if (!ec) {
-        std::string u = kirp(dosyaOku(gercek.parent_path().parent_path() / "product"));
+        std::string u = kirp(dosyaTamOku(yolMetni(gercek.parent_path().parent_path() / "product")).value_or(""));
         if (!u.empty()) return u;
     }
-    for (const auto& satir : bol(dosyaOku(aygit / "uevent"), '\n'))
+    for (const auto& satir : bol(dosyaTamOku(yolMetni(aygit / "uevent")).value_or(""), '\n'))
         if (basliyor(satir, "HID_NAME=")) return kirp(satir.substr(9));
     return {};
 }
@@ -116,7 +110,7 @@ std::vector<SeriBilgi> hidTeraziler() {
     std::vector<hidAygit> bulunan;
     for (const auto& ad : adlar) {
         fs::path aygit = sinif / ad / "device";
-        if (hidKullanimSayfasi(dosyaOku(aygit / "report_descriptor")) != teraziKullanimSayfasi) continue;
+        if (hidKullanimSayfasi(dosyaTamOku(yolMetni(aygit / "report_descriptor")).value_or("")) != teraziKullanimSayfasi) continue;
         std::string urun = urunAdi(aygit);
         bulunan.push_back({(fs::path(devKoku()) / ad).string(), urun.empty() ? "USB terazi" : "USB terazi — " + urun, 0});
     }

@@ -10,7 +10,6 @@
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <system_error>
 
@@ -18,6 +17,7 @@
 #include "bridge/seri.hpp"
 #include "core/metin.hpp"
 #include "core/platform.hpp"
+#include "core/yol.hpp"
 
 namespace kavlen {
 
@@ -43,12 +43,6 @@ std::string hedefAdi(const fs::path& p) {
     return ec ? std::string() : h.filename().string();
 }
 
-std::string dosyaOku(const fs::path& p) {
-    std::ifstream f(p, std::ios::binary);
-    if (!f) return {};
-    return std::string(std::istreambuf_iterator<char>(f), {});
-}
-
 std::string aciklamaSec(const fs::path& aygit) {
     static constexpr std::array usbSurucu = {"ftdi_sio", "ch341", "pl2303", "cp210x", "cdc_acm"};
     std::string surucu = hedefAdi(aygit / "driver");
@@ -69,7 +63,7 @@ std::vector<SeriBilgi> ttyPortlari() {
         std::error_code e2;
         if (!fs::exists(p / "device", e2)) continue;  // virtual consoles, pty, ptmx
         // The serial core registers a fixed number of ttyS lines; those without a UART have type 0.
-        if (fs::exists(p / "type", e2) && kirp(dosyaOku(p / "type")) == "0") continue;
+        if (fs::exists(p / "type", e2) && kirp(dosyaTamOku(yolMetni(p / "type")).value_or("")) == "0") continue;
         liste.push_back({p.filename().string(), aciklamaSec(p / "device")});
     }
     seriSirala(liste);

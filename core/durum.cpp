@@ -2,7 +2,6 @@
 
 #include <atomic>
 #include <filesystem>
-#include <fstream>
 #include <mutex>
 #include <thread>
 
@@ -10,6 +9,7 @@
 #include "core/metin.hpp"
 #include "core/ortam_ic.hpp"
 #include "core/platform.hpp"
+#include "core/yol.hpp"
 
 namespace fs = std::filesystem;
 
@@ -126,13 +126,9 @@ Durum durumOkuKilitsiz() {
             sonDurum.var = false;
         }
     }
-    std::ifstream f(yol(yolu), std::ios::binary);
-    if (!f) return {};
-    std::string metin;
-    char tampon[4096];
-    while (f.read(tampon, sizeof tampon) || f.gcount() > 0) metin.append(tampon, static_cast<std::size_t>(f.gcount()));
-    if (f.bad()) return {};
-    f.close();
+    auto okunan = dosyaTamOku(yolu);
+    if (!okunan) return {};
+    std::string metin = std::move(*okunan);
     std::unique_lock l(sonDurum.m, std::try_to_lock);
     if (l && sonDurum.yolu == yolu) {
         if (!sonDurum.var || metin != sonDurum.metin) {

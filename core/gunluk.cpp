@@ -2,9 +2,7 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <mutex>
-#include <sstream>
 
 #include "core/metin.hpp"
 #include "core/ortam_ic.hpp"
@@ -80,11 +78,7 @@ std::string sonGunluk(const std::string& klasor) {
 
 std::string kuyruk(const std::string& y, int n) {
     if (y.empty()) return {};
-    std::ifstream f(yol(y), std::ios::binary);
-    if (!f) return {};
-    std::stringstream ss;
-    ss << f.rdbuf();
-    std::string t = ss.str();
+    std::string t = dosyaTamOku(y).value_or("");
     while (!t.empty() && t.back() == '\n') t.pop_back();
     if (t.empty()) return {};
     std::size_t bas = t.size();

@@ -1,8 +1,6 @@
 #include "core/posta.hpp"
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <thread>
 
 #include "core/arkaplan.hpp"
@@ -51,14 +49,12 @@ void postaIzleyiciBaslat(const std::string& dosya, const std::string& taban,
     (void)arkaPlandaCalistir("posta isteği izleyicisi", [=] {
         for (;;) {
             std::this_thread::sleep_for(aralik);
-            std::ifstream f(yol(dosya), std::ios::binary);
-            if (!f) continue;
-            std::stringstream ss;
-            ss << f.rdbuf();
-            f.close();
+            // Not there yet, or cut short by a read error: tried again on the next round.
+            auto metin = dosyaTamOku(dosya);
+            if (!metin) continue;
             std::error_code ec;
             std::filesystem::remove(yol(dosya), ec);
-            const std::string baglanti = kirp(ss.str());
+            const std::string baglanti = kirp(*metin);
             gunluk("ikinci açılıştan e-posta bağlantısı alındı: %s", baglanti);
             ac(postaYazAdresi(taban, baglanti));
         }

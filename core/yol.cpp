@@ -1,6 +1,7 @@
 #include "core/yol.hpp"
 
 #include <filesystem>
+#include <fstream>
 #include <vector>
 
 #include "core/metin.hpp"
@@ -35,6 +36,20 @@ std::string yolBirlestir(std::initializer_list<std::string_view> parcalar) {
 bool dosyaVar(const std::string& y) {
     std::error_code ec;
     return !y.empty() && fs::exists(yol(y), ec);
+}
+
+Sonuc<std::string> dosyaTamOku(const std::string& y, std::size_t enFazla) {
+    std::ifstream f(yol(y), std::ios::binary);
+    if (!f) return hata(HataTuru::dosyaAcma, "Dosya açılamadı: " + y);
+    std::string metin;
+    char tampon[16384];
+    while (f.read(tampon, sizeof tampon) || f.gcount() > 0) {
+        const auto n = static_cast<std::size_t>(f.gcount());
+        if (n > enFazla - metin.size()) return hata(HataTuru::buyuk, "Dosya beklenenden büyük: " + y);
+        metin.append(tampon, n);
+    }
+    if (f.bad()) return hata("Dosya okunamadı: " + y);
+    return metin;
 }
 
 std::string veriKoku() {

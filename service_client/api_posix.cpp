@@ -3,12 +3,11 @@
 #include <unistd.h>
 
 #include <climits>
-#include <fstream>
 #include <mutex>
-#include <sstream>
 
 #include "core/json.hpp"
 #include "core/metin.hpp"
+#include "core/yol.hpp"
 #include "service_client/api.hpp"
 
 namespace kavlen {
@@ -23,11 +22,7 @@ std::string sistemDosyasi(const std::string& yolu) {
         std::lock_guard l(kokKilidi);
         kok = sistemKoku;
     }
-    std::ifstream f(yol(kok + yolu), std::ios::binary);
-    if (!f) return {};
-    std::stringstream ss;
-    ss << f.rdbuf();
-    return ss.str();
+    return dosyaTamOku(kok + yolu).value_or("");
 }
 
 // The value of KEY=value in os-release, unquoted.

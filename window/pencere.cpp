@@ -6,10 +6,8 @@
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
-#include <fstream>
 #include <mutex>
 #include <system_error>
-#include <sstream>
 #include <thread>
 #include <vector>
 
@@ -41,17 +39,11 @@ std::mutex tarayiciKilidi;
 std::shared_ptr<Surec> tarayiciSureci;
 bool tarayiciKapatildi = false;
 
-std::string dosyaOku(const std::string& y) {
-    std::ifstream f(yol(y), std::ios::binary);
-    std::ostringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
-
 // Digits only; anything else counts as 0.
 long long sayiOku(const std::string& y) {
-    std::string m = dosyaOku(y);
-    if (m.empty() || m.size() > 18) return 0;
+    auto r = dosyaTamOku(y, 18);
+    if (!r || r->empty()) return 0;
+    const std::string& m = *r;
     for (unsigned char c : m)
         if (!std::isdigit(c)) return 0;
     return std::stoll(m);

@@ -5,9 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <regex>
-#include <sstream>
 
 #include "core/cokme.hpp"
 #include "core/json.hpp"
@@ -91,14 +89,6 @@ std::string satirMaskele(const std::string& satir) {
     if (std::regex_match(satir, m, tanim) && gizliAdMi(m[3].str())) return m[1].str() + "'***'" + m[5].str();
     if (std::regex_match(satir, m, degisken) && gizliAdMi(m[2].str())) return m[1].str() + "'***'" + m[4].str();
     return satir;
-}
-
-std::string dosyaOku(const std::string& y) {
-    std::ifstream f(yol(y), std::ios::binary);
-    if (!f) return {};
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
 }
 
 struct Liste {
@@ -263,7 +253,7 @@ Sonuc<std::string> taniYaz(const Yerler& yer, const std::string& hedef) {
         const std::string d = durumDosyasi();
         if (!dosyaVar(d)) {
             not_("durum.json: yok");
-        } else if (std::string t = durumTemizle(dosyaOku(d)); t.empty()) {
+        } else if (std::string t = durumTemizle(dosyaTamOku(d).value_or("")); t.empty()) {
             not_("durum.json: geçerli JSON değil, eklenmedi");
         } else {
             if (auto r = z.ekle("durum.json", t, simdi); !r) return std::unexpected(r.error());
@@ -274,7 +264,7 @@ Sonuc<std::string> taniYaz(const Yerler& yer, const std::string& hedef) {
     {
         const std::string c = yer.kurulumDosyasi();
         if (dosyaVar(c)) {
-            if (auto r = z.ekle("config.php", ayarMaskele(dosyaOku(c)), simdi); !r) return std::unexpected(r.error());
+            if (auto r = z.ekle("config.php", ayarMaskele(dosyaTamOku(c).value_or("")), simdi); !r) return std::unexpected(r.error());
             not_("config.php: parola, anahtar ve gizli değerler maskelenerek eklendi");
         } else {
             not_("config.php: yok");

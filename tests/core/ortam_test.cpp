@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <optional>
 #include <sstream>
 #include <thread>
 
@@ -295,6 +296,41 @@ TEST(Klasorler, YolBirlestirmeVeTemizleme) {
     EXPECT_EQ(yolBirlestir({"a", "b"}), yolMetni(yol("a") / "b"));
     EXPECT_EQ(yolTemizle("a//b/"), yolMetni(yol("a") / "b"));
     EXPECT_EQ(yolBirlestir({"a/", "/b"}), yolMetni(yol("a") / "b"));
+}
+
+TEST(Klasorler, DosyaTamOkunurEksigiVeFazlasiAyriHata) {
+    test::GeciciKlasor k;
+    std::string ikili;
+    for (int i = 0; i < 40000; ++i) ikili += static_cast<char>(i % 256);  // NULs and high bytes, past one read
+    yaz(yolBirlestir({k.yol(), "ikili"}), ikili);
+    yaz(yolBirlestir({k.yol(), "bos"}), "");
+    yaz(yolBirlestir({k.yol(), "on"}), "0123456789");
+    struct Vaka {
+        const char* ad;
+        std::size_t enFazla;
+        std::optional<std::string> beklenen;  // nullopt: an error of kind `tur`
+        std::optional<HataTuru> tur;
+    } vakalar[] = {
+        {"ikili", SIZE_MAX, ikili, {}},
+        {"bos", SIZE_MAX, std::string(), {}},  // there and empty is not missing
+        {"on", 10, "0123456789", {}},
+        {"on", 9, std::nullopt, HataTuru::buyuk},
+        {"yok", SIZE_MAX, std::nullopt, HataTuru::dosyaAcma},
+        {".", SIZE_MAX, std::nullopt, std::nullopt},  // a folder: an error of either kind
+    };
+    for (const auto& v : vakalar) {
+        auto r = dosyaTamOku(yolBirlestir({k.yol(), v.ad}), v.enFazla);
+        if (v.beklenen) {
+            ASSERT_TRUE(r) << v.ad << ": " << r.error().metin;
+            EXPECT_EQ(*r, *v.beklenen) << v.ad;
+        } else {
+            ASSERT_FALSE(r) << v.ad << " " << v.enFazla;
+            EXPECT_FALSE(r.error().metin.empty());
+            if (v.tur) {
+                EXPECT_EQ(r.error().tur, *v.tur) << v.ad << " " << v.enFazla;
+            }
+        }
+    }
 }
 
 namespace {

@@ -48,3 +48,10 @@ TEST(Durum, DoluDiskteGeciciDosyaKalmazNedenTurkce) {
         EXPECT_NE(metinler[0].find(v.neden), std::string::npos) << metinler[0];
     }
 }
+
+TEST(Klasorler, SanalDosyaBoyutunaBakilmadanSonunaKadarOkunur) {
+    // /proc gives its files the size 0: a read that trusted the size would return nothing.
+    auto r = dosyaTamOku("/proc/self/status");
+    ASSERT_TRUE(r) << r.error().metin;
+    EXPECT_NE(r->find("Pid:"), std::string::npos);
+}
