@@ -38,6 +38,8 @@ namespace kavlen {
     X(gtk_container_add)                                                                       \
     X(gtk_container_remove)                                                                    \
     X(gtk_label_new)                                                                           \
+    X(gtk_overlay_new)                                                                         \
+    X(gtk_overlay_add_overlay)                                                                 \
     X(gtk_css_provider_new)                                                                    \
     X(gtk_css_provider_load_from_data)                                                         \
     X(gtk_widget_get_style_context)                                                            \
@@ -118,7 +120,6 @@ namespace kavlen {
     X(webkit_settings_set_user_agent)                                                          \
     X(webkit_settings_set_enable_developer_extras)                                             \
     X(webkit_web_view_load_uri)                                                                \
-    X(webkit_web_view_load_html)                                                               \
     X(webkit_web_view_set_background_color)                                                    \
     X(webkit_web_view_evaluate_javascript)                                                     \
     X(webkit_web_view_reload)                                                                  \

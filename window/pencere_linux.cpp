@@ -234,6 +234,8 @@ void pencereGitti(GtkWidget*, gpointer veri) {
     p->gitti();
     p->pencere = nullptr;
     p->gorunum = nullptr;
+    p->katman = nullptr;
+    p->etiket = nullptr;
     if (p->dongu) g().g_main_loop_quit(tur<GMainLoop>(p->dongu));
 }
 
@@ -293,13 +295,6 @@ void acilisStiliKoy(GtkWidget* pencere, GtkWidget* etiket, const AcilisGorunumu&
                                                GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
     }
     g().g_object_unref(css);
-}
-
-// The same start view as a page, for a view that is there before its address.
-std::string acilisSayfasi(const AcilisGorunumu& a) {
-    return "<!doctype html><html lang=\"tr\"><meta charset=\"utf-8\"><body style=\"margin:0;height:100vh;display:flex;"
-           "align-items:center;justify-content:center;font:16pt sans-serif;background:" +
-           renkMetni(a.zemin) + ";color:" + renkMetni(a.yazi) + "\">" + a.metin + "</body></html>";
 }
 
 void simgeKoy(GtkWidget* w) {
@@ -479,6 +474,15 @@ void gtkPenceresi::tamEkranYerlesimi(bool ac) {
 
 namespace {
 
+// The application's page is on its way: the start view steps aside. The view's background is
+// the same colour until the page paints.
+void yuklemeDegisti(WebKitWebView*, WebKitLoadEvent olay, gpointer veri) {
+    auto* p = static_cast<gtkPenceresi*>(veri);
+    if (olay != WEBKIT_LOAD_COMMITTED || !p->etiket) return;
+    g().gtk_widget_destroy(tur<GtkWidget>(p->etiket));
+    p->etiket = nullptr;
+}
+
 // The web view, made once the window is on the screen: making it takes longer than everything
 // before, and the window says meanwhile that the program is starting.
 void gorunumuYap(const std::shared_ptr<gtkPenceresi>& p) {
@@ -519,16 +523,13 @@ void gorunumuYap(const std::shared_ptr<gtkPenceresi>& p) {
     baglan(gorunum, "close", sayfaKapatIstegi, ham);
     baglan(gorunum, "web-process-terminated", sayfaSureciBitti, ham);
 
-    if (p->etiket) {
-        g().gtk_container_remove(GTK_CONTAINER(p->pencere), tur<GtkWidget>(p->etiket));
-        p->etiket = nullptr;
-    }
-    g().gtk_container_add(GTK_CONTAINER(p->pencere), GTK_WIDGET(gorunum));
+    baglan(gorunum, "load-changed", yuklemeDegisti, ham);
+
+    // Under the start view, which stays on top until the application's page is on its way.
+    g().gtk_container_add(GTK_CONTAINER(p->katman), GTK_WIDGET(gorunum));
     g().gtk_widget_show(GTK_WIDGET(gorunum));
     p->gorunum = gorunum;
     yazdirmaBagla(p);
-    if (p->ayar.Adres.empty())
-        g().webkit_web_view_load_html(gorunum, acilisSayfasi(a).c_str(), nullptr);
     p->gorunumHazir();
 }
 
@@ -576,9 +577,12 @@ YerlesikSonuc yerlesikCalistir(const PencereAyar& ayar) {
     PencereBoyutu boyut = pencereBoyutu(ayar);
     g().gtk_window_set_default_size(GTK_WINDOW(w), boyut.genislik, boyut.yukseklik);
     simgeKoy(w);
+    GtkWidget* katman = g().gtk_overlay_new();
     GtkWidget* etiket = g().gtk_label_new(a.metin.c_str());
     acilisStiliKoy(w, etiket, a);
-    g().gtk_container_add(GTK_CONTAINER(w), etiket);
+    g().gtk_overlay_add_overlay(GTK_OVERLAY(katman), etiket);
+    g().gtk_container_add(GTK_CONTAINER(w), katman);
+    p->katman = katman;
     p->pencere = w;
     p->etiket = etiket;
     GMainLoop* dongu = g().g_main_loop_new(nullptr, FALSE);

@@ -16,7 +16,8 @@ struct gtkPenceresi final : yerlesikPencere {
 
     void* pencere = nullptr;   // GtkWindow; window thread only
     void* gorunum = nullptr;   // WebKitWebView; made once the window is on the screen
-    void* etiket = nullptr;    // the start view's GtkLabel until the web view takes its place
+    void* katman = nullptr;    // GtkOverlay: the web view, and over it the start view
+    void* etiket = nullptr;    // the start view's GtkLabel until the application's page commits
     void* icerik = nullptr;    // WebKitUserContentManager of the view
     bool gorunumYok = false;   // the web view could not be made: the window gave up
     std::string gorunumNedeni;  // and why, when it is known

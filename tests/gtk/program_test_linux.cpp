@@ -27,6 +27,8 @@ struct Calisma {
     std::string tarayiciKaydi = klasor.yol() + "/tarayici.txt";
     std::shared_ptr<Surec> p;
     int port = 0;
+    // Seconds every php run waits before it starts, as on a slow disk; empty: none.
+    std::string phpGecikmesi;
 
     // A set-up product: the application is installed and its port is remembered.
     void kur() {
@@ -43,7 +45,16 @@ struct Calisma {
         fs::create_directories(bin);
         for (const auto& d : bol(ortamDegiskeni("PATH"), ':'))
             if (!d.empty() && fs::exists(d + "/php")) {
-                if (!fs::exists(bin + "/php")) fs::create_symlink(d + "/php", bin + "/php");
+                if (fs::exists(bin + "/php")) break;
+                if (phpGecikmesi.empty()) {
+                    fs::create_symlink(d + "/php", bin + "/php");
+                } else {
+                    // PATH holds only this folder: the pause is named by its full path.
+                    const std::string uyku = fs::exists("/usr/bin/sleep") ? "/usr/bin/sleep" : "/bin/sleep";
+                    dosyaKoy(bin + "/php",
+                             "#!/bin/sh\n" + uyku + " " + phpGecikmesi + "\nexec " + tirnak(d + "/php") + " \"$@\"\n");
+                    fs::permissions(bin + "/php", fs::perms::owner_all);
+                }
                 break;
             }
         dosyaKoy(bin + "/xdg-open", "#!/bin/sh\necho \"$1\" >> " + tirnak(disAcilan) + "\n");
@@ -178,6 +189,29 @@ TEST_F(GomuluPencere, UygulamaKopruyleAcilirVeF11TamEkranYapar) {
     EXPECT_EQ(calisiyorIsaretleri(c.veri), std::vector<std::string>{}) << "a requested stop is a normal end";
     EXPECT_FALSE(c.veri.var(cokmeIsareti));
     EXPECT_NE(c.veri.gunlukMetni().find("pencere kapatıldı"), std::string::npos);
+}
+
+// The window is on the screen while PHP is still starting and says so; the application comes
+// the moment it is served, with its bridge.
+TEST_F(GomuluPencere, PencerePhpBaslarkenAcilirHazirOluncaUygulamayaGider) {
+    Calisma c;
+    c.phpGecikmesi = "2";
+    c.kur();
+    c.baslat();
+    const std::string kimlik = tekPencere(etkinUrun().Ad);
+    ASSERT_FALSE(kimlik.empty()) << c.veri.gunlukMetni();
+    EXPECT_FALSE(portHazirMi(c.port, std::chrono::milliseconds(50))) << "the window waited for the server";
+    EXPECT_EQ(c.veri.gunlukMetni().find("uygulama sunucusu hazır"), std::string::npos) << c.veri.gunlukMetni();
+    EXPECT_TRUE(geometri(kimlik).gorunur);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ekranGoruntusu("baslatiliyor");
+
+    auto kopru = rapor(c.raporDosyasi, "kopru");
+    ASSERT_TRUE(kopru) << c.veri.gunlukMetni();
+    EXPECT_EQ((*kopru)["var"], "object") << "the first page has the bridge";
+    EXPECT_TRUE(rapor(c.raporDosyasi, "hazir"));
+    EXPECT_EQ(pencereler(etkinUrun().Ad).size(), 1u) << "one window from the start view to the page";
+    EXPECT_EQ(c.bitir(), 0);
 }
 
 TEST_F(GomuluPencere, KioskTamEkranAcilirF11YokSayilir) {
