@@ -26,6 +26,7 @@ std::atomic<bool> sayfaTamEkran{false};
 std::atomic<bool> sayfaKiosk{false};
 
 Kanca<void(const std::string& betik)> betikCalistirici;
+Kanca<void(const std::string& betik, std::uint64_t belge)> belgeCalistirici;
 Kanca<void(const std::string& adres)> disAcKancasi;
 Kanca<void(const std::string& baslik, const std::string& govde)> bildirimKancasi;
 Kanca<void(int n)> okunmamisKancasi;
@@ -39,9 +40,17 @@ namespace {
 // Reader buffer of one open port, allocated once for the port's lifetime.
 constexpr std::size_t okumaTamponu = 512;
 
+// An open port and the document that opened it.
+struct AcikPort {
+    std::shared_ptr<SeriPort> port;
+    std::uint64_t belge;
+};
+
 std::mutex portKilidi;
-std::map<long long, std::shared_ptr<SeriPort>> acikPortlar;
+std::map<long long, AcikPort> acikPortlar;
 long long portSayaci = 0;
+// Written under portKilidi, so a port is never entered for a document that is already gone.
+std::atomic<std::uint64_t> belgeSayaci{1};
 
 // ---- message fields --------------------------------------------------------------------
 
@@ -115,11 +124,15 @@ Sonuc<std::shared_ptr<SeriPort>> portAc(const std::string& ad, int baud, int ver
     return f ? f(ad, baud, veriBit, durBit, parite) : seriAc(ad, baud, veriBit, durBit, parite);
 }
 
-std::shared_ptr<SeriPort> portBul(long long k) {
+// The port k of document `belge`; another document's port is not there for it.
+std::shared_ptr<SeriPort> portBul(long long k, std::uint64_t belge) {
     std::lock_guard<std::mutex> kl(portKilidi);
     auto it = acikPortlar.find(k);
-    return it == acikPortlar.end() ? nullptr : it->second;
+    if (it == acikPortlar.end() || (belge && it->second.belge != belge)) return nullptr;
+    return it->second.port;
 }
+
+std::uint64_t belgesi(const SayfaPenceresi& p) { return p.belge ? p.belge : belgeSayaci.load(); }
 
 Cevap seriListe() {
     auto l = portListesi();
@@ -129,16 +142,17 @@ Cevap seriListe() {
     return v;
 }
 
-void cevapla(const json& n, const Cevap& c) {
+// A reply goes to the document that asked: the next one may have a request of the same number.
+void cevapla(const json& n, const Cevap& c, std::uint64_t belge) {
     if (c)
-        sayfayaGonder(json{{"n", n}, {"ok", true}, {"veri", *c}});
+        sayfayaGonder(json{{"n", n}, {"ok", true}, {"veri", *c}}, belge);
     else
-        sayfayaGonder(json{{"n", n}, {"ok", false}, {"hata", c.error().metin}});
+        sayfayaGonder(json{{"n", n}, {"ok", false}, {"hata", c.error().metin}}, belge);
 }
 
 // Answers by itself on success: the page must know the key before the reader's first
 // "seri.veri" for it arrives, or a device that sends at once would lose its first bytes.
-std::optional<Cevap> seriAcIstegi(const json& m, const json& n) {
+std::optional<Cevap> seriAcIstegi(const json& m, const json& n, std::uint64_t belge) {
     std::string ad = metinUye(m, "port");
     auto p = portAc(ad, intUye(m, "baud", 9600), intUye(m, "veri", 8), intUye(m, "dur", 1), metinUye(m, "parite"));
     if (!p || !*p) {
@@ -147,15 +161,23 @@ std::optional<Cevap> seriAcIstegi(const json& m, const json& n) {
         return Cevap(hata("Failed to open serial port: ", h));
     }
     std::shared_ptr<SeriPort> port = *p;
-    long long k;
+    long long k = 0;
     {
         std::lock_guard<std::mutex> kl(portKilidi);
-        k = ++portSayaci;
-        acikPortlar[k] = port;
+        if (belge == belgeSayaci.load()) {
+            k = ++portSayaci;
+            acikPortlar[k] = {port, belge};
+        }
+    }
+    if (!k) {
+        // The document that asked is gone: nobody would read the port, and nobody may.
+        (void)port->Close();
+        gunluk("seri port açıldı ama isteyen sayfa değişmişti, kapatıldı %s", ad);
+        return std::nullopt;
     }
     gunluk("seri port açıldı %s", ad);
-    cevapla(n, json(k));
-    if (!arkaPlandaCalistir("seri port okuyucusu " + ad, [k, port] { seriOku(k, port); })) {
+    cevapla(n, json(k), belge);
+    if (!arkaPlandaCalistir("seri port okuyucusu " + ad, [k, port, belge] { seriOku(k, port, belge); })) {
         // Without a reader nobody would see the port again: it counts as lost.
         bool vardi;
         {
@@ -164,14 +186,14 @@ std::optional<Cevap> seriAcIstegi(const json& m, const json& n) {
         }
         if (vardi) {
             (void)port->Close();
-            sayfayaGonder(json{{"olay", "seri.kopma"}, {"k", k}});
+            sayfayaGonder(json{{"olay", "seri.kopma"}, {"k", k}}, belge);
         }
     }
     return std::nullopt;
 }
 
-Cevap seriYaz(const json& m) {
-    auto port = portBul(tamsayiUye(m, "k", 0));
+Cevap seriYaz(const json& m, std::uint64_t belge) {
+    auto port = portBul(tamsayiUye(m, "k", 0), belge);
     if (!port) return hata("InvalidStateError: port kapalı");
     auto veri = base64Ac(metinUye(m, "b64"));
     if (!veri) return std::unexpected(veri.error());
@@ -180,14 +202,14 @@ Cevap seriYaz(const json& m) {
     return json(true);
 }
 
-Cevap seriKapat(const json& m) {
+Cevap seriKapat(const json& m, std::uint64_t belge) {
     long long k = tamsayiUye(m, "k", 0);
     std::shared_ptr<SeriPort> port;
     {
         std::lock_guard<std::mutex> kl(portKilidi);
         auto it = acikPortlar.find(k);
-        if (it != acikPortlar.end()) {
-            port = it->second;
+        if (it != acikPortlar.end() && it->second.belge == belge) {
+            port = it->second.port;
             acikPortlar.erase(it);
         }
     }
@@ -275,9 +297,9 @@ const SayfaIstegi sayfaIstekleri[] = {
          return json{{"urun", u.Kod}, {"ad", u.Ad}, {"surum", masaustuSurum}};
      }},
     {"seri.liste", [](const SayfaCagrisi&) -> std::optional<Cevap> { return seriListe(); }},
-    {"seri.ac", [](const SayfaCagrisi& c) { return seriAcIstegi(c.m, c.n); }},
-    {"seri.yaz", [](const SayfaCagrisi& c) -> std::optional<Cevap> { return seriYaz(c.m); }},
-    {"seri.kapat", [](const SayfaCagrisi& c) -> std::optional<Cevap> { return seriKapat(c.m); }},
+    {"seri.ac", [](const SayfaCagrisi& c) { return seriAcIstegi(c.m, c.n, belgesi(c.pencere)); }},
+    {"seri.yaz", [](const SayfaCagrisi& c) -> std::optional<Cevap> { return seriYaz(c.m, belgesi(c.pencere)); }},
+    {"seri.kapat", [](const SayfaCagrisi& c) -> std::optional<Cevap> { return seriKapat(c.m, belgesi(c.pencere)); }},
     {"bildirim",
      [](const SayfaCagrisi& c) -> std::optional<Cevap> {
          bildirimKancasi(metinUye(c.m, "baslik"), metinUye(c.m, "govde"));
@@ -389,7 +411,7 @@ void sayfaIletisi(const std::string& mesajMetni, const SayfaPenceresi& pencere) 
         auto i = std::find_if(std::begin(sayfaIstekleri), std::end(sayfaIstekleri),
                               [&](const SayfaIstegi& x) { return x.ad == t; });
         if (i == std::end(sayfaIstekleri)) return;
-        if (auto cevap = i->isle({*m, n, pencere})) cevapla(n, *cevap);
+        if (auto cevap = i->isle({*m, n, pencere})) cevapla(n, *cevap, pencere.belge);
     } catch (const std::exception& e) {
         gunluk("sayfa iletisi işlenemedi: %s", e.what());
     }
@@ -404,17 +426,37 @@ void sayfaIletisiGorev(std::string mesajMetni, SayfaPenceresi pencere) {
                              [m = std::move(mesajMetni), p = std::move(pencere)] { sayfaIletisi(m, p); });
 }
 
-void sayfayaGonder(const json& ileti) {
-    auto f = betikCalistirici.al();
-    if (!f) return;
-    f("window.__kavlenAl && window.__kavlenAl(" + jsonYaz(ileti) + ")");
+void sayfayaGonder(const json& ileti, std::uint64_t belge) {
+    if (belge && belge != belgeSayaci.load()) return;
+    const std::string betik = "window.__kavlenAl && window.__kavlenAl(" + jsonYaz(ileti) + ")";
+    if (auto f = belgeCalistirici.al()) {
+        f(betik, belge);
+        return;
+    }
+    if (auto f = betikCalistirici.al()) f(betik);
+}
+
+std::uint64_t belgeNo() { return belgeSayaci.load(); }
+
+void yeniBelge() {
+    std::vector<std::shared_ptr<SeriPort>> kapanacak;
+    {
+        std::lock_guard<std::mutex> kl(portKilidi);
+        ++belgeSayaci;
+        for (auto& [k, a] : acikPortlar) kapanacak.push_back(std::move(a.port));
+        acikPortlar.clear();
+    }
+    // Their readers end silently: the entries are gone.
+    for (auto& p : kapanacak) (void)p->Close();
+    if (!kapanacak.empty())
+        gunluk("sayfa değişti, açtığı %d seri port kapatıldı", static_cast<int>(kapanacak.size()));
 }
 
 void betikCalistiriciAyarla(BetikCalistirici f) { betikCalistirici.ayarla(std::move(f)); }
 
 void betikCalistir(const std::string& betik) { betikCalistirici(betik); }
 
-void seriOku(long long k, std::shared_ptr<SeriPort> port) {
+void seriOku(long long k, std::shared_ptr<SeriPort> port, std::uint64_t belge) {
     try {
         std::string tampon(okumaTamponu, '\0');
         Hata neden;
@@ -426,7 +468,8 @@ void seriOku(long long k, std::shared_ptr<SeriPort> port) {
             }
             if (*r > 0)
                 sayfayaGonder(json{{"olay", "seri.veri"}, {"k", k},
-                                   {"b64", base64(std::string_view(tampon.data(), std::min(*r, tampon.size())))}});
+                                   {"b64", base64(std::string_view(tampon.data(), std::min(*r, tampon.size())))}},
+                              belge);
         }
         bool vardi;
         {
@@ -436,7 +479,7 @@ void seriOku(long long k, std::shared_ptr<SeriPort> port) {
         if (!vardi) return;  // closed by the page or the host: no event
         gunluk("seri port koptu: %v", neden);
         (void)port->Close();
-        sayfayaGonder(json{{"olay", "seri.kopma"}, {"k", k}});
+        sayfayaGonder(json{{"olay", "seri.kopma"}, {"k", k}}, belge);
     } catch (const std::exception& e) {
         gunluk("seri port okuyucusu durdu: %s", e.what());
     }
@@ -444,7 +487,7 @@ void seriOku(long long k, std::shared_ptr<SeriPort> port) {
 
 void seriHepsiniKapat() {
     std::lock_guard<std::mutex> kl(portKilidi);
-    for (auto& [k, port] : acikPortlar) (void)port->Close();
+    for (auto& [k, a] : acikPortlar) (void)a.port->Close();
     acikPortlar.clear();
 }
 

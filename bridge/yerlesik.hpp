@@ -1,6 +1,7 @@
 // The page bridge: the injected script text, the page message dispatcher and page events.
 #pragma once
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -23,15 +24,25 @@ struct SayfaPenceresi {
     std::function<void()> tamEkranAc;  // toggles full screen
     std::function<void()> kapatAc;     // closes the window
     std::string veriKlasoru;           // shown in the page's settings
+    // The page's document the message came from (belgeNo() when it arrived); 0: the current one.
+    std::uint64_t belge = 0;
 };
+
+// The page's document: each new top-level document (a reload, another page) gets the next
+// number. A port belongs to the document that opened it; its data, and the replies to an older
+// document's requests, never reach the next one.
+std::uint64_t belgeNo();
+// A new document replaced the page: the ports the old one opened are closed. Window thread.
+void yeniBelge();
 
 // Handles one page message (JSON text). Results go back through sayfayaGonder.
 void sayfaIletisi(const std::string& mesajMetni, const SayfaPenceresi& pencere);
 // The same on a background task of its own, for callers on the window thread; returns at once.
 void sayfaIletisiGorev(std::string mesajMetni, SayfaPenceresi pencere);
 
-// Runs "window.__kavlenAl && window.__kavlenAl(<json>)" in the page; dropped without a runner.
-void sayfayaGonder(const json& ileti);
+// Runs "window.__kavlenAl && window.__kavlenAl(<json>)" in the page; dropped without a runner,
+// and dropped once the page no longer shows document `belge` (0: whichever it shows).
+void sayfayaGonder(const json& ileti, std::uint64_t belge = 0);
 
 // The page-script runner: set by the window when ready, cleared at teardown.
 using BetikCalistirici = std::function<void(const std::string& betik)>;
@@ -40,9 +51,13 @@ extern Kanca<void(const std::string& betik)> betikCalistirici;
 void betikCalistiriciAyarla(BetikCalistirici f);
 // Runs a script in the current page when a runner is installed; returns at once.
 void betikCalistir(const std::string& betik);
+// The window's runner that knows the page's documents: it runs `betik` on the window thread
+// only while the page still shows document `belge` (0: whichever it shows). sayfayaGonder
+// prefers it to betikCalistirici.
+extern Kanca<void(const std::string& betik, std::uint64_t belge)> belgeCalistirici;
 
-// Reader of one open port (key k); seriHepsiniKapat closes every open port.
-void seriOku(long long k, std::shared_ptr<SeriPort> port);
+// Reader of one open port (key k) of document `belge`; seriHepsiniKapat closes every open port.
+void seriOku(long long k, std::shared_ptr<SeriPort> port, std::uint64_t belge = 0);
 void seriHepsiniKapat();
 
 // Shell and tray services the dispatcher needs. They live in the window library, above this

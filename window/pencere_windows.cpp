@@ -244,6 +244,15 @@ isleyici* gezinmeIsleyicisi(std::shared_ptr<windowsPenceresi> p, bool anaCerceve
     });
 }
 
+// The window's document was replaced (ContentLoading comes once the new one starts, before its
+// scripts; a reload too).
+isleyici* icerikIsleyicisi(std::shared_ptr<windowsPenceresi> p) {
+    return yeniIsleyici(iidIcerik, [p](U, U) -> U {
+        p->belgeDegisti();
+        return 0;
+    });
+}
+
 isleyici* tusIsleyicisi(std::shared_ptr<windowsPenceresi> p) {
     return yeniIsleyici(iidTus, [p](U, U arg) -> U {
         std::uint32_t tur = 1, kod = 0, lp = 0;
@@ -299,6 +308,7 @@ void webGorunumuKur(const std::shared_ptr<windowsPenceresi>& sp) {
     (void)p.wv->cagir(wvY::AddNewWindowRequested, {yeniPencereIsleyicisi(sp), &belirtec});
     (void)p.wv->cagir(wvY::AddNavigationStarting, {gezinmeIsleyicisi(sp, true), &belirtec});
     (void)p.wv->cagir(wvY::AddFrameNavigationStarting, {gezinmeIsleyicisi(sp, false), &belirtec});
+    (void)p.wv->cagir(wvY::AddContentLoading, {icerikIsleyicisi(sp), &belirtec});
     (void)p.wv->cagir(wvY::AddWindowCloseRequested, {yeniIsleyici(iidKapatIstegi,
                                                                   [](U, U) -> U {
                                                                       pencereKapat();

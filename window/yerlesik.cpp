@@ -305,7 +305,7 @@ bool yerlesikPencere::iletiKabul(std::string_view gonderen) {
 
 void yerlesikPencere::iletiGeldi(std::string_view gonderen, std::string metin) {
     if (!iletiKabul(gonderen)) return;
-    sayfaIletisiGorev(std::move(metin), {tamEkranDegistirKuyrukta, [] { pencereKapat(); }, ayar.Yerler.veri});
+    sayfaIletisiGorev(std::move(metin), {tamEkranDegistirKuyrukta, [] { pencereKapat(); }, ayar.Yerler.veri, belgeNo()});
 }
 
 bool yerlesikPencere::uygulamaDisi(const std::string& adres) const {
@@ -409,9 +409,20 @@ void yerlesikPencere::betikCalistiriciKur() {
     betikCalistiriciAyarla([zayif](const std::string& betik) {
         if (auto q = zayif.lock()) q->uiDa([q, betik] { q->betikYurut(betik); });
     });
+    // Checked again on the window thread, where documents change: a reply or port data meant
+    // for a page that has gone never runs in the next one.
+    belgeCalistirici.ayarla([zayif](const std::string& betik, std::uint64_t belge) {
+        if (auto q = zayif.lock())
+            q->uiDa([q, betik, belge] {
+                if (!belge || belge == belgeNo()) q->betikYurut(betik);
+            });
+    });
 }
 
+void yerlesikPencere::belgeDegisti() { yeniBelge(); }
+
 void yerlesikPencere::kapanis() {
+    belgeCalistirici.ayarla(nullptr);
     betikCalistiriciAyarla(nullptr);
     sayfaYazdirmayiKaldir();
     seriHepsiniKapat();

@@ -145,6 +145,9 @@ struct yerlesikPencere : std::enable_shared_from_this<yerlesikPencere> {
 
     // Installs the page-script runner for sayfayaGonder; kapanis removes it and closes the ports.
     void betikCalistiriciKur();
+    // A new top-level document replaced the page (a reload, another address): the serial ports
+    // the old one opened close, and nothing meant for it reaches the new one.
+    void belgeDegisti();
     void kapanis();
 
     // ---- primitives (the platform's files) -----------------------------------------------

@@ -476,6 +476,46 @@ TEST_F(Kopru, HepsiniKapatSessizBitirir) {
     EXPECT_TRUE(sayfa.olaylar("seri.kopma").empty());
 }
 
+// A port belongs to the document that opened it. A new document (a reload, another page)
+// closes it without a lost-device event, and nothing meant for the old document reaches the
+// new one: not the port's data, not a late reply, not a port opened late for it.
+TEST_F(Kopru, PortYalnizcaAcanBelgeye) {
+    auto gonder = [&](const json& m, std::uint64_t belge) {
+        sayfaIletisi(m.dump(), {{}, {}, test::etkinYerler().veri, belge});
+    };
+    const std::uint64_t eski = belgeNo();
+    gonder({{"t", "seri.ac"}, {"n", 1}, {"port", "COM1"}}, eski);
+    auto ilk = sayfa.iletiler();
+    ASSERT_EQ(ilk.size(), 1u);
+    const long long k = ilk[0].value("veri", 0LL);
+    auto port = sonPort();
+    port->ver("A");
+    ASSERT_TRUE(sayfa.bekle([&] { return sayfa.olaylar("seri.veri").size() == 1; }));
+
+    yeniBelge();
+    const std::uint64_t yeni = belgeNo();
+    EXPECT_NE(yeni, eski);
+    EXPECT_EQ(port->kapanma(), 1);
+    EXPECT_NE(gunlukMetni().find("sayfa değişti, açtığı 1 seri port kapatıldı"), std::string::npos) << gunlukMetni();
+    const std::size_t once = sayfa.metinler().size();
+    port->ver("B");
+    sayfayaGonder(json{{"olay", "seri.veri"}, {"k", k}, {"b64", base64("C")}}, eski);
+    gonder({{"t", "surum"}, {"n", 2}}, eski);
+    gonder({{"t", "seri.ac"}, {"n", 3}, {"port", "COM2"}}, eski);
+    EXPECT_EQ(sonPort()->kapanma(), 1) << "a port opened for a page that is gone stays open";
+    // The new document cannot reach the old one's key; its own requests are answered.
+    gonder({{"t", "seri.yaz"}, {"n", 4}, {"k", k}, {"b64", "QQ=="}}, yeni);
+    gonder({{"t", "surum"}, {"n", 2}}, yeni);
+    std::this_thread::sleep_for(SahteSeri::okumaSuresi * 2);
+    auto hepsi = sayfa.iletiler();
+    std::vector<json> sonra(hepsi.begin() + static_cast<std::ptrdiff_t>(once), hepsi.end());
+    ASSERT_EQ(sonra.size(), 2u) << json(sonra).dump();
+    EXPECT_EQ(sonra[0], (json{{"n", 4}, {"ok", false}, {"hata", "InvalidStateError: port kapalı"}}));
+    EXPECT_EQ(sonra[1]["n"], 2);
+    EXPECT_EQ(sonra[1]["ok"], true);
+    EXPECT_EQ(gunlukMetni().find("seri port koptu"), std::string::npos);
+}
+
 TEST_F(Kopru, CalistiriciYokkenIletilerDuser) {
     betikCalistiriciAyarla(nullptr);
     sayfayaGonder(json{{"olay", "ayarlar"}});

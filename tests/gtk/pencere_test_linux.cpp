@@ -76,6 +76,42 @@ TEST_F(SurecIcindePencere, SayfaSeriPortuAcarYazarVeOkur) {
     EXPECT_NE(veri.gunlukMetni().find("seri port açıldı ttyUSB0"), std::string::npos);
 }
 
+// The page opens the port and goes to another page of the application without closing it:
+// the host closes the port with the document, and the next document gets none of its data.
+TEST_F(SurecIcindePencere, SeriPortSayfaDegisinceKapanir) {
+    AygitAgaci agac;
+    Pty pty;
+    ASSERT_FALSE(pty.uc.empty());
+    agac.tty("ttyUSB0", "ftdi_sio", "usb-serial");
+    agac.dugum("ttyUSB0", pty.uc);
+    Uygulama u(json{{"seriAcikGit", "/?ikinci"}});
+    ASSERT_TRUE(u.hazir());
+    std::optional<json> ilk;
+    bool ikinci = false, kapandi = false;
+    pencereyleCalis(u.adres(), [&] {
+        if (!rapor(u.raporDosyasi, "seri-acik")) return;
+        pty.yaz("ILK\r\n");
+        ilk = rapor(u.raporDosyasi, "seri-ilk");
+        ikinci = bekleKadar([&] { return raporlar(u.raporDosyasi, "hazir").size() >= 1; }, std::chrono::seconds(30));
+        // The port's far end sees the host let go of the device.
+        kapandi = bekleKadar(
+            [&] {
+                pollfd p{pty.ana, POLLIN, 0};
+                return ::poll(&p, 1, 0) > 0 && (p.revents & POLLHUP);
+            },
+            std::chrono::seconds(10));
+        pty.yaz("SONRA\r\n");
+        (void)rapor(u.raporDosyasi, "baska-belgeye-veri", std::chrono::milliseconds(500));
+    });
+    ASSERT_TRUE(ilk) << veri.gunlukMetni();
+    EXPECT_EQ(*ilk, "ILK\r\n");
+    EXPECT_TRUE(ikinci) << "the second page did not come up";
+    EXPECT_TRUE(kapandi) << veri.gunlukMetni();
+    EXPECT_NE(veri.gunlukMetni().find("sayfa değişti, açtığı 1 seri port kapatıldı"), std::string::npos)
+        << veri.gunlukMetni();
+    EXPECT_TRUE(raporlar(u.raporDosyasi, "baska-belgeye-veri").empty());
+}
+
 // The page's process dies under the window: the page comes back by itself, logged.
 TEST_F(SurecIcindePencere, SayfaSureciOlunceSayfaYenidenYuklenir) {
     Uygulama u(json::object());

@@ -16,6 +16,8 @@
 #include "core/platform.hpp"
 #include "core/surec.hpp"
 #include "core/urun.hpp"
+#include "bridge/yerlesik.hpp"
+#include "fakes/sahte_seri/sahte_seri.hpp"
 #include "sahte_pencere_windows.hpp"
 #include "window/tepsi_windows.hpp"
 #include "window/webview2_windows.hpp"
@@ -763,6 +765,71 @@ TEST_F(Yerlesik, CerceveVeBetikSistemTarayicisiniAcmaz) {
     EXPECT_FALSE(yabanciCevap) << "a frame of another site got an answer";
     EXPECT_GE(sira(kayit(), "WV.add_FrameNavigationStarting"), 0);
     EXPECT_TRUE(gunlukte("dış adres açılmadı (kullanıcı eylemi yok): https://reklam.example"));
+}
+
+// A serial port belongs to the page that opened it: when the window's document is replaced
+// (another page, a reload) the port closes, and the next document gets none of its data.
+TEST_F(Yerlesik, SeriPortBelgeDegisinceKapanir) {
+    std::vector<std::shared_ptr<kavlen::test::SahteSeri>> portlar;
+    std::mutex pm;
+    seriAcKancasi.ayarla([&](const std::string&, int, int, int, const std::string&) -> Sonuc<std::shared_ptr<SeriPort>> {
+        auto p = std::make_shared<kavlen::test::SahteSeri>();
+        std::lock_guard l(pm);
+        portlar.push_back(p);
+        return p;
+    });
+    auto port = [&](std::size_t i) {
+        std::lock_guard l(pm);
+        return i < portlar.size() ? portlar[i] : nullptr;
+    };
+    auto veriSayisi = [] {
+        int n = 0;
+        for (auto& s : kayit()) n += basliyor(s, "WV.ExecuteScript") && s.find("seri.veri") != std::string::npos;
+        return n;
+    };
+    int gezinme = -1, sonraVeri = -1;
+    bool ilkVeri = false, ikinciKapandi = false;
+    std::string yazCevabi;
+    auto r = ac(
+        "", [&] { return yerlesikCalistir(kavlen::test::pencereAyari(uygulamaAdresi, "uygulama")); },
+        [&] {
+            tetikle("mesaj", LR"({"t":"seri.ac","n":3,"port":"COM9"})");
+            if (!bekle([&] { return port(0) && betikVar("\"n\":3"); })) return;
+            std::string anahtar;
+            for (auto& s : kayit())
+                if (auto i = s.find("\"n\":3,\"ok\":true,\"veri\":"); i != std::string::npos)
+                    anahtar = s.substr(i + 23, s.find('}', i) - i - 23);
+            port(0)->ver("A");
+            ilkVeri = bekle([&] { return veriSayisi() == 1; });
+            // Another page of the application: the navigation goes on, the document is new.
+            gezinme = tetikle("gezinme", L"http://127.0.0.1:47999/rapor");
+            pencerede([] {});
+            port(0)->ver("B");
+            // The new page opens its own port; a reload of that page closes it too.
+            tetikle("mesaj", LR"({"t":"seri.ac","n":4,"port":"COM9"})");
+            if (!bekle([&] { return port(1) && betikVar("\"n\":4"); })) return;
+            tetikle("mesaj", L"{\"t\":\"seri.yaz\",\"n\":5,\"b64\":\"QQ==\",\"k\":" +
+                                 std::wstring(anahtar.begin(), anahtar.end()) + L"}");
+            bekle([] { return betikVar("\"n\":5"); });
+            for (auto& s : kayit())
+                if (s.find("\"n\":5") != std::string::npos) yazCevabi = s;
+            pencerede([] { (void)sahte().tetikle("surec", L"1"); });  // the page's process died: reloaded
+            ikinciKapandi = bekle([&] { return port(1)->kapanma() == 1; });
+            std::this_thread::sleep_for(kavlen::test::SahteSeri::okumaSuresi * 2);
+            pencerede([] {});
+            sonraVeri = veriSayisi();
+        });
+    seriAcKancasi.ayarla(nullptr);
+    ASSERT_TRUE(r);
+    ASSERT_TRUE(port(0)) << "the page's open never reached the host";
+    EXPECT_TRUE(ilkVeri);
+    EXPECT_EQ(gezinme, 0);
+    EXPECT_GE(sira(kayit(), "WV.add_ContentLoading"), 0);
+    EXPECT_EQ(port(0)->kapanma(), 1) << "the first page's port outlived the page";
+    EXPECT_TRUE(ikinciKapandi) << "a reload kept the port of the page before it";
+    EXPECT_EQ(sonraVeri, 1) << "data of a page that has gone reached the next";
+    EXPECT_NE(yazCevabi.find("port kapal"), std::string::npos) << "the new page wrote to the old page's port: " << yazCevabi;
+    EXPECT_EQ(gunlukSayisi("sayfa değişti, açtığı 1 seri port kapatıldı"), 2);
 }
 
 // Creation failures are named, each told apart, and leave no quit message behind that would

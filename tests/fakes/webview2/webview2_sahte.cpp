@@ -152,6 +152,7 @@ const GUID iidTus = g(wv2::iidTus);
 const GUID iidBetikEklendi = g(wv2::iidBetikEklendi);
 const GUID iidBetikCalisti = g(wv2::iidBetikCalisti);
 const GUID iidGezinme = g(wv2::iidGezinme);
+const GUID iidIcerik = g(wv2::iidIcerik);
 const GUID iidSurecHatasi = g(wv2::iidSurecHatasi);
 const GUID iidWebGorunum16 = g(wv2::iidWebGorunum16);
 const GUID iidOrtam6 = g(wv2::iidOrtam6);
@@ -310,6 +311,7 @@ struct Pencere {
     void* tus = nullptr;
     void* gezinme = nullptr;
     void* cerceveGezinme = nullptr;
+    void* icerik = nullptr;
     void* surec = nullptr;
     int bekleyenBetik = 0;
     std::wstring kaynak;     // the current document
@@ -388,6 +390,12 @@ bool acik(Nesne* o, const char* ne) {
 
 Nesne* olayArgumani(const char* ad);
 
+// The new document replaced the old one: ContentLoading, as after every navigation that went on.
+void icerikOlayi() {
+    yaz("IcerikYukleniyor");
+    if (pencere.icerik) odunc(olayArgumani("Icerik"), pencere.icerik, reinterpret_cast<U>(pencere.wv));
+}
+
 void gezinmeOlayi(std::wstring uri) {
     bool iptal = false;
     if (pencere.gezinme) {
@@ -397,7 +405,9 @@ void gezinmeOlayi(std::wstring uri) {
         iptal = a->handled;
     }
     yaz("Gezinme " + dar(uri.c_str()) + (iptal ? " iptal" : ""));
-    if (!iptal) pencere.kaynak = uri;
+    if (iptal) return;
+    pencere.kaynak = uri;
+    icerikOlayi();
 }
 
 // ---- printing: every setting the host makes is recorded, lengths in inches ----------------
@@ -492,6 +502,9 @@ Nesne* webGorunum() {
         {wv2::wvY::AddNavigationStarting, fp([](Nesne* o, void* h, std::int64_t* b) -> U {
              return ekle(o, "add_NavigationStarting", h, b, &pencere.gezinme, iidGezinme);
          })},
+        {wv2::wvY::AddContentLoading, fp([](Nesne* o, void* h, std::int64_t* b) -> U {
+             return ekle(o, "add_ContentLoading", h, b, &pencere.icerik, iidIcerik);
+         })},
         {wv2::wvY::AddFrameNavigationStarting, fp([](Nesne* o, void* h, std::int64_t* b) -> U {
              return ekle(o, "add_FrameNavigationStarting", h, b, &pencere.cerceveGezinme, iidGezinme);
          })},
@@ -535,6 +548,7 @@ Nesne* webGorunum() {
         {wv2::wvY::Reload, fp([](Nesne* o) -> U {
              if (!acik(o, "Reload")) return static_cast<std::uint32_t>(gecersizDurum);
              yaz("WV.Reload");
+             sonra([] { icerikOlayi(); });
              return 0;
          })},
         {wv2::wvY::AddWebMessageReceived, fp([](Nesne* o, void* h, std::int64_t* b) -> U {
@@ -708,6 +722,7 @@ Nesne* olayArgumani(const char* ad) {
          {wv2::gezinmeY::GetIsUserInitiated, fp([](Nesne* o, std::uint32_t* c) -> U { return *c = o->tur != 0, 0; })}});
     static void** surec =
         tablo("ICoreWebView2ProcessFailedEventArgs", {{wv2::surecY::GetProcessFailedKind, tur.second}});
+    static void** icerik = tablo("ICoreWebView2ContentLoadingEventArgs", {});
     // The close request has no arguments of its own: a bare IUnknown.
     static void** kapat = tablo(nullptr, {});
     const std::string a = ad;
@@ -716,6 +731,7 @@ Nesne* olayArgumani(const char* ad) {
     if (a == "Tus") return yeni(tus, "Tus", "ICoreWebView2AcceleratorKeyPressedEventArgs");
     if (a == "Gezinme") return yeni(gezinme, "Gezinme", "ICoreWebView2NavigationStartingEventArgs");
     if (a == "Surec") return yeni(surec, "Surec", "ICoreWebView2ProcessFailedEventArgs");
+    if (a == "Icerik") return yeni(icerik, "Icerik", "ICoreWebView2ContentLoadingEventArgs");
     return yeni(kapat, "Kapat", nullptr);
 }
 
@@ -846,7 +862,10 @@ __declspec(dllexport) int SahteTetikle(const char* tur, const wchar_t* deger) {
         g->tur = ust ? !betik : cerceveKullanici;
         odunc(g, isleyici, reinterpret_cast<U>(pencere.wv));
         yaz(std::string(ust ? "Gezinme " : "Cerceve ") + dar(d.c_str()) + (g->handled ? " iptal" : ""));
-        if (ust && !g->handled) pencere.kaynak = d;
+        if (ust && !g->handled) {
+            pencere.kaynak = d;
+            icerikOlayi();
+        }
         return g->handled ? 1 : 0;
     }
     if (t == "mesaj") {
