@@ -160,7 +160,7 @@ TEST_F(SurecIcindePencere, YabanciCercevelerKopruyeVeTarayiciyaUlasmaz) {
         (void)rapor(raporDosyasi, "hazir");
     });
     auto cerceveler = raporlar(raporDosyasi, "yabanci-cerceve");
-    ASSERT_EQ(cerceveler.size(), 30u) << veri.gunlukMetni();
+    ASSERT_EQ(cerceveler.size(), 30u) << veri.gunlukMetni() << "\n" << dosyaIcerigi(raporDosyasi);
     for (const auto& c : cerceveler)
         EXPECT_EQ(c, (json{{"kavlen", "undefined"}, {"webkit", "undefined"}, {"belge", "erişilemedi"}}));
     EXPECT_TRUE(raporlar(raporDosyasi, "yabanci-ust").empty()) << "a frame took the window's place";
