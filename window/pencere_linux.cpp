@@ -192,7 +192,7 @@ GtkWidget* yeniPencere(WebKitWebView*, WebKitNavigationAction* eylem, gpointer v
 }
 
 // A new document is the page now (committed: the old one is gone, also on a reload).
-void yuklemeDegisti(WebKitWebView*, WebKitLoadEvent olay, gpointer veri) {
+void belgeYuklendi(WebKitWebView*, WebKitLoadEvent olay, gpointer veri) {
     if (olay == WEBKIT_LOAD_COMMITTED) static_cast<gtkPenceresi*>(veri)->belgeDegisti();
 }
 
@@ -525,7 +525,7 @@ void gorunumuYap(const std::shared_ptr<gtkPenceresi>& p) {
     baglan(gorunum, "decide-policy", politikaKarari, ham);
     baglan(gorunum, "create", yeniPencere, ham);
     baglan(gorunum, "load-failed", yuklemeOlmadi, ham);
-    baglan(gorunum, "load-changed", yuklemeDegisti, ham);
+    baglan(gorunum, "load-changed", belgeYuklendi, ham);
     baglan(gorunum, "close", sayfaKapatIstegi, ham);
     baglan(gorunum, "web-process-terminated", sayfaSureciBitti, ham);
 
