@@ -1,6 +1,7 @@
 // Shared test helpers.
 #include "test_ortak.hpp"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -9,6 +10,7 @@
 #include <random>
 #include <sstream>
 #include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -40,6 +42,17 @@ std::string dosyaIcerigi(const std::string& y) {
     std::ostringstream s;
     s << f.rdbuf();
     return s.str();
+}
+
+std::string tumGunlukler(const std::string& veri) {
+    std::vector<std::filesystem::path> dosyalar;
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(kavlen::yol(yolBirlestir({veri, "gunluk"})), ec))
+        dosyalar.push_back(e.path());
+    std::sort(dosyalar.begin(), dosyalar.end());
+    std::string t;
+    for (const auto& d : dosyalar) t += dosyaIcerigi(yolMetni(d));
+    return t;
 }
 
 bool bekleKadar(const std::function<bool()>& kosul, std::chrono::milliseconds sure, std::chrono::milliseconds adim) {

@@ -10,11 +10,14 @@
 
 namespace kavlen::test {
 
-// Polls `kosul` every `adim` until it holds or `sure` has passed; for states that
-// give no signal to wait on (another process, the file system, a window).
 // The whole file as it is; empty when it cannot be read.
 std::string dosyaIcerigi(const std::string& y);
 
+// Every program log file of the data folder `veri`, oldest month first, as one text.
+std::string tumGunlukler(const std::string& veri);
+
+// Polls `kosul` every `adim` until it holds or `sure` has passed; for states that
+// give no signal to wait on (another process, the file system, a window).
 bool bekleKadar(const std::function<bool()>& kosul, std::chrono::milliseconds sure,
                 std::chrono::milliseconds adim = std::chrono::milliseconds(10));
 

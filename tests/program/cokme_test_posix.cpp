@@ -65,12 +65,7 @@ TEST(CokmeProgram, SinyalleOldurulunceGeriIzlemeVeSonrakiAcilistaGunluk) {
         s.ortamSil = {"DISPLAY", "WAYLAND_DISPLAY"};
         return s;
     };
-    auto gunluk = [&] {
-        std::string t;
-        std::error_code ec;
-        for (const auto& e : fs::directory_iterator(veri + "/gunluk", ec)) t += test::dosyaIcerigi(e.path().string());
-        return t;
-    };
+    auto gunluk = [&] { return test::tumGunlukler(veri); };
 
     for (const auto& [sinyal, ad] : {std::pair{SIGSEGV, "SIGSEGV"}, std::pair{SIGABRT, "SIGABRT"}}) {
         const auto once = cokmeler(veri);

@@ -116,8 +116,7 @@ TEST(Giris, BilinmeyenArgumanGunlugeYazilir) {
     Cikti c = calistir({"--bilinmeyen", "--kiosk"}, {"KAVLEN_VERI=" + veri.yol(), ilk.ortam()});
     EXPECT_EQ(c.kod, 0);
     EXPECT_EQ(dosyaIcerigi(veri.yol() + "/one.istek"), "1");  // went on to the hand-off as usual
-    std::string gunluk;
-    for (const auto& d : std::filesystem::directory_iterator(veri.yol() + "/gunluk")) gunluk += dosyaIcerigi(d.path());
+    const std::string gunluk = test::tumGunlukler(veri.yol());
     EXPECT_NE(gunluk.find("bilinmeyen argüman yok sayıldı: --bilinmeyen\n"), std::string::npos) << gunluk;
     EXPECT_EQ(gunluk.find("--kiosk"), std::string::npos) << gunluk;
 }
@@ -148,8 +147,7 @@ TEST(Giris, IkinciOrnekIstekDosyasiBirakir) {
     EXPECT_FALSE(std::filesystem::exists(veri.yol() + "/one.istek"));
     // A mail link's hand-off is the one line the second instance logs, so that a link that
     // never arrives can be traced; no start line.
-    std::string gunluk;
-    for (const auto& d : std::filesystem::directory_iterator(veri.yol() + "/gunluk")) gunluk += dosyaIcerigi(d.path());
+    const std::string gunluk = test::tumGunlukler(veri.yol());
     EXPECT_EQ(std::count(gunluk.begin(), gunluk.end(), '\n'), 1) << gunluk;
     EXPECT_NE(gunluk.find(" e-posta bağlantısı açık programa bırakıldı: MailTo:Satış@örnek.com?subject=a b\n"),
               std::string::npos)

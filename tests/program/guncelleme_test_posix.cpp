@@ -2,12 +2,9 @@
 // service panel opened beside the running application. A loopback stand-in vendor serves a
 // stand-in installer that records how it was started.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "core/json.hpp"
 #include "core/metin.hpp"
@@ -19,6 +16,7 @@
 #include "kavlen_ayar.hpp"
 #include "server/sunucu.hpp"
 #include "server/test_sunucu.hpp"
+#include "calisan_program.hpp"
 #include "test_ortak.hpp"
 
 using namespace kavlen;
@@ -31,27 +29,14 @@ constexpr auto acilisSiniri = std::chrono::seconds(40);
 // What "a few seconds" allows: the wizard replies, closes 1.5 s later, the program ends.
 constexpr auto kapanisSiniri = std::chrono::seconds(6);
 
-// The stand-in browser. A wizard page in the mode named by $KAVLEN_E2E_GUNCELLE starts the
-// update; another wizard page sets the company up and starts the application; an application
-// page records its status. It then stays until the program closes it.
-constexpr const char* tarayiciBetigi = R"betik(#!/bin/sh
-kayit="$KAVLEN_E2E_KAYIT"
-adres=""
-for a in "$@"; do case "$a" in --app=*) adres="${a#--app=}";; esac; done
-# A wizard's address carries a one-time key: its page comes after the redirect, with the cookie.
-sayfa=$(curl -s -L -b /dev/null --max-time 10 "$adres")
-jeton=$(printf '%s' "$sayfa" | sed -n 's/.*const JETON = "\([A-Za-z0-9_-]*\)".*/\1/p' | head -n 1)
-if [ -z "$jeton" ]; then
-  echo "uygulama $(curl -s -o /dev/null -w '%{http_code}' --max-time 10 "$adres")" >> "$kayit"
+// What the stand-in browser does. A wizard page in the mode named by $KAVLEN_E2E_GUNCELLE
+// starts the update; another wizard page sets the company up and starts the application; an
+// application page records its status. It then stays until the program closes it.
+constexpr const char* tarayiciSonu = R"betik(
+if ! sihirbaz; then
+  echo "uygulama $(durumKodu)" >> "$kayit"
   while :; do sleep 0.05; done
 fi
-kok="${adres%%\?*}"
-kok="${kok%/servis}"
-kok="${kok%/}"
-kip=$(printf '%s' "$sayfa" | sed -n 's/.*const KIP = "\([a-z]*\)".*/\1/p' | head -n 1)
-islem() {
-  curl -s --max-time 60 -X POST -H 'Content-Type: application/json' -H "X-Jeton: $jeton" --data "$2" "$kok/$1"
-}
 if [ "$kip" = "$KAVLEN_E2E_GUNCELLE" ]; then
   echo "guncelle $kip $(islem guncelle-uygula '{}')" >> "$kayit"
 else
@@ -61,33 +46,13 @@ fi
 while :; do sleep 0.05; done
 )betik";
 
-std::string oku(const std::string& y) {
-    std::ifstream f(y, std::ios::binary);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
-
-class GuncellemeKapanisi : public ::testing::Test {
+class GuncellemeKapanisi : public test::CalisanProgram {
 protected:
     void SetUp() override {
         if (etkinUrun().Kip == "bulut") GTEST_SKIP() << "a hosted product has no local update path";
-        kurucu_ = oku(std::string(KAVLEN_DERLEME_KLASORU) + "/tests/fakes/kurulum/kurulum");
+        kurucu_ = test::dosyaIcerigi(std::string(KAVLEN_DERLEME_KLASORU) + "/tests/fakes/kurulum/kurulum");
         ASSERT_GT(kurucu_.size(), 1000u) << "the stand-in installer is not built";
-        veri_ = kok_.yol() + "/veri";
-        fs::create_directories(veri_);
-        fs::create_directories(kok_.yol() + "/bin");
-        const std::string t = kok_.yol() + "/bin/chromium";
-        ASSERT_TRUE(dosyaYaz(t, tarayiciBetigi));
-        ::chmod(t.c_str(), 0700);
-        test::VeriKoru koru(veri_);
-        port_ = bosPort();
-        ASSERT_GT(port_, 0);
-        ASSERT_TRUE(durumGuncelle([&](Durum& d) { d.Port = port_; }));
-    }
-    void TearDown() override {
-        for (auto& p : surecler_)
-            if (!p->bekle(2s)) p->sonlandir();
+        ASSERT_NO_FATAL_FAILURE(hazirla(tarayiciSonu));
     }
 
     test::TestYanit satici(const test::TestIstek& i) {
@@ -108,40 +73,15 @@ protected:
     }
 
     std::shared_ptr<Surec> baslat(const std::string& guncelleyen, std::vector<std::string> argumanlar = {}) {
-        SurecAyar s;
-        s.program = std::string(KAVLEN_DERLEME_KLASORU) + "/" + KAVLEN_AYAR_PROGRAM_ADI;
-        s.argumanlar = std::move(argumanlar);
-        s.ortamEk = {{"KAVLEN_VERI", veri_},
-                     {"KAVLEN_UYGULAMA", std::string(KAVLEN_KAYNAK_KLASORU) + "/examples/app"},
-                     {"KAVLEN_SUNUCU", satici_.adres("")},
-                     {"XDG_RUNTIME_DIR", kok_.yol()},
-                     {"PATH", kok_.yol() + "/bin:/usr/bin:/bin"},
-                     {"KAVLEN_E2E_KAYIT", kayit()},
-                     {"KAVLEN_E2E_GUNCELLE", guncelleyen}};
-        auto p = surecBaslat(s);
-        EXPECT_TRUE(p) << (p ? "" : p.error().metin);
-        if (!p) return nullptr;
-        surecler_.push_back(*p);
-        return *p;
+        return programiBaslat(std::move(argumanlar), satici_.adres(""), {{"KAVLEN_E2E_GUNCELLE", guncelleyen}});
     }
 
-    std::string kayit() const { return kok_.yol() + "/tarayici.txt"; }
-    bool kayitta(const std::string& parca) { return oku(kayit()).find(parca) != std::string::npos; }
-    std::string gunlukler() {
-        std::string t;
-        std::error_code ec;
-        for (const auto& e : fs::directory_iterator(veri_ + "/gunluk", ec)) t += oku(e.path().string());
-        return t;
-    }
+    bool kayitta(const std::string& parca) { return kayitMetni().find(parca) != std::string::npos; }
     // The stand-in installer writes this when it has been started.
-    std::string kurucuArgumanlari() { return oku(veri_ + "/guncelleme-6.3.0.exe.args"); }
+    std::string kurucuArgumanlari() { return test::dosyaIcerigi(veri_ + "/guncelleme-6.3.0.exe.args"); }
 
-    test::GeciciKlasor kok_{"-guncelleme-kapanisi"};
     std::string kurucu_;
     test::TestSunucu satici_{[this](const test::TestIstek& i) { return satici(i); }};
-    std::string veri_;
-    int port_ = 0;
-    std::vector<std::shared_ptr<Surec>> surecler_;
 };
 
 }  // namespace
@@ -150,9 +90,9 @@ TEST_F(GuncellemeKapanisi, IlkAcilisSihirbaziKapanir) {
     auto p = baslat("kurulum");
     ASSERT_TRUE(p);
     ASSERT_TRUE(test::bekleKadar([&] { return kayitta("guncelle kurulum"); }, acilisSiniri))
-        << oku(kayit()) << gunlukler();
+        << kayitMetni() << gunlukler();
     const auto cevap = std::chrono::steady_clock::now();
-    EXPECT_TRUE(kayitta("Güncelleme kuruluyor; program yeniden açılacak.")) << oku(kayit());
+    EXPECT_TRUE(kayitta("Güncelleme kuruluyor; program yeniden açılacak.")) << kayitMetni();
     auto kod = p->bekle(kapanisSiniri);
     ASSERT_TRUE(kod) << "the program did not end after the update was started\n" << gunlukler();
     EXPECT_EQ(*kod, 0);
@@ -166,12 +106,12 @@ TEST_F(GuncellemeKapanisi, IlkAcilisSihirbaziKapanir) {
 TEST_F(GuncellemeKapanisi, ServisPaneliCalisanProgramiDaKapatir) {
     auto ilk = baslat("servis");
     ASSERT_TRUE(ilk);
-    ASSERT_TRUE(test::bekleKadar([&] { return kayitta("uygulama 200"); }, acilisSiniri)) << oku(kayit()) << gunlukler();
+    ASSERT_TRUE(test::bekleKadar([&] { return kayitta("uygulama 200"); }, acilisSiniri)) << kayitMetni() << gunlukler();
 
     auto panel = baslat("servis", {"--servis"});
     ASSERT_TRUE(panel);
-    ASSERT_TRUE(test::bekleKadar([&] { return kayitta("guncelle servis"); }, acilisSiniri)) << oku(kayit());
-    EXPECT_TRUE(kayitta("Güncelleme kuruluyor; program yeniden açılacak.")) << oku(kayit());
+    ASSERT_TRUE(test::bekleKadar([&] { return kayitta("guncelle servis"); }, acilisSiniri)) << kayitMetni();
+    EXPECT_TRUE(kayitta("Güncelleme kuruluyor; program yeniden açılacak.")) << kayitMetni();
 
     auto panelKodu = panel->bekle(kapanisSiniri);
     ASSERT_TRUE(panelKodu) << "the service panel did not end\n" << gunlukler();

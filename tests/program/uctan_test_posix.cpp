@@ -1,12 +1,9 @@
 // The built program end to end with the system's php, the reference application and a
 // browser on PATH that drives the wizard over HTTP the way a user's clicks would.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <thread>
 
 #include "core/urun.hpp"
@@ -16,6 +13,7 @@
 #include "core/surec.hpp"
 #include "kavlen_ayar.hpp"
 #include "server/sunucu.hpp"
+#include "calisan_program.hpp"
 #include "test_ortak.hpp"
 
 using namespace kavlen;
@@ -25,30 +23,17 @@ namespace {
 
 constexpr auto beklemeSiniri = std::chrono::seconds(40);
 
-// The stand-in browser. A wizard page: fill in the company in setup mode, then start, and stay
-// until the wizard closes the window. Any other page: record its HTTP status and stay until
-// the file $KAVLEN_E2E_BITIR appears (the user closing the window).
-constexpr const char* tarayiciBetigi = R"betik(#!/bin/sh
-kayit="$KAVLEN_E2E_KAYIT"
-adres=""
-for a in "$@"; do case "$a" in --app=*) adres="${a#--app=}";; esac; done
+// What the stand-in browser does. A wizard page: fill in the company in setup mode, then
+// start, and stay until the wizard closes the window. Any other page: record its HTTP status
+// and stay until the file $KAVLEN_E2E_BITIR appears (the user closing the window).
+constexpr const char* tarayiciSonu = R"betik(
 echo "acildi $adres" >> "$kayit"
-# A wizard's address carries a one-time key: its page comes after the redirect, with the cookie.
-sayfa=$(curl -s -L -b /dev/null --max-time 10 "$adres")
-jeton=$(printf '%s' "$sayfa" | sed -n 's/.*const JETON = "\([A-Za-z0-9_-]*\)".*/\1/p' | head -n 1)
-if [ -z "$jeton" ]; then
-  echo "uygulama $(curl -s -o /dev/null -w '%{http_code}' --max-time 10 "$adres")" >> "$kayit"
+if ! sihirbaz; then
+  echo "uygulama $(durumKodu)" >> "$kayit"
   while [ ! -e "$KAVLEN_E2E_BITIR" ]; do sleep 0.05; done
   exit 0
 fi
-kok="${adres%%\?*}"
-kok="${kok%/servis}"
-kok="${kok%/}"
-kip=$(printf '%s' "$sayfa" | sed -n 's/.*const KIP = "\([a-z]*\)".*/\1/p' | head -n 1)
 echo "sihirbaz $kip" >> "$kayit"
-islem() {
-  curl -s --max-time 60 -X POST -H 'Content-Type: application/json' -H "X-Jeton: $jeton" --data "$2" "$kok/$1"
-}
 echo "bilgi $(islem bilgi '{}')" >> "$kayit"
 if [ "$kip" = kurulum ]; then
   echo "firma-kur $(islem firma-kur '{"firma":"Uçtan Ltd","ad":"Ali Veli","eposta":"ali@uctan.test","parola":"uzun-parola-1"}')" >> "$kayit"
@@ -59,62 +44,26 @@ islem baslat '{}' >> "$kayit"
 while :; do sleep 0.05; done
 )betik";
 
-std::string oku(const std::string& yol) {
-    std::ifstream f(yol, std::ios::binary);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
-
 bool bekle(const std::function<bool()>& kosul, std::chrono::milliseconds sure = beklemeSiniri) {
     return kavlen::test::bekleKadar(kosul, sure);
 }
 
-class UctanSihirbaz : public ::testing::Test {
+class UctanSihirbaz : public test::CalisanProgram {
 protected:
-    void SetUp() override {
-        veri_ = kok_.yol() + "/veri";
-        fs::create_directories(veri_);
-        fs::create_directories(kok_.yol() + "/bin");
-        const std::string t = kok_.yol() + "/bin/chromium";
-        ASSERT_TRUE(dosyaYaz(t, tarayiciBetigi));
-        ::chmod(t.c_str(), 0700);
-        // A free port remembered for the product, so runs in parallel do not meet on the fixed one.
-        test::VeriKoru veri(veri_);
-        port_ = bosPort();
-        ASSERT_GT(port_, 0);
-        ASSERT_TRUE(durumGuncelle([&](Durum& d) { d.Port = port_; }));
-    }
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(hazirla(tarayiciSonu)); }
     void TearDown() override {
         (void)dosyaYaz(bitir(), "1");
-        for (auto& p : surecler_) {
-            if (!p->bekle(std::chrono::seconds(5))) p->sonlandir();
-        }
+        hepsiniBitir(std::chrono::seconds(5));
     }
 
     std::shared_ptr<Surec> baslat(std::vector<std::string> argumanlar = {}) {
-        SurecAyar s;
-        s.program = std::string(KAVLEN_DERLEME_KLASORU) + "/" + KAVLEN_AYAR_PROGRAM_ADI;
-        s.argumanlar = std::move(argumanlar);
-        s.ortamEk = {{"KAVLEN_VERI", veri_},
-                     {"KAVLEN_UYGULAMA", std::string(KAVLEN_KAYNAK_KLASORU) + "/examples/app"},
-                     {"KAVLEN_SUNUCU", "http://127.0.0.1:9"},
-                     {"XDG_RUNTIME_DIR", kok_.yol()},
-                     {"PATH", kok_.yol() + "/bin:/usr/bin:/bin"},
-                     {"KAVLEN_E2E_KAYIT", kayit()},
-                     {"KAVLEN_E2E_BITIR", bitir()}};
-        auto p = surecBaslat(s);
-        EXPECT_TRUE(p) << (p ? "" : p.error().metin);
-        if (!p) return nullptr;
-        surecler_.push_back(*p);
-        return *p;
+        return programiBaslat(std::move(argumanlar), "http://127.0.0.1:9", {{"KAVLEN_E2E_BITIR", bitir()}});
     }
 
-    std::string kayit() const { return kok_.yol() + "/tarayici.txt"; }
     std::string bitir() const { return kok_.yol() + "/bitir"; }
     std::vector<std::string> satirlar() {
         std::vector<std::string> o;
-        for (auto& s : bol(oku(kayit()), '\n'))
+        for (auto& s : bol(kayitMetni(), '\n'))
             if (!s.empty()) o.push_back(std::move(s));
         return o;
     }
@@ -123,17 +72,6 @@ protected:
             if (basliyor(s, onek)) return true;
         return false;
     }
-    std::string gunlukler() {
-        std::string t;
-        std::error_code ec;
-        for (const auto& e : fs::directory_iterator(veri_ + "/gunluk", ec)) t += oku(e.path().string());
-        return t;
-    }
-
-    test::GeciciKlasor kok_{"-uctan-sihirbaz"};
-    std::string veri_;
-    int port_ = 0;
-    std::vector<std::shared_ptr<Surec>> surecler_;
 };
 
 }  // namespace
@@ -144,10 +82,10 @@ TEST_F(UctanSihirbaz, IlkAcilisKurarVeUygulamayiAcar) {
     auto p = baslat();
     ASSERT_TRUE(p);
     const std::string uygulama = "http://127.0.0.1:" + std::to_string(port_) + "/";
-    ASSERT_TRUE(bekle([&] { return satirVar("uygulama "); })) << oku(kayit()) << gunlukler();
+    ASSERT_TRUE(bekle([&] { return satirVar("uygulama "); })) << kayitMetni() << gunlukler();
 
     auto s = satirlar();
-    ASSERT_GE(s.size(), 7u) << oku(kayit());
+    ASSERT_GE(s.size(), 7u) << kayitMetni();
     EXPECT_TRUE(basliyor(s[0], "acildi http://127.0.0.1:")) << s[0];
     EXPECT_NE(s[0].find("/?giris="), std::string::npos) << "the wizard's address carries no key: " << s[0];
     EXPECT_NE(s[0], "acildi " + uygulama) << "the wizard came up on the application's port";
@@ -173,16 +111,16 @@ TEST_F(UctanSihirbaz, ServisPaneliCalisanOrneginYanindaAcilir) {
     // First instance: installed by its own wizard, application window open.
     auto ilk = baslat();
     ASSERT_TRUE(ilk);
-    ASSERT_TRUE(bekle([&] { return satirVar("uygulama "); })) << oku(kayit()) << gunlukler();
+    ASSERT_TRUE(bekle([&] { return satirVar("uygulama "); })) << kayitMetni() << gunlukler();
     const auto onceki = satirlar().size();
 
     auto servis = baslat({"--servis"});
     ASSERT_TRUE(servis);
     auto kod = servis->bekle(beklemeSiniri);
-    ASSERT_TRUE(kod) << "the service panel did not end\n" << oku(kayit());
+    ASSERT_TRUE(kod) << "the service panel did not end\n" << kayitMetni();
     EXPECT_EQ(*kod, 0);
     auto s = satirlar();
-    ASSERT_GE(s.size(), onceki + 4) << oku(kayit());
+    ASSERT_GE(s.size(), onceki + 4) << kayitMetni();
     EXPECT_NE(s[onceki].find("/servis?giris="), std::string::npos) << s[onceki];
     EXPECT_EQ(s[onceki + 1], "sihirbaz servis");
     EXPECT_NE(s[onceki + 2].find("\"kurulu\":true"), std::string::npos) << s[onceki + 2];
