@@ -406,17 +406,21 @@ TEST_F(Tepsi, TamEkrandaykenGeriGelinceTamEkran) {
 TEST_F(Tepsi, ReddedilenSimgeYenidenEklenirGezginYenilenince) {
     tepsiUrunuKoy(true);
     test::tepsiYenidenEklemeAyarla(std::chrono::milliseconds(100));
-    std::atomic<int> reddedilecek{2};
-    test::tepsiReddiKancasi.ayarla([&](std::uint32_t islem) { return islem == NIM_ADD && reddedilecek-- > 0; });
+    // Refused until the first close has been seen (the window is on the screen, with its first
+    // add, before the runtime is up: how long that takes is not the test's to know), then once more.
+    std::atomic<bool> kapatildi{false};
+    std::atomic<int> reddedilecek{1};
+    test::tepsiReddiKancasi.ayarla(
+        [&](std::uint32_t islem) { return islem == NIM_ADD && (!kapatildi || reddedilecek-- > 0); });
     bool simgesizKucuk = false, simgesizGorunur = false, sonundaEklendi = false, sonraGizli = false;
     std::size_t yenidenOnce = 0, yenidenSonra = 0;
-    bool yenidenBasarili = false;
+    bool yenidenBasarili = false, hepsiReddedildi = true;
     ASSERT_TRUE(ac(kavlen::test::pencereAyari(uygulamaAdresi, "uygulama"), [&] {
-        // The first add comes with the first close.
         pencerede([&] {
             SendMessageW(tutamak(), WM_CLOSE, 0, 0);
             simgesizKucuk = IsIconic(tutamak());
             simgesizGorunur = IsWindowVisible(tutamak());
+            kapatildi = true;
         });
         sonundaEklendi = bekle([&] {
             for (auto& c : cagrilar(NIM_ADD))
@@ -426,7 +430,9 @@ TEST_F(Tepsi, ReddedilenSimgeYenidenEklenirGezginYenilenince) {
         pencerede([] { ShowWindow(tutamak(), SW_RESTORE); });
         kapatDugmesi();
         sonraGizli = !gorunur();
-        yenidenOnce = cagrilar(NIM_ADD).size();
+        auto oncekiler = cagrilar(NIM_ADD);
+        yenidenOnce = oncekiler.size();
+        for (std::size_t i = 0; i + 1 < oncekiler.size(); ++i) hepsiReddedildi = hepsiReddedildi && !oncekiler[i].sonuc;
         pencerede([] { SendMessageW(tutamak(), RegisterWindowMessageW(L"TaskbarCreated"), 0, 0); });
         auto eklemeler = cagrilar(NIM_ADD);
         yenidenSonra = eklemeler.size();
@@ -435,7 +441,8 @@ TEST_F(Tepsi, ReddedilenSimgeYenidenEklenirGezginYenilenince) {
     EXPECT_TRUE(simgesizKucuk) << "closed without an icon: minimized, not hidden";
     EXPECT_TRUE(simgesizGorunur);
     EXPECT_TRUE(sonundaEklendi) << "the refused icon was not added again";
-    EXPECT_EQ(yenidenOnce, 3u) << "two refusals, then the add that took";
+    EXPECT_GE(yenidenOnce, 3u) << "at least two refusals, then the add that took";
+    EXPECT_TRUE(hepsiReddedildi) << "an add took before the last one";
     EXPECT_TRUE(sonraGizli) << "with the icon there a close hides into the tray";
     EXPECT_EQ(yenidenSonra, yenidenOnce + 1) << "TaskbarCreated adds the icon again";
     EXPECT_TRUE(yenidenBasarili);
