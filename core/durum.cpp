@@ -71,6 +71,8 @@ std::string durumMetni(const Durum& d) {
     if (d.TamEkran) ekle("tam_ekran", bayrak(*d.TamEkran));
     if (d.TamEkrBaslat) ekle("tam_ekran_baslat", bayrak(*d.TamEkrBaslat));
     if (d.Port != 0) ekle("port", std::to_string(d.Port));
+    if (!d.SonSurum.empty()) ekle("son_surum", metin(d.SonSurum));
+    if (!d.ReddedilenSurum.empty()) ekle("reddedilen_surum", metin(d.ReddedilenSurum));
     if (satirlar.empty()) return "{}";
     std::string o = "{\n";
     for (std::size_t i = 0; i < satirlar.size(); ++i) {
@@ -97,6 +99,8 @@ Durum durumCoz(std::string_view metin) {
         else if (ad == "tam_ekran") bayrak(d.TamEkran);
         else if (ad == "tam_ekran_baslat") bayrak(d.TamEkrBaslat);
         else if (ad == "port") d.Port = v.is_number_integer() ? v.get<long long>() : 0;
+        else if (ad == "son_surum") d.SonSurum = v.is_string() ? v.get<std::string>() : "";
+        else if (ad == "reddedilen_surum") d.ReddedilenSurum = v.is_string() ? v.get<std::string>() : "";
     }
     return d;
 }

@@ -16,6 +16,10 @@ struct Durum {
     std::optional<bool> TamEkran;
     std::optional<bool> TamEkrBaslat;
     long long Port = 0;
+    // The version that ran last (a start under another one copies the data first), and an
+    // update that failed to start and was undone: it is not installed again.
+    std::string SonSurum;
+    std::string ReddedilenSurum;
     bool operator==(const Durum&) const = default;
 };
 

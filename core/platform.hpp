@@ -55,6 +55,8 @@ bool tekOrnekAl(const std::string& kod);
 // it to the front: Windows lets only the process the user works with take the foreground, and
 // passes that right on when asked. The processes so allowed; none on POSIX.
 std::vector<long long> oneGetirmeIzniVer(const std::u16string& sinif);
+// Whether a first instance of the product runs in this session, without becoming one.
+bool ornekCalisiyor(const std::string& kod);
 // Modal message box of the system with one OK button; also on standard error on POSIX. With
 // `adres` it asks whether to open that page and opens it on yes. Windows shows the program's
 // icon, POSIX uses zenity or kdialog when one is there.

@@ -77,6 +77,24 @@ std::string ortamDegiskeni(const char* ad) {
     return v ? std::string(v) : std::string();
 }
 
+namespace {
+std::string tekOrnekKilidi(const std::string& kod) {
+    std::string kok = ortamDegiskeni("XDG_RUNTIME_DIR");
+    if (kok.empty()) kok = ortamDegiskeni("TMPDIR");
+    if (kok.empty()) kok = "/tmp";
+    return yolBirlestir({kok, "Kavlen-" + kod + ".kilit"});
+}
+}  // namespace
+
+bool ornekCalisiyor(const std::string& kod) {
+    std::string y = tekOrnekKilidi(kod);
+    int fd = open(y.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    bool tutuluyor = flock(fd, LOCK_EX | LOCK_NB) != 0;
+    close(fd);  // closing drops a lock taken just now
+    return tutuluyor;
+}
+
 bool tekOrnekAl(const std::string& kod) {
     std::string kok = ortamDegiskeni("XDG_RUNTIME_DIR");
     if (kok.empty()) kok = ortamDegiskeni("TMPDIR");

@@ -150,6 +150,13 @@ std::vector<long long> oneGetirmeIzniVer(const std::u16string& sinif) {
     return arama.surecler;
 }
 
+bool ornekCalisiyor(const std::string& kod) {
+    HANDLE h = OpenMutexW(SYNCHRONIZE, FALSE, genis("Local\\Kavlen-" + kod).c_str());
+    if (!h) return false;
+    CloseHandle(h);
+    return true;
+}
+
 void mesajKutusuGoster(const std::string& baslik, const std::string& metin, const std::string& adres) {
     // Every box the program shows reports a failure; it carries the program's icon (group 1 of
     // the executable) where the executable has one.

@@ -62,8 +62,8 @@ std::string Yerler::guncellemeDosyasi(const std::string& surum) const {
     return veride(*this, {"guncelleme-" + surum + ".exe"});
 }
 std::string Yerler::guncellemeYedekleri() const { return veride(*this, {"yedekler", "guncelleme"}); }
-std::string Yerler::oncekiSurum() const { return veride(*this, {"onceki-surum.json"}); }
-std::string Yerler::saglikIsareti() const { return veride(*this, {"saglik.isaret"}); }
+std::string Yerler::geriDonusKaydi() const { return veride(*this, {"geri-donus.json"}); }
+std::string Yerler::saglikIsareti() const { return veride(*this, {"saglik"}); }
 std::string Yerler::cokmeKlasoru() const { return veride(*this, {"cokme"}); }
 std::string Yerler::taniKlasoru() const { return veride(*this, {"tani"}); }
 std::string Yerler::kurulumGunlugu() const { return veride(*this, {"kurulum.log"}); }

@@ -46,10 +46,10 @@ struct Yerler {
     std::string tarayiciProfili(const std::string& profil) const;
     // The update installer of a version; `surum` is already checked to make a plain file name.
     std::string guncellemeDosyasi(const std::string& surum) const;
-    // Updates: copies of the data made at a version change, the previous version's record and
-    // the mark a new version leaves once it has shown it works.
+    // Updates: copies of the data made at a version change, the note of a return to the
+    // previous version, and the mark a new version leaves once it has shown it works.
     std::string guncellemeYedekleri() const;
-    std::string oncekiSurum() const;
+    std::string geriDonusKaydi() const;
     std::string saglikIsareti() const;
     // Crash notes and the diagnostics archive.
     std::string cokmeKlasoru() const;

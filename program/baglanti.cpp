@@ -1,14 +1,19 @@
 // The wiring of the program.
 #include "program/baglanti.hpp"
 
+#include <chrono>
 #include <memory>
+#include <thread>
 #include <mutex>
 #include <utility>
 
 #include "bridge/yerlesik.hpp"
 #include "core/giris.hpp"
 #include "core/ortam.hpp"
+#include "core/platform.hpp"
+#include "core/surum_yedegi.hpp"
 #include "core/urun.hpp"
+#include "program/surum_gecisi.hpp"
 #include "server/hazirlik.hpp"
 #include "server/sunucu.hpp"
 #include "service_client/api.hpp"
@@ -18,6 +23,34 @@
 #include "wizard/servis.hpp"
 
 namespace kavlen {
+
+namespace {
+
+// How long a service panel waits for the running program to close before an update.
+constexpr auto kapanisBeklemesi = std::chrono::seconds(30);
+
+// Data first: nothing writes the data while it is copied, so the copy exists before the new
+// version touches it.
+Sonuc<void> guncellemeOncesi(const Yerler& y, const std::string& surum) {
+    yerelSunucu.durdur();
+    const std::string kod = etkinUrun().Kod;
+    if (argumanVar("--servis") && ornekCalisiyor(kod)) {
+        calisanOrnegiKapat(y);
+        const auto son = std::chrono::steady_clock::now() + kapanisBeklemesi;
+        while (ornekCalisiyor(kod)) {
+            if (std::chrono::steady_clock::now() >= son)
+                return hata("Çalışan program kapanmadı; güncelleme başlatılmadı.");
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    }
+    if (!uygulamaVerisiVar(y)) return {};
+    auto r = surumYedegiAl(y, masaustuSurum, surum);
+    if (!r) return hata("Güncelleme öncesi veri yedeği alınamadı: " + r.error().metin);
+    gunluk("güncelleme %s öncesi veri yedeği alındı: %s", surum, r->klasor);
+    return {};
+}
+
+}  // namespace
 
 void baglantilariKur() {
     // The PHP processes learn the service login and the device identity from the vendor side.
@@ -41,6 +74,7 @@ void baglantilariKur() {
             kutu(metin);
         }
     });
+    guncellemeOncesiKancasi.ayarla(guncellemeOncesi);
 }
 
 SihirbazKaynaklari gercekKaynaklar(const Yerler& y) {
@@ -72,7 +106,12 @@ SihirbazSonu sihirbazAc(const Yerler& y, const std::string& kip) {
         mesajKutusu(etkinUrun().Ad, "Kurulum ekranı açılamadı: " + jeton.error().metin);
         return SihirbazSonu::hata;
     }
-    return sihirbazCalistir(kip, *jeton, gercekKaynaklar(y));
+    auto k = gercekKaynaklar(y);
+    // The first-run wizard is what a new version shows when the application is not set up yet:
+    // its page counts for the health mark like the application's.
+    if (kip == "kurulum")
+        k.acildi = [y](const std::string& adres) { saglikDenetiminiBaslat(y, adres, SaglikSayfasi::sihirbaz); };
+    return sihirbazCalistir(kip, *jeton, std::move(k));
 }
 
 }  // namespace kavlen

@@ -16,6 +16,7 @@
 #include "core/yerler.hpp"
 #include "program/baglanti.hpp"
 #include "program/calisma.hpp"
+#include "program/surum_gecisi.hpp"
 #include "server/sunucu.hpp"
 #include "service_client/api.hpp"
 #include "wizard/tani.hpp"
@@ -138,6 +139,8 @@ int giris(std::vector<std::string> a) {
     // writes.
     veriKlasoruIzleyicisiBaslat(y);
     gunluk("%s %s başlatıldı (%s)", u.Ad, masaustuSurum, isletimAdi());
+    // Before PHP touches the data: a version change copies it, a failed update's return restores it.
+    if (u.Kip != "bulut" && !surumGecisi(y)) return 1;
     int kod = u.Kip == "bulut" ? bulutCalistir(y) : yerelCalistir(y);
     if (kod != 0) gunluk("program hatayla kapandı (çıkış kodu %d)", kod);
     return kod;

@@ -15,6 +15,7 @@
 #include "core/yerler.hpp"
 #include "program/baglanti.hpp"
 #include "program/calisma.hpp"
+#include "program/surum_gecisi.hpp"
 #include "server/hazirlik.hpp"
 #include "server/sunucu.hpp"
 #include "service_client/guncelle.hpp"
@@ -142,6 +143,7 @@ SunucuAcilisi sunucuAcilisi(const Yerler& y, bool denetle, const std::shared_ptr
             s.hata = a.error();
         } else {
             gunluk("uygulama sunucusu hazır %s", *a);
+            saglikDenetiminiBaslat(y, *a);
             s.tur = SunucuAcilisi::Tur::hazir;
             s.izleyiciBitti = yenidenBaslaticiyiBaslat(dur);
             adres->ver(*a);

@@ -44,6 +44,7 @@ std::string servisKodu_;
 }  // namespace
 
 std::string guncellemeImzacisi = KAVLEN_AYAR_GUNCELLEME_IMZACI;
+Kanca<Sonuc<void>(const Yerler&, const std::string&)> guncellemeOncesiKancasi;
 
 json guncellemeJson(const GuncellemeBilgisi& b) {
     json j = json::object();
@@ -124,6 +125,9 @@ Sonuc<void> guncellemeUygula(const Yerler& yer) {
     if (!b) return std::unexpected(b.error());
     if (!b->Var) return hata("Program güncel.");
     if (!b->Indirilebilir) return hata(b->Mesaj);
+    // A version that could not start here and was undone is not tried again; a newer one is.
+    if (const std::string r = durumOku().ReddedilenSurum; !r.empty() && r == b->Surum)
+        return hata("Güncelleme " + b->Surum + " bu bilgisayarda başlatılamadı ve geri alındı; daha yeni bir sürüm bekleniyor.");
     auto yolu = guncellemeDosyasi(yer, b->Surum);
     if (!yolu) return std::unexpected(yolu.error());
     const std::string dosya = *yolu;
@@ -190,6 +194,11 @@ Sonuc<void> guncellemeUygula(const Yerler& yer) {
         fs::remove(yol(dosya), ec);
         gunluk("güncelleme %s reddedildi: imza %s değil", b->Surum, guncellemeImzacisi);
         return hata("Güncelleme doğrulanamadı (imza tutmadı)");
+    }
+
+    if (auto r = guncellemeOncesiKancasi(yer, b->Surum); !r) {
+        gunluk("güncelleme %s başlatılmadı: %v", b->Surum, r.error());
+        return std::unexpected(r.error());
     }
 
     std::error_code ec;

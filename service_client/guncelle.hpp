@@ -5,6 +5,7 @@
 
 #include "core/hata.hpp"
 #include "core/json.hpp"
+#include "core/kanca.hpp"
 
 namespace kavlen {
 
@@ -29,6 +30,10 @@ GuncellemeBilgisi guncellemeBilgisiCoz(const json& yanit);
 // The expected Authenticode signer of update installers, from the build settings; empty means
 // the SHA-256 check alone. Read when an update is installed; tests replace it.
 extern std::string guncellemeImzacisi;
+
+// Run after the installer of version `surum` is verified and before it starts: stops what uses
+// the data and copies it. An error stops the update (the installer is not started).
+extern Kanca<Sonuc<void>(const Yerler& y, const std::string& surum)> guncellemeOncesiKancasi;
 
 void servisKoduAyarla(const std::string& kod);
 std::string servisKodu();

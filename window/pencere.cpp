@@ -401,6 +401,14 @@ Sonuc<bool> tarayicidaAc(const Yerler& y, const std::string& adres, const std::s
     return true;
 }
 
+bool pencereAcik() {
+    {
+        std::lock_guard l(tarayiciKilidi);
+        if (tarayiciSureci && !tarayiciSureci->bitti()) return true;
+    }
+    return uiDa([] {});
+}
+
 void tarayiciKapat() {
     std::shared_ptr<Surec> p;
     {

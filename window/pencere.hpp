@@ -71,6 +71,8 @@ Sonuc<void> uygulamaPenceresi(const PencereAyar& ayar);
 // Whether the last window was the browser's (which may have handed the page to a browser that
 // was already running) rather than the embedded one.
 bool sonPencereTarayicidaydi();
+// Whether an application window is open now: the embedded one, or a browser that still runs.
+bool pencereAcik();
 // Closes whichever window is open (embedded or browser); safe from any thread. A request made
 // while a window is still being opened closes it as soon as it is there.
 void pencereKapat();

@@ -464,7 +464,9 @@ json Sihirbaz::guncelleUygula() {
     const bool panel = kip == "servis";
     (void)arkaPlandaCalistir("güncelleme sonrası kapatma", [panel, yerler = k_.yerler] {
         std::this_thread::sleep_for(guncellemeKapatmaGecikmesi);
-        if (panel) calisanOrnegiKapat(yerler);
+        // Usually closed already, before the data was copied; a request nobody takes would
+        // stay for the next start.
+        if (panel && ornekCalisiyor(etkinUrun().Kod)) calisanOrnegiKapat(yerler);
         kapatIstegi.gonder(true);  // dropped when a request is already waiting
     });
     return json{{"ok", true}, {"mesaj", "Güncelleme kuruluyor; program yeniden açılacak."}};
@@ -507,6 +509,7 @@ SihirbazSonu sihirbazCalistir(const std::string& kip, std::string jeton, Sihirba
     auto kapat = kaynaklar.pencereKapat;
     auto tarayicidaydi = kaynaklar.pencereTarayicidaydi;
     const Yerler yerler = kaynaklar.yerler;
+    auto acildi = kaynaklar.acildi;
     auto s = std::make_shared<Sihirbaz>(kip, std::move(jeton), std::move(kaynaklar));
 
     auto sunucu = SihirbazSunucusu::ac(s);
@@ -570,6 +573,7 @@ SihirbazSonu sihirbazCalistir(const std::string& kip, std::string jeton, Sihirba
     ayar.Yerler = yerler;
     ayar.Genislik = 1100;
     ayar.Yukseklik = 760;
+    if (acildi) acildi(adres);
     Sonuc<void> r = pencere ? pencere(ayar) : hata("Pencere açılamadı.");
     if (!r) {
         gunluk("kurulum penceresi açılamadı: %v", r.error());

@@ -55,6 +55,8 @@ struct SihirbazKaynaklari {
     // Whether the window that just closed was the browser's; unset counts as yes.
     std::function<bool()> pencereTarayicidaydi;
     std::function<void(const MesajIcerigi& m)> mesaj;
+    // Told the page's address as its window begins to open; unset: nothing.
+    std::function<void(const std::string& adres)> acildi;
 };
 
 // One request as the server read it.
