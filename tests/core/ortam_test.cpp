@@ -67,10 +67,11 @@ TEST(Durum, DosyaBicimiBaytBayt) {
     d.Port = 47812;
     EXPECT_EQ(durumMetni(d), "{\n \"kiosk\": false,\n \"port\": 47812\n}");
     EXPECT_EQ(durumMetni(Durum{}), "{}");
-    Durum tam{"2025-03-01T14:05:09+03:00", "2025-03-01T10:00:00Z", true, false, true, 8080};
+    Durum tam{"2025-03-01T14:05:09+03:00", "2025-03-01T10:00:00Z", true, false, true, 8080, "6.2.0", "6.2.1"};
     EXPECT_EQ(durumMetni(tam),
               "{\n \"servis_bitis\": \"2025-03-01T14:05:09+03:00\",\n \"son_guncelleme_denetim\": \"2025-03-01T10:00:00Z\","
-              "\n \"kiosk\": true,\n \"tam_ekran\": false,\n \"tam_ekran_baslat\": true,\n \"port\": 8080\n}");
+              "\n \"kiosk\": true,\n \"tam_ekran\": false,\n \"tam_ekran_baslat\": true,\n \"port\": 8080,"
+              "\n \"son_surum\": \"6.2.0\",\n \"reddedilen_surum\": \"6.2.1\"\n}");
     EXPECT_EQ(durumCoz(durumMetni(tam)), tam);
 }
 

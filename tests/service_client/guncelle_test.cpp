@@ -61,6 +61,7 @@ protected:
     void TearDown() override {
         servisKoduAyarla("");
         guncellemeImzacisi = eskiImzaci;
+        guncellemeOncesiKancasi.ayarla(nullptr);
     }
     TestYanit cevapla(const TestIstek& i) {
         std::lock_guard l(kilit);
@@ -379,6 +380,43 @@ TEST_F(GuncellemeTest, DogrulananKurucuBaslatilir) {
     EXPECT_FALSE(indirme[0].baslik("User-Agent").starts_with("KAVLEN-")) << indirme[0].baslik("User-Agent");
     EXPECT_TRUE(kuyruk(gunlukDosyasi(std::chrono::system_clock::now()), 5)
                     .find("güncelleme indirildi 6.3.0 " + sha256Hex(kurucu)) != std::string::npos);
+}
+
+// Before the installer runs the data is copied; when that fails the installer is never started.
+// A version that failed here and was undone is not tried again, a newer one is.
+TEST_F(GuncellemeTest, VeriOnceKopyalanirReddedilenSurumKurulmaz) {
+    const std::string kurucu = sahteKurucu();
+    ASSERT_GT(kurucu.size(), 1000u);
+    indirmeYaniti = kurucuYanit(kurucu, sha256Hex(kurucu));
+    std::vector<std::string> oncesi;
+    guncellemeOncesiKancasi.ayarla([&](const Yerler&, const std::string& surum) -> Sonuc<void> {
+        oncesi.push_back(surum);
+        return hata("Güncelleme öncesi veri yedeği alınamadı: disk dolu");
+    });
+    denetim({{"ok", true}, {"guncelleme", true}, {"surum", "6.3.0"}, {"indirilebilir", true}, {"sha256", sha256Hex(kurucu)}});
+    auto r = guncellemeUygula(yer);
+    ASSERT_FALSE(r.has_value());
+    EXPECT_EQ(r.error().metin, "Güncelleme öncesi veri yedeği alınamadı: disk dolu");
+    EXPECT_EQ(oncesi, std::vector<std::string>{"6.3.0"});
+    EXPECT_FALSE(dosyaVar(kurucuYolu("6.3.0") + ".args"));
+
+    ASSERT_TRUE(durumGuncelle([](Durum& d) { d.ReddedilenSurum = "6.3.0"; }).has_value());
+    oncesi.clear();
+    r = guncellemeUygula(yer);
+    ASSERT_FALSE(r.has_value());
+    EXPECT_EQ(r.error().metin,
+              "Güncelleme 6.3.0 bu bilgisayarda başlatılamadı ve geri alındı; daha yeni bir sürüm bekleniyor.");
+    EXPECT_TRUE(oncesi.empty());
+    EXPECT_EQ(gelenler("/api/surum-indir").size(), 1u);
+
+    denetim({{"ok", true}, {"guncelleme", true}, {"surum", "6.3.1"}, {"indirilebilir", true}, {"sha256", sha256Hex(kurucu)}});
+    guncellemeOncesiKancasi.ayarla([&](const Yerler&, const std::string& surum) -> Sonuc<void> {
+        oncesi.push_back(surum);
+        return {};
+    });
+    r = guncellemeUygula(yer);
+    ASSERT_TRUE(r.has_value()) << r.error().metin;
+    EXPECT_EQ(oncesi, std::vector<std::string>{"6.3.1"});
 }
 
 }  // namespace

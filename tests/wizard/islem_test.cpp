@@ -1,6 +1,7 @@
 // The operation dispatcher, the service-login gate and the setup operations.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <future>
 #include <thread>
 #include <vector>
@@ -8,7 +9,10 @@
 #include "core/cokme.hpp"
 #include "core/giris.hpp"
 #include "core/ortam.hpp"
+#include "core/metin.hpp"
+#include "core/platform.hpp"
 #include "core/zaman.hpp"
+#include "test_ortak.hpp"
 #include "service_client/guncelle.hpp"
 #include "core/urun.hpp"
 #include "sihirbaz_ortak.hpp"
@@ -320,17 +324,30 @@ TEST_F(SihirbazTest, GuncellemeUygulaKapatmaIsteginiGecikmeliBirakir) {
 }
 
 // A service panel runs beside the program that holds the files: with its own close request it
-// leaves one for the running instance; the set-up wizard is that instance and leaves none.
+// leaves one for the running instance, when one still runs; the set-up wizard is that instance
+// and leaves none. A request nobody is there to take would wait for the next start.
 TEST_F(SihirbazTest, ServisPaneliCalisanProgramaKapatmaIstegiBirakir) {
     while (kapatIstegi.dene()) {
     }
     const std::string istek = etkinYerler().kapatIstek();
-    for (const char* kip : {"kurulum", "servis"}) {
-        auto k = sahteKaynaklar(kayit, servis);
-        k.guncellemeUygula = []() -> Sonuc<void> { return {}; };
-        ac(kip, k);
-        EXPECT_EQ(islem("guncelle-uygula")["ok"], true) << kip;
-        EXPECT_TRUE(kapatIstegi.al(5s)) << kip;
-        EXPECT_EQ(dosyaVar(istek), std::string(kip) == "servis") << kip;
+    // The instance lock of this test alone (on Windows the session's mutex is shared by the
+    // tests running beside: only the case without a running instance is taken there).
+    test::GeciciKlasor calisma{"-ornek"};
+    test::OrtamKoru xdg("XDG_RUNTIME_DIR", calisma.yol());
+    for (bool calisan : {false, true}) {
+        if (calisan) {
+            if (windowsMu) break;
+            ASSERT_TRUE(tekOrnekAl(etkinUrun().Kod));
+        }
+        for (const char* kip : {"kurulum", "servis"}) {
+            std::error_code ec;
+            std::filesystem::remove(yol(istek), ec);
+            auto k = sahteKaynaklar(kayit, servis);
+            k.guncellemeUygula = []() -> Sonuc<void> { return {}; };
+            ac(kip, k);
+            EXPECT_EQ(islem("guncelle-uygula")["ok"], true) << kip;
+            EXPECT_TRUE(kapatIstegi.al(5s)) << kip;
+            EXPECT_EQ(dosyaVar(istek), calisan && std::string(kip) == "servis") << kip << " " << calisan;
+        }
     }
 }
