@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <system_error>
 
 #include "core/json.hpp"
@@ -30,11 +28,9 @@ std::string damga() {
 }
 
 bool dosyaOku(const std::string& y, std::string& metin) {
-    std::ifstream f(yol(y), std::ios::binary);
-    if (!f) return false;
-    std::stringstream s;
-    s << f.rdbuf();
-    metin = s.str();
+    auto r = dosyaTamOku(y, 1u << 20);  // notes and marks of a few lines
+    if (!r) return false;
+    metin = std::move(*r);
     return true;
 }
 
