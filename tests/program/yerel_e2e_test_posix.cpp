@@ -284,6 +284,8 @@ TEST(YerelCalisma, BasarisizCalismaSifirdanFarkliKodlaBiter) {
         {"tarayıcı yok", false, false, nullptr, {}, "kurulum penceresi açılamadı: ", tarayiciYokMetni},
         {"pencere hatayla kapanır", true, true, "3", {}, "uygulama penceresi açılamadı: ",
          "Tarayıcı penceresi beklenmedik biçimde kapandı (çıkış kodu 3)"},
+        // No window can be made while the server starts: its start is still waited for and told.
+        {"pencere bileşeni yok", true, false, nullptr, {}, "uygulama sunucusu hazır", tarayiciYokMetni},
         {"uygulama klasörü yok", true, true, nullptr, {{"KAVLEN_UYGULAMA", "/kavlen-yok/app"}},
          "program başlatılamadı: ", "Program başlatılamadı: "},
         // The set-up closed while PHP cannot run the application (no SQLite driver here).
