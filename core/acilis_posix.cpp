@@ -3,6 +3,7 @@
 #include <fstream>
 
 #include "core/acilis.hpp"
+#include "core/dosya_imzasi.hpp"
 #include "core/metin.hpp"
 #include "core/ortam.hpp"
 #include "core/platform.hpp"
@@ -35,8 +36,10 @@ std::string acilisKaydi() {
     return yolBirlestir({k, "autostart", "kavlen-" + etkinUrun().Kod + ".desktop"});
 }
 
-bool acilistaBasliyor() {
-    std::ifstream f(yol(acilisKaydi()));
+namespace {
+
+bool kayitAcik(const std::string& d) {
+    std::ifstream f(yol(d));
     if (!f) return false;
     std::string satir;
     while (std::getline(f, satir)) {
@@ -45,6 +48,15 @@ bool acilistaBasliyor() {
         if (esitHarfsiz(satir, "Hidden=true") || esitHarfsiz(satir, "X-GNOME-Autostart-enabled=false")) return false;
     }
     return true;
+}
+
+}  // namespace
+
+bool acilistaBasliyor() {
+    // Read again only when the entry looks changed: the wizard's page asks several times a second.
+    static auto* son = new DegisinceOkunan<bool>();
+    const std::string d = acilisKaydi();
+    return son->al(d, [&] { return kayitAcik(d); });
 }
 
 Sonuc<void> acilistaBaslat(bool acik) {

@@ -7,6 +7,7 @@
 #include <map>
 #include <sstream>
 
+#include "core/dosya_imzasi.hpp"
 #include "core/metin.hpp"
 #include "core/ortam.hpp"
 #include "core/platform.hpp"
@@ -32,16 +33,18 @@ std::string govde(const std::string& ad) {
     return n == std::string::npos ? ad : ad.substr(0, n);
 }
 
-std::vector<std::string> cokmeAdlari(const Yerler& y) {
+std::vector<std::string> cokmeAdlari(const std::string& klasor) {
     std::vector<std::string> v;
     std::error_code ec;
-    for (const auto& e : fs::directory_iterator(yol(y.cokmeKlasoru()), ec)) {
+    for (const auto& e : fs::directory_iterator(yol(klasor), ec)) {
         std::string ad = yolMetni(e.path().filename());
         if (cokmeAdiMi(ad) && e.is_regular_file(ec)) v.push_back(ad);
     }
     std::sort(v.begin(), v.end());
     return v;
 }
+
+std::vector<std::string> cokmeAdlari(const Yerler& y) { return cokmeAdlari(y.cokmeKlasoru()); }
 
 }  // namespace
 
@@ -61,14 +64,20 @@ std::vector<std::string> cokmeDosyalari(const Yerler& y) {
     return v;
 }
 
-std::string sonCokme(const Yerler& y) {
-    auto v = cokmeAdlari(y);
-    if (v.empty()) return {};
-    // Of one crash's files the text is the one a person reads first.
-    const std::string g = govde(v.back());
-    for (const auto& ad : v)
-        if (govde(ad) == g && ad.ends_with(".txt")) return ad;
-    return v.back();
+std::string sonCokme(const Yerler& y) { return sonCokmeKlasorde(y.cokmeKlasoru()); }
+
+std::string sonCokmeKlasorde(const std::string& klasor) {
+    // Never destroyed: a request of the wizard may still ask while the process ends.
+    static auto* son = new DegisinceOkunan<std::string>();
+    return son->al(klasor, [&] {
+        auto v = cokmeAdlari(klasor);
+        if (v.empty()) return std::string();
+        // Of one crash's files the text is the one a person reads first.
+        const std::string g = govde(v.back());
+        for (const auto& ad : v)
+            if (govde(ad) == g && ad.ends_with(".txt")) return ad;
+        return v.back();
+    });
 }
 
 void eskiCokmeleriSil(const Yerler& y, int kalan) {

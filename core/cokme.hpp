@@ -29,6 +29,9 @@ void oncekiCokmeleriBildir(const Yerler& y);
 std::vector<std::string> cokmeDosyalari(const Yerler& y);
 // The name of the newest crash file, or empty.
 std::string sonCokme(const Yerler& y);
+// The same for the crash folder's path. The folder is listed again only when it looks changed
+// (a crash file made or removed changes the folder's own times).
+std::string sonCokmeKlasorde(const std::string& klasor);
 
 // The name of a crash file: local time, product and version, process number and extension,
 // "20251231-235959-merox-6.2.0-1234.txt", so that name order is time order.

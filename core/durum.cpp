@@ -1,10 +1,13 @@
 #include "core/durum.hpp"
 
 #include <atomic>
+#include <chrono>
+#include <optional>
 #include <filesystem>
 #include <mutex>
 #include <thread>
 
+#include "core/dosya_imzasi.hpp"
 #include "core/json.hpp"
 #include "core/metin.hpp"
 #include "core/ortam_ic.hpp"
@@ -110,12 +113,15 @@ namespace {
 // The last reading of the state file, by its bytes: the same bytes give the same state, so a
 // change is seen on the very next read however it was made, and unchanged bytes are not parsed
 // again. Only tried, never waited for: a reader that finds it busy does the work itself.
+// The file's look is kept beside them: while it stays the same, and is old enough to be trusted
+// (dosya_imzasi.hpp), the file is not opened at all.
 struct SonDurumOkumasi {
     std::mutex m;
     std::string yolu;  // the state file's path
     std::string metin;
     Durum d;
     bool var = false;
+    std::optional<DosyaImzasi> imza;  // the look that `d` belongs to; empty: none to trust
 };
 SonDurumOkumasi sonDurum;
 
@@ -123,12 +129,16 @@ SonDurumOkumasi sonDurum;
 Durum durumOkuKilitsiz() {
     const std::string yolu = durumDosyasi();
     if (yolu.empty()) return {};
+    const auto bakildi = std::chrono::system_clock::now();
+    const auto imza = dosyaImzasi(yolu);
     {
         std::unique_lock l(sonDurum.m, std::try_to_lock);
         if (l && sonDurum.yolu != yolu) {
             sonDurum.yolu = yolu;
             sonDurum.var = false;
+            sonDurum.imza.reset();
         }
+        if (l && sonDurum.var && imza && imza->var && sonDurum.imza == imza) return sonDurum.d;
     }
     auto okunan = dosyaTamOku(yolu);
     if (!okunan) return {};
@@ -140,6 +150,9 @@ Durum durumOkuKilitsiz() {
             sonDurum.metin = std::move(metin);
             sonDurum.var = true;
         }
+        // Looked at before the reading: a change after the look makes the next look differ.
+        if (imza && imzaGuvenilir(*imza, bakildi)) sonDurum.imza = imza;
+        else sonDurum.imza.reset();
         return sonDurum.d;
     }
     l = {};

@@ -344,6 +344,8 @@ std::string Sihirbaz::bilgiMetni() {
         bilgiSabit_[0] = ",\"cihaz\":" + m(cihaz) + ",\"donanim\":" + m(kimlik.substr(0, 16) + "\u2026") + ",\"hazirlik\":";
         bilgiSabit_[1] = ",\"isletim\":" + m(isletim) + ",\"kiosk\":";
         bilgiSabit_[2] = ",\"sunucu\":" + m(k_.yerler.servis) + ",\"surum\":" + m(masaustuSurum) + ",\"urun\":" + m(u.Ad) + "}";
+        kurulumYolu_ = k_.yerler.kurulumDosyasi();
+        cokmeKlasoru_ = k_.yerler.cokmeKlasoru();
     });
     auto evet = [](bool b) { return b ? "true" : "false"; };
     HazirlikGorunumu h = k_.hazirlik ? k_.hazirlik() : HazirlikGorunumu{};
@@ -357,12 +359,12 @@ std::string Sihirbaz::bilgiMetni() {
     s += bilgiSabit_[1];
     s += evet(kioskAcik());
     s += ",\"kurulu\":";
-    s += evet(dosyaVar(k_.yerler.kurulumDosyasi()));
+    s += evet(dosyaVar(kurulumYolu_));
     s += ",\"ok\":true,\"oturum_acilisinda\":";
     s += evet(acilistaBasliyor());
     s += ",\"servis\":";
     s += evet(k_.servisAcik && k_.servisAcik());
-    s += ",\"son_cokme\":" + jsonYaz(json(sonCokme(k_.yerler)));
+    s += ",\"son_cokme\":" + jsonYaz(json(sonCokmeKlasorde(cokmeKlasoru_)));
     s += bilgiSabit_[2];
     return s;
 }

@@ -141,6 +141,7 @@ private:
     int port_ = 0;
     std::once_flag bilgiSabitBir_;
     std::string bilgiSabit_[3];
+    std::string kurulumYolu_, cokmeKlasoru_;  // made with them
     std::mutex anahtarKilidi_;
     std::string anahtar_;  // the key not yet used, empty when none
     std::string oturum_;   // the cookie's value, made with the first key

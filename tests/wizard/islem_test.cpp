@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <future>
 #include <thread>
 #include <vector>
@@ -11,11 +12,13 @@
 #include "core/ortam.hpp"
 #include "core/metin.hpp"
 #include "core/platform.hpp"
+#include "core/yol.hpp"
 #include "core/zaman.hpp"
 #include "test_ortak.hpp"
 #include "service_client/guncelle.hpp"
 #include "core/urun.hpp"
 #include "sihirbaz_ortak.hpp"
+#include "zaman_geri.hpp"
 
 using namespace kavlen;
 using namespace kavlen::test;
@@ -133,6 +136,70 @@ TEST_F(SihirbazTest, BilgiDegisikligiSonrakiIstekteGosterir) {
         EXPECT_EQ(y["bilesen_hazir"], a.php) << a.durum;
         EXPECT_EQ(y["kiosk"], a.beklenenKiosk) << a.durum;
         EXPECT_EQ(y["servis"], a.beklenenServis) << a.durum;
+    }
+}
+
+// The same when the files were left alone long before (their readings are kept between
+// requests): each change of the state file or the crash folder shows in the next "bilgi".
+TEST_F(SihirbazTest, BilgiEskiDosyalarDegisinceGosterir) {
+    namespace fs = std::filesystem;
+    auto eskit = [](const std::string& y) { ASSERT_TRUE(zamaniGeriAl(y)) << y; };
+    auto k = sahteKaynaklar(kayit, servis);
+    k.servisAcik = kavlen::servisAcik;
+    ac("kurulum", k);
+    const std::string cokmeler = etkinYerler().cokmeKlasoru();
+    auto cokme = [&](const char* ad) { return yolBirlestir({cokmeler, ad}); };
+    const bool kiosk = etkinUrun().Kiosk;
+    const auto simdi = std::chrono::system_clock::now();
+    const std::string yakin = rfc3339(simdi + 1h), gecmis = rfc3339(simdi - 1h);
+    Durum d;
+    d.ServisBitis = yakin;
+    ASSERT_TRUE(durumYaz(d));
+    ASSERT_TRUE(klasorOlustur(cokmeler));
+    ASSERT_TRUE(dosyaYaz(cokme("20250301-100000-x-1.0-1.txt"), "x"));
+    struct Adim {
+        const char* ad;
+        std::function<void()> degistir;
+        std::string eskitilen;  // made old again after the change
+        bool servis, kiosk;
+        std::string sonCokme;
+    };
+    const std::vector<Adim> adimlar = {
+        {"before any change", [] {}, "", true, kiosk, "20250301-100000-x-1.0-1.txt"},
+        {"state replaced (kiosk switched)",
+         [&] {
+             d.Kiosk = !kiosk;
+             ASSERT_TRUE(durumYaz(d));
+         },
+         durumDosyasi(), true, !kiosk, "20250301-100000-x-1.0-1.txt"},
+        {"state rewritten in place to the same length (login over)",
+         [&] {
+             std::string m = dosyaIcerigi(durumDosyasi());
+             auto i = m.find(yakin);
+             ASSERT_NE(i, std::string::npos);
+             m.replace(i, yakin.size(), gecmis);
+             ASSERT_TRUE(dosyaYaz(durumDosyasi(), m));
+         },
+         durumDosyasi(), false, !kiosk, "20250301-100000-x-1.0-1.txt"},
+        {"a crash file added", [&] { ASSERT_TRUE(dosyaYaz(cokme("20250302-100000-x-1.0-2.txt"), "x")); }, cokmeler, false,
+         !kiosk, "20250302-100000-x-1.0-2.txt"},
+        {"the newest crash file removed", [&] { fs::remove(yol(cokme("20250302-100000-x-1.0-2.txt"))); }, cokmeler,
+         false, !kiosk, "20250301-100000-x-1.0-1.txt"},
+        {"every crash file removed", [&] { fs::remove(yol(cokme("20250301-100000-x-1.0-1.txt"))); }, cokmeler, false,
+         !kiosk, ""},
+    };
+    eskit(durumDosyasi());
+    eskit(cokmeler);
+    for (const auto& a : adimlar) {
+        a.degistir();
+        if (!a.eskitilen.empty()) eskit(a.eskitilen);
+        // Twice: the first reads what changed, the second may answer from what it kept.
+        for (int i = 0; i < 2; ++i) {
+            json y = islem("bilgi");
+            EXPECT_EQ(y["servis"], a.servis) << a.ad;
+            EXPECT_EQ(y["kiosk"], a.kiosk) << a.ad;
+            EXPECT_EQ(y["son_cokme"], a.sonCokme) << a.ad;
+        }
     }
 }
 
