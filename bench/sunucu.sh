@@ -5,8 +5,8 @@
 #       and, for a like-for-like window, vs that php -S plus the same stand-in browser
 #       started at its first connection
 #   PHP killed -> serving again                                             goal: at most 0.3 s, every time
-#   wizard "bilgi", 1 connection, p50 latency vs nginx `return 200`         goal: at most 2x
-#   wizard "bilgi", 16 and 64 connections, throughput vs nginx, one worker  goal: at least 0.5x, not falling
+#   wizard "bilgi", 1 connection, p50 latency vs nginx `return 200`         goal: at most 1.5x
+#   wizard "bilgi", 16 and 64 connections, throughput vs nginx, one worker  goal: at least 1.0x, not falling
 #   2000 connections that send a POST header and never the body: threads and memory of the
 #   wizard's process before, during and after, and when the last of them is ended
 # nginx and wrk come from Debian (scripts/kur.sh); both are started and stopped here.
@@ -102,12 +102,12 @@ LUA
 olc() { wrk "$@" -d"${SURE}s" --latency -s "$is/bilgi.lua"; }
 bizP50=$(olc -t1 -c1 "http://127.0.0.1:$sport/bilgi" | p50)
 esP50=$(olc -t1 -c1 "http://127.0.0.1:$nport/bilgi" | p50)
-echo "sihirbaz bilgi, 1 bağlantı, p50: kavlen ${bizP50} µs, nginx ${esP50} µs, oran $(oran "$bizP50" "$esP50")x (hedef <= 2)"
+echo "sihirbaz bilgi, 1 bağlantı, p50: kavlen ${bizP50} µs, nginx ${esP50} µs, oran $(oran "$bizP50" "$esP50")x (hedef <= 1.5)"
 for c in 16 64; do
   t=$((c < 4 ? 1 : 4))
   biz=$(olc -t"$t" -c"$c" "http://127.0.0.1:$sport/bilgi" | hiz)
   es=$(olc -t"$t" -c"$c" "http://127.0.0.1:$nport/bilgi" | hiz)
-  echo "sihirbaz bilgi, $c bağlantı: kavlen ${biz}/s, nginx tek işçi ${es}/s, oran $(oran "$biz" "$es")x (hedef >= 0.5, bağlantı arttıkça düşmeden)"
+  echo "sihirbaz bilgi, $c bağlantı: kavlen ${biz}/s, nginx tek işçi ${es}/s, oran $(oran "$biz" "$es")x (hedef >= 1.0, bağlantı arttıkça düşmeden)"
 done
 kill "$nginxPid" 2>/dev/null || true
 wait "$nginxPid" 2>/dev/null || true
