@@ -119,6 +119,12 @@ TEST_F(UctanSihirbaz, ServisPaneliCalisanOrneginYanindaAcilir) {
     auto kod = servis->bekle(beklemeSiniri);
     ASSERT_TRUE(kod) << "the service panel did not end\n" << kayitMetni();
     EXPECT_EQ(*kod, 0);
+    // The panel's window was closed at its start: the curl of that request, left running, may
+    // write the reply a moment after the panel has ended.
+    bekle([&] {
+        auto s = satirlar();
+        return s.size() >= onceki + 4 && s[onceki + 3] != "baslat ";
+    });
     auto s = satirlar();
     ASSERT_GE(s.size(), onceki + 4) << kayitMetni();
     EXPECT_NE(s[onceki].find("/servis?giris="), std::string::npos) << s[onceki];
