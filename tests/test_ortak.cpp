@@ -18,6 +18,7 @@
 #include "core/ortam.hpp"
 #include "core/platform.hpp"
 #include "core/yerler.hpp"
+#include "core/yol.hpp"
 
 namespace kavlen::test {
 
@@ -37,12 +38,7 @@ struct KutusuzYazmaHatalari : ::testing::Environment {
 void ortamYaz(const char* ad, const char* deger);
 std::optional<std::string> ortamOku(const char* ad);
 
-std::string dosyaIcerigi(const std::string& y) {
-    std::ifstream f(kavlen::yol(y), std::ios::binary);
-    std::ostringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
+std::string dosyaIcerigi(const std::string& y) { return dosyaTamOku(y).value_or(std::string()); }
 
 std::string tumGunlukler(const std::string& veri) {
     std::vector<std::filesystem::path> dosyalar;
@@ -119,11 +115,6 @@ std::string VeriKlasoru::dosya(const char* ad) const { return yolBirlestir({k_.y
 
 bool VeriKlasoru::var(const char* ad) const { return dosyaVar(dosya(ad)); }
 
-std::string VeriKlasoru::gunlukMetni() const {
-    std::ifstream f(kavlen::yol(sonGunluk(yolBirlestir({k_.yol(), "gunluk"}))), std::ios::binary);
-    std::ostringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
+std::string VeriKlasoru::gunlukMetni() const { return dosyaIcerigi(sonGunluk(yolBirlestir({k_.yol(), "gunluk"}))); }
 
 }  // namespace kavlen::test

@@ -17,15 +17,9 @@
 
 using namespace kavlen;
 namespace fs = std::filesystem;
+using kavlen::test::dosyaIcerigi;
 
 namespace {
-
-std::string oku(const std::string& y) {
-    std::ifstream f(yol(y), std::ios::binary);
-    std::stringstream ss;
-    ss << f.rdbuf();
-    return ss.str();
-}
 
 void yaz(const std::string& y, const std::string& icerik) {
     std::ofstream f(yol(y), std::ios::binary);
@@ -108,7 +102,7 @@ TEST(Durum, YazOkuVeKioskYanlisKorunur) {
     yaz(durumDosyasi(), "{bozuk");
     EXPECT_EQ(durumOku(), Durum{});
     ASSERT_TRUE(durumGuncelle([](Durum& x) { x.Port = 9; }));
-    EXPECT_EQ(oku(durumDosyasi()), "{\n \"port\": 9\n}");
+    EXPECT_EQ(dosyaIcerigi(durumDosyasi()), "{\n \"port\": 9\n}");
 }
 
 // Another process may rewrite the file in place, to the same length, within the same clock
@@ -235,8 +229,8 @@ TEST(Gunluk, SatirBicimiVeAyDonumu) {
     gunlukYaz("şubat\nikinci satır", t2);
     std::string ocak = yolBirlestir({v.yol(), "gunluk", "2025-01.log"});
     std::string subat = yolBirlestir({v.yol(), "gunluk", "2025-02.log"});
-    EXPECT_EQ(oku(ocak), "2025-01-31 23:59:59 ocak\n");
-    EXPECT_EQ(oku(subat), "2025-02-01 00:00:00 şubat\nikinci satır\n");
+    EXPECT_EQ(dosyaIcerigi(ocak), "2025-01-31 23:59:59 ocak\n");
+    EXPECT_EQ(dosyaIcerigi(subat), "2025-02-01 00:00:00 şubat\nikinci satır\n");
     EXPECT_EQ(sonGunluk(yolBirlestir({v.yol(), "gunluk"})), subat);
 }
 
@@ -399,17 +393,17 @@ TEST(Gunluk, AyniHataSerisiBirKezSayisiylaYazilir) {
     {
         GunlukSerisi seri(std::chrono::minutes(1));
         for (int i = 0; i < 500; ++i) seri.yaz("PHP sunucusu başlatılamadı: %s", "yok");
-        std::string g = oku(gunlukDosyasi(std::chrono::system_clock::now()));
+        std::string g = dosyaIcerigi(gunlukDosyasi(std::chrono::system_clock::now()));
         EXPECT_EQ(satirSayisi(g, "PHP sunucusu başlatılamadı: yok"), 1) << g;
         // Another failure ends the streak with its count and begins its own.
         seri.yaz("yerel sunucu portu 5 kullanılamıyor");
         seri.yaz("yerel sunucu portu 5 kullanılamıyor");
-        g = oku(gunlukDosyasi(std::chrono::system_clock::now()));
+        g = dosyaIcerigi(gunlukDosyasi(std::chrono::system_clock::now()));
         EXPECT_EQ(satirSayisi(g, "art arda 500 kez: PHP sunucusu başlatılamadı: yok"), 1) << g;
         EXPECT_EQ(satirSayisi(g, "portu 5 kullanılamıyor"), 1) << g;
     }
     // The end of its life ends the streak too.
-    std::string g = oku(gunlukDosyasi(std::chrono::system_clock::now()));
+    std::string g = dosyaIcerigi(gunlukDosyasi(std::chrono::system_clock::now()));
     EXPECT_EQ(satirSayisi(g, "art arda 2 kez: yerel sunucu portu 5 kullanılamıyor"), 1) << g;
 
     // A single failure has no count line; a quiet period ends a streak.
@@ -421,7 +415,7 @@ TEST(Gunluk, AyniHataSerisiBirKezSayisiylaYazilir) {
     std::this_thread::sleep_for(std::chrono::milliseconds(60));
     kisa.yokla();
     kisa.yaz("iki");
-    g = oku(gunlukDosyasi(std::chrono::system_clock::now()));
+    g = dosyaIcerigi(gunlukDosyasi(std::chrono::system_clock::now()));
     EXPECT_EQ(satirSayisi(g, "kez: tek"), 0) << g;
     EXPECT_EQ(satirSayisi(g, "art arda 2 kez: iki"), 1) << g;
     EXPECT_EQ(satirSayisi(g, " iki"), 3) << g;  // two streaks, one count

@@ -8,7 +8,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <vector>
 
 #include "core/imza.hpp"
@@ -20,8 +19,8 @@ namespace {
 const std::string klasor = std::string(KAVLEN_DERLEME_KLASORU) + "/tests/fakes/kurulum_imzali";
 
 std::vector<unsigned char> oku(const std::string& y) {
-    std::ifstream f(std::filesystem::u8path(y), std::ios::binary);
-    return {std::istreambuf_iterator<char>(f), {}};
+    const std::string s = test::dosyaIcerigi(y);
+    return {s.begin(), s.end()};
 }
 
 TEST(Imza, ImzaciAdiVeGecerliImzaGerekir) {

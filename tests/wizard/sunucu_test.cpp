@@ -475,10 +475,8 @@ std::vector<std::pair<std::string, std::string>> yanitlaraBol(std::string_view s
 // Requests sent together, read late or in the older protocol: every reply comes whole, in
 // order, with the keep-alive the request asked for, and the connection ends where it should.
 TEST_F(SihirbazTest, BirlikteGelenIsteklerSirasiylaVeEksiksizYanitlanir) {
-    std::ifstream f(std::string(KAVLEN_KAYNAK_KLASORU) + "/resources/ikon-512.png", std::ios::binary);
-    std::stringstream ss;
-    ss << f.rdbuf();
-    const std::string png = ss.str();
+    const std::string png = test::dosyaIcerigi(std::string(KAVLEN_KAYNAK_KLASORU) + "/resources/ikon-512.png");
+    ASSERT_FALSE(png.empty()) << "resources/ikon-512.png missing";
     const std::string p = std::to_string(sunucu->port());
     const std::string host = "Host: 127.0.0.1:" + p + "\r\n";
     const std::string bilgi = "POST /bilgi HTTP/1.1\r\n" + host + "X-Jeton: " + jetonOrnegi + "\r\nContent-Length: 2\r\n\r\n{}";
