@@ -27,9 +27,6 @@ std::atomic<bool> sayfaKiosk{false};
 
 Kanca<void(const std::string& betik)> betikCalistirici;
 Kanca<void(const std::string& betik, std::uint64_t belge)> belgeCalistirici;
-Kanca<void(const std::string& adres)> disAcKancasi;
-Kanca<void(const std::string& baslik, const std::string& govde)> bildirimKancasi;
-Kanca<void(int n)> okunmamisKancasi;
 Kanca<Sonuc<std::vector<SeriBilgi>>()> seriPortlariKancasi;
 Kanca<Sonuc<std::shared_ptr<SeriPort>>(const std::string& ad, int baud, int veriBit, int durBit,
                                        const std::string& parite)>
@@ -288,7 +285,8 @@ const SayfaIstegi sayfaIstekleri[] = {
     {"dis",
      [](const SayfaCagrisi& c) -> std::optional<Cevap> {
          std::string url = metinUye(c.m, "url");
-         if (basliyor(url, "http://") || basliyor(url, "https://") || basliyor(url, "mailto:")) disAcKancasi(url);
+         if ((basliyor(url, "http://") || basliyor(url, "https://") || basliyor(url, "mailto:")) && c.pencere.sistemdeAc)
+             c.pencere.sistemdeAc(url);
          return json(true);
      }},
     {"surum",
@@ -302,12 +300,12 @@ const SayfaIstegi sayfaIstekleri[] = {
     {"seri.kapat", [](const SayfaCagrisi& c) -> std::optional<Cevap> { return seriKapat(c.m, belgesi(c.pencere)); }},
     {"bildirim",
      [](const SayfaCagrisi& c) -> std::optional<Cevap> {
-         bildirimKancasi(metinUye(c.m, "baslik"), metinUye(c.m, "govde"));
+         if (c.pencere.bildirim) c.pencere.bildirim(metinUye(c.m, "baslik"), metinUye(c.m, "govde"));
          return json(true);
      }},
     {"okunmamis",
      [](const SayfaCagrisi& c) -> std::optional<Cevap> {
-         okunmamisKancasi(intUye(c.m, "n", 0));
+         if (c.pencere.okunmamis) c.pencere.okunmamis(intUye(c.m, "n", 0));
          return std::nullopt;
      }},
     {"ayar.oku", [](const SayfaCagrisi& c) -> std::optional<Cevap> { return ayarOku(c.pencere); }},

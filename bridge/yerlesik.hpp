@@ -19,13 +19,18 @@ class SeriPort;
 // The bridge script for every document of the embedded window.
 std::string kopruBetigiUret();
 
-// What the dispatcher reaches of the window the page is in; any member may be empty.
+// What the dispatcher reaches of the window the page is in: the one way from the bridge to the
+// window's services (the window library sits above this one). Any member may be empty: the
+// service is not there and the request only gets its reply.
 struct SayfaPenceresi {
     std::function<void()> tamEkranAc;  // toggles full screen
     std::function<void()> kapatAc;     // closes the window
     std::string veriKlasoru;           // shown in the page's settings
     // The page's document the message came from (belgeNo() when it arrived); 0: the current one.
     std::uint64_t belge = 0;
+    std::function<void(const std::string& adres)> sistemdeAc;  // the system's browser or mail program
+    std::function<void(const std::string& baslik, const std::string& govde)> bildirim;
+    std::function<void(int n)> okunmamis;  // the unread count in the title and the tray
 };
 
 // The page's document: each new top-level document (a reload, another page) gets the next
@@ -59,13 +64,6 @@ extern Kanca<void(const std::string& betik, std::uint64_t belge)> belgeCalistiri
 // Reader of one open port (key k) of document `belge`; seriHepsiniKapat closes every open port.
 void seriOku(long long k, std::shared_ptr<SeriPort> port, std::uint64_t belge = 0);
 void seriHepsiniKapat();
-
-// Shell and tray services the dispatcher needs. They live in the window library, above this
-// one, so the program connects them at start (tests put recorders in). An unset hook means
-// the service is not available and the request only gets its reply.
-extern Kanca<void(const std::string& adres)> disAcKancasi;
-extern Kanca<void(const std::string& baslik, const std::string& govde)> bildirimKancasi;
-extern Kanca<void(int n)> okunmamisKancasi;
 
 // Full-screen state last announced to the page ("tamekran" event); written on the window
 // thread, read by "ayar.oku" on message tasks.

@@ -71,7 +71,7 @@ std::string durumMetni(const Durum& d) {
     if (!d.ServisBitis.empty()) ekle("servis_bitis", metin(d.ServisBitis));
     if (!d.SonGuncelleme.empty()) ekle("son_guncelleme_denetim", metin(d.SonGuncelleme));
     if (d.Kiosk) ekle("kiosk", bayrak(*d.Kiosk));
-    if (d.TamEkran) ekle("tam_ekran", bayrak(*d.TamEkran));
+    if (d.EskiTamEkran) ekle("tam_ekran", bayrak(*d.EskiTamEkran));
     if (d.TamEkrBaslat) ekle("tam_ekran_baslat", bayrak(*d.TamEkrBaslat));
     if (d.Port != 0) ekle("port", std::to_string(d.Port));
     if (!d.SonSurum.empty()) ekle("son_surum", metin(d.SonSurum));
@@ -99,7 +99,7 @@ Durum durumCoz(std::string_view metin) {
         if (ad == "servis_bitis") d.ServisBitis = v.is_string() ? v.get<std::string>() : "";
         else if (ad == "son_guncelleme_denetim") d.SonGuncelleme = v.is_string() ? v.get<std::string>() : "";
         else if (ad == "kiosk") bayrak(d.Kiosk);
-        else if (ad == "tam_ekran") bayrak(d.TamEkran);
+        else if (ad == "tam_ekran") bayrak(d.EskiTamEkran);
         else if (ad == "tam_ekran_baslat") bayrak(d.TamEkrBaslat);
         else if (ad == "port") d.Port = v.is_number_integer() ? v.get<long long>() : 0;
         else if (ad == "son_surum") d.SonSurum = v.is_string() ? v.get<std::string>() : "";

@@ -13,7 +13,9 @@ struct Durum {
     std::string ServisBitis;
     std::string SonGuncelleme;
     std::optional<bool> Kiosk;
-    std::optional<bool> TamEkran;
+    // "tam_ekran", an older key carried through unchanged; nothing reads or sets it (the window's
+    // start-in-full-screen choice is TamEkrBaslat).
+    std::optional<bool> EskiTamEkran;
     std::optional<bool> TamEkrBaslat;
     long long Port = 0;
     // The version that ran last (a start under another one copies the data first), and an

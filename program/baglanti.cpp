@@ -56,10 +56,6 @@ void baglantilariKur() {
     // The PHP processes learn the service login and the device identity from the vendor side.
     servisAcikKancasi.ayarla(servisAcik);
     donanimKimligiKancasi.ayarla(donanimKimligi);
-    // The page bridge reaches the shell and the tray of the window.
-    disAcKancasi.ayarla(disAc);
-    bildirimKancasi.ayarla(bildirimGoster);
-    okunmamisKancasi.ayarla(okunmamisGoster);
     // A second instance's bring-to-front request reaches the embedded window.
     oneGetirKancasi.ayarla(oneGetirIstegi);
     // Failures before or after the window are told in the program's own box where it has one.

@@ -33,8 +33,8 @@ std::string tarayiciBul() {
 bool tarayiciYoneticiMi() { return ::geteuid() == 0; }
 
 void disAc(const std::string& adres) {
-    if (test::disAcKancasi.bagli()) {
-        test::disAcKancasi(adres);
+    if (test::kabukAcKancasi.bagli()) {
+        test::kabukAcKancasi(adres);
         return;
     }
     SurecAyar s;
@@ -50,6 +50,6 @@ void disAc(const std::string& adres) {
         }
 }
 
-Kanca<void(const std::string&)> test::disAcKancasi;
+Kanca<void(const std::string&)> test::kabukAcKancasi;
 
 }  // namespace kavlen

@@ -686,7 +686,7 @@ YerlesikSonuc yerlesikCalistir(const PencereAyar& ayar) {
 }
 
 void disAc(const std::string& adres) {
-    if (auto yerine = test::disAcKancasi.al()) {
+    if (auto yerine = test::kabukAcKancasi.al()) {
         yerine(adres);
         return;
     }
@@ -695,7 +695,7 @@ void disAc(const std::string& adres) {
 
 namespace test {
 
-Kanca<void(const std::string&)> disAcKancasi;
+Kanca<void(const std::string&)> kabukAcKancasi;
 Kanca<bool()> yanitsizSoruKancasi;
 
 void hazirlikSiniriAyarla(std::chrono::milliseconds sure) { hazirlikSiniriMs = sure.count(); }

@@ -12,7 +12,7 @@ void hazirlikSiniriAyarla(std::chrono::milliseconds sure);
 // Shortens the wait for the bridge script's registration (5 s in the program).
 void betikKaydiSiniriAyarla(std::chrono::milliseconds sure);
 // While set, shell opens go here instead of the system.
-extern Kanca<void(const std::string& adres)> disAcKancasi;
+extern Kanca<void(const std::string& adres)> kabukAcKancasi;
 // While set, its answer replaces the product's tray decision.
 extern Kanca<bool()> tepsiUrunuKancasi;
 // The platform handle of the open embedded window (HWND, GtkWindow), or null.

@@ -305,7 +305,13 @@ bool yerlesikPencere::iletiKabul(std::string_view gonderen) {
 
 void yerlesikPencere::iletiGeldi(std::string_view gonderen, std::string metin) {
     if (!iletiKabul(gonderen)) return;
-    sayfaIletisiGorev(std::move(metin), {tamEkranDegistirKuyrukta, [] { pencereKapat(); }, ayar.Yerler.veri, belgeNo()});
+    sayfaIletisiGorev(std::move(metin), {.tamEkranAc = tamEkranDegistirKuyrukta,
+                                         .kapatAc = [] { pencereKapat(); },
+                                         .veriKlasoru = ayar.Yerler.veri,
+                                         .belge = belgeNo(),
+                                         .sistemdeAc = disAc,
+                                         .bildirim = bildirimGoster,
+                                         .okunmamis = okunmamisGoster});
 }
 
 bool yerlesikPencere::uygulamaDisi(const std::string& adres) const {

@@ -91,12 +91,6 @@ class Kopru : public ::testing::Test {
 protected:
     void SetUp() override {
         betikCalistiriciAyarla([this](const std::string& s) { sayfa.al(s); });
-        disAcKancasi.ayarla([this](const std::string& a) { std::lock_guard<std::mutex> l(m); acilanlar.push_back(a); });
-        bildirimKancasi.ayarla([this](const std::string& b, const std::string& g) {
-            std::lock_guard<std::mutex> l(m);
-            bildirimler.emplace_back(b, g);
-        });
-        okunmamisKancasi.ayarla([this](int n) { std::lock_guard<std::mutex> l(m); sayilar.push_back(n); });
         seriPortlariKancasi.ayarla([this]() -> Sonuc<std::vector<SeriBilgi>> { return liste; });
         seriAcKancasi.ayarla([this](const std::string& ad, int baud, int vb, int db,
                                     const std::string& p) -> Sonuc<std::shared_ptr<SeriPort>> {
@@ -112,9 +106,6 @@ protected:
         seriHepsiniKapat();
         seriPortlariKancasi.ayarla(nullptr);
         seriAcKancasi.ayarla(nullptr);
-        disAcKancasi.ayarla(nullptr);
-        bildirimKancasi.ayarla(nullptr);
-        okunmamisKancasi.ayarla(nullptr);
         betikCalistiriciAyarla(nullptr);
         sayfaTamEkran = false;
         sayfaKiosk = false;
@@ -123,12 +114,31 @@ protected:
     // Handles one message and returns the replies it produced (events left out).
     std::vector<json> iste(const std::string& metin, std::function<void()> tam = {}, std::function<void()> kapat = {}) {
         std::size_t once = sayfa.metinler().size();
-        sayfaIletisi(metin, {std::move(tam), std::move(kapat), test::etkinYerler().veri});
+        sayfaIletisi(metin, pencere(std::move(tam), std::move(kapat)));
         auto hepsi = sayfa.iletiler();
         std::vector<json> o;
         for (std::size_t i = once; i < hepsi.size(); ++i)
             if (!hepsi[i].contains("olay")) o.push_back(hepsi[i]);
         return o;
+    }
+    // The window the messages come from, its services recording here.
+    SayfaPenceresi pencere(std::function<void()> tam = {}, std::function<void()> kapat = {}, std::uint64_t belge = 0) {
+        return {.tamEkranAc = std::move(tam),
+                .kapatAc = std::move(kapat),
+                .veriKlasoru = test::etkinYerler().veri,
+                .belge = belge,
+                .sistemdeAc = [this](const std::string& a) {
+                    std::lock_guard<std::mutex> l(m);
+                    acilanlar.push_back(a);
+                },
+                .bildirim = [this](const std::string& b, const std::string& g) {
+                    std::lock_guard<std::mutex> l(m);
+                    bildirimler.emplace_back(b, g);
+                },
+                .okunmamis = [this](int n) {
+                    std::lock_guard<std::mutex> l(m);
+                    sayilar.push_back(n);
+                }};
     }
     json tekCevap(const std::string& metin) {
         auto c = iste(metin);
@@ -481,7 +491,7 @@ TEST_F(Kopru, HepsiniKapatSessizBitirir) {
 // new one: not the port's data, not a late reply, not a port opened late for it.
 TEST_F(Kopru, PortYalnizcaAcanBelgeye) {
     auto gonder = [&](const json& m, std::uint64_t belge) {
-        sayfaIletisi(m.dump(), {{}, {}, test::etkinYerler().veri, belge});
+        sayfaIletisi(m.dump(), pencere({}, {}, belge));
     };
     const std::uint64_t eski = belgeNo();
     gonder({{"t", "seri.ac"}, {"n", 1}, {"port", "COM1"}}, eski);

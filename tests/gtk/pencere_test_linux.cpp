@@ -33,12 +33,12 @@ protected:
     void SetUp() override {
         EkranTesti::SetUp();
         if (IsSkipped()) return;
-        kavlen::test::disAcKancasi.ayarla([this](const std::string& a) {
+        kavlen::test::kabukAcKancasi.ayarla([this](const std::string& a) {
             std::lock_guard l(m_);
             acilanlar_.push_back(a);
         });
     }
-    void TearDown() override { kavlen::test::disAcKancasi.ayarla(nullptr); }
+    void TearDown() override { kavlen::test::kabukAcKancasi.ayarla(nullptr); }
     // Addresses handed to the system's browser.
     std::vector<std::string> acilanlar() {
         std::lock_guard l(m_);

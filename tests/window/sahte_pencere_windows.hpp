@@ -145,10 +145,11 @@ protected:
         ortamKoy("KAVLEN_TARAYICI", nullptr);
         hazirlikSiniriAyarla(std::chrono::seconds(25));
         betikKaydiSiniriAyarla(std::chrono::seconds(5));
-        disAcKancasi.ayarla([](const std::string&) {});
+        // A page's outside address opens nothing on the test machine.
+        kavlen::test::kabukAcKancasi.ayarla([](const std::string&) {});
     }
     void TearDown() override {
-        disAcKancasi.ayarla(nullptr);
+        kavlen::test::kabukAcKancasi.ayarla(nullptr);
         kavlen::test::programKlasoruKoy(eskiProgram_);
     }
 

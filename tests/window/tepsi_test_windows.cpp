@@ -72,10 +72,6 @@ protected:
             menuler_.push_back(menuOgeleri(static_cast<HMENU>(menu)));
             return secim_;
         });
-        // The hooks the program itself sets when its window opens.
-        disAcKancasi.ayarla(disAc);
-        bildirimKancasi.ayarla(bildirimGoster);
-        okunmamisKancasi.ayarla(okunmamisGoster);
     }
     void TearDown() override {
         test::tepsiReddiKancasi.ayarla(nullptr);

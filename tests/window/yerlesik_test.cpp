@@ -76,10 +76,10 @@ protected:
     test::VeriKlasoru veri;
     std::vector<std::string> acilanlar;
     void SetUp() override {
-        test::disAcKancasi.ayarla([this](const std::string& a) { acilanlar.push_back(a); });
+        test::kabukAcKancasi.ayarla([this](const std::string& a) { acilanlar.push_back(a); });
     }
     void TearDown() override {
-        test::disAcKancasi.ayarla(nullptr);
+        test::kabukAcKancasi.ayarla(nullptr);
         test::tepsiUrunuKancasi.ayarla(nullptr);
     }
     static std::shared_ptr<KayitPenceresi> pencere(std::string profil = "uygulama", bool kiosk = false) {

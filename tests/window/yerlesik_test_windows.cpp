@@ -62,7 +62,7 @@ class Yerlesik : public Pencere {
 protected:
     void SetUp() override {
         Pencere::SetUp();
-        test::disAcKancasi.ayarla([this](const std::string& a) {
+        test::kabukAcKancasi.ayarla([this](const std::string& a) {
             std::lock_guard l(m_);
             acilanlar_.push_back(a);
         });
