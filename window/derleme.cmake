@@ -20,7 +20,7 @@ if(NOT WIN32 AND EXISTS ${CMAKE_SOURCE_DIR}/bench/pencere_olcum.cpp)
   add_executable(webkit_yanki EXCLUDE_FROM_ALL ${CMAKE_SOURCE_DIR}/bench/webkit_yanki.cpp)
   target_link_libraries(webkit_yanki PRIVATE PkgConfig::KAVLEN_WEBKIT)
   add_executable(pencere_olcum EXCLUDE_FROM_ALL ${CMAKE_SOURCE_DIR}/bench/pencere_olcum.cpp)
-  target_link_libraries(pencere_olcum PRIVATE kavlen_window)
+  target_link_libraries(pencere_olcum PRIVATE kavlen_window kavlen_server)
   target_compile_definitions(pencere_olcum PRIVATE KAVLEN_KAYNAK_KLASORU="${CMAKE_SOURCE_DIR}")
   add_dependencies(pencere_olcum webkit_yanki)
   # Start figures: the program's exec to its page against a bare viewer (bench/acilis_olcum.cpp).
