@@ -55,7 +55,14 @@ bool Yerler::yerlesikCalisiyorAdiMi(std::string_view ad) {
 }
 std::string Yerler::yerlesikCokme() const { return veride(*this, {"yerlesik.cokme"}); }
 std::string Yerler::yerlesikKapali() const { return veride(*this, {"yerlesik.kapali"}); }
-std::string Yerler::webview2Profili(const std::string& profil) const { return veride(*this, {"WebView2-" + profil}); }
+namespace {
+constexpr std::string_view webview2Oneki = "WebView2-";
+}  // namespace
+
+std::string Yerler::webview2Profili(const std::string& profil) const {
+    return veride(*this, {std::string(webview2Oneki) + profil});
+}
+bool Yerler::webview2ProfiliAdiMi(std::string_view ad) { return ad.starts_with(webview2Oneki); }
 std::string Yerler::webkitProfili(const std::string& profil) const { return veride(*this, {"WebKitGTK-" + profil}); }
 std::string Yerler::tarayiciProfili(const std::string& profil) const { return veride(*this, {"pencere-" + profil}); }
 std::string Yerler::guncellemeDosyasi(const std::string& surum) const {

@@ -42,6 +42,8 @@ struct Yerler {
     std::string yerlesikKapali() const;
     // Window profiles: the embedded view's user data and the browser mode's profile.
     std::string webview2Profili(const std::string& profil) const;
+    // Whether a file name in the data folder is an embedded view's profile, of any profile.
+    static bool webview2ProfiliAdiMi(std::string_view ad);
     std::string webkitProfili(const std::string& profil) const;
     std::string tarayiciProfili(const std::string& profil) const;
     // The update installer of a version; `surum` is already checked to make a plain file name.

@@ -2,6 +2,7 @@
 
 #include "core/metin.hpp"
 #include "core/ortam.hpp"
+#include "core/yerler.hpp"
 #include "window/gomulu_bilgi.hpp"
 #include "window/webview2_windows.hpp"
 
@@ -21,7 +22,7 @@ std::vector<std::string> gomuluCokmeKlasorleri(const Yerler& y) {
     std::error_code ec;
     for (const auto& e : fs::directory_iterator(yol(y.veri), ec)) {
         const std::string ad = yolMetni(e.path().filename());
-        if (!basliyor(ad, "WebView2-")) continue;
+        if (!Yerler::webview2ProfiliAdiMi(ad)) continue;
         const std::string k = yolBirlestir({yolMetni(e.path()), "EBWebView", "Crashpad", "reports"});
         if (fs::is_directory(yol(k), ec)) v.push_back(k);
     }

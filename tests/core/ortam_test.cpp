@@ -13,6 +13,7 @@
 #include "core/metin.hpp"
 #include "core/ortam.hpp"
 #include "core/platform.hpp"
+#include "core/yerler.hpp"
 #include "test_ortak.hpp"
 
 using namespace kavlen;
@@ -291,6 +292,15 @@ TEST(Klasorler, YolBirlestirmeVeTemizleme) {
     EXPECT_EQ(yolBirlestir({"a", "b"}), yolMetni(yol("a") / "b"));
     EXPECT_EQ(yolTemizle("a//b/"), yolMetni(yol("a") / "b"));
     EXPECT_EQ(yolBirlestir({"a/", "/b"}), yolMetni(yol("a") / "b"));
+}
+
+TEST(Klasorler, GomuluGorunumProfiliAdiylaTaninir) {
+    // The diagnostics look for the runtime's crash reports by the name the window gives its profile.
+    const Yerler y = Yerler::veriIle(yolBirlestir({"kok", "veri"}));
+    for (const char* profil : {"uygulama", "sihirbaz"})
+        EXPECT_TRUE(Yerler::webview2ProfiliAdiMi(yolMetni(yol(y.webview2Profili(profil)).filename()))) << profil;
+    for (const std::string& baska : {y.webkitProfili("uygulama"), y.tarayiciProfili("uygulama"), y.cokmeKlasoru()})
+        EXPECT_FALSE(Yerler::webview2ProfiliAdiMi(yolMetni(yol(baska).filename()))) << baska;
 }
 
 TEST(Klasorler, DosyaTamOkunurEksigiVeFazlasiAyriHata) {
