@@ -1,5 +1,8 @@
 // USB HID scales on Windows: SetupAPI lists the HID interfaces, hid.dll tells which is a scale.
 #include <windows.h>
+// After windows.h.
+#include <hidsdi.h>
+#include <setupapi.h>
 
 #include <atomic>
 #include <chrono>
@@ -17,52 +20,24 @@ namespace kavlen {
 
 namespace {
 
-struct guid {
-    std::uint32_t A;
-    std::uint16_t B;
-    std::uint16_t C;
-    std::uint8_t D[8];
-};
-static_assert(sizeof(guid) == sizeof(GUID));
-
-struct spDeviceInterfaceData {
-    std::uint32_t Boyut;
-    guid Sinif;
-    std::uint32_t Bayrak;
-    std::uintptr_t Ayrilmis;
-};
-static_assert(sizeof(spDeviceInterfaceData) == 32);
-
-struct hidpCaps {
-    std::uint16_t Usage;
-    std::uint16_t UsagePage;
-    std::uint16_t InputReportByteLength;
-    std::uint16_t OutputReportByteLength;
-    std::uint16_t FeatureReportLength;
-    std::uint16_t Ayrilmis[17];
-    std::uint16_t Diger[10];
-};
-static_assert(sizeof(hidpCaps) == 64);
-
-constinit TembelIslev<void(guid*)> hidD_GetHidGuid{L"hid.dll", "HidD_GetHidGuid"};
-constinit TembelIslev<BOOLEAN(HANDLE, void**)> hidD_GetPreparsedData{L"hid.dll", "HidD_GetPreparsedData"};
-constinit TembelIslev<BOOLEAN(void*)> hidD_FreePreparsedData{L"hid.dll", "HidD_FreePreparsedData"};
-constinit TembelIslev<LONG(void*, hidpCaps*)> hidP_GetCaps{L"hid.dll", "HidP_GetCaps"};
-constinit TembelIslev<BOOLEAN(HANDLE, void*, ULONG)> hidD_GetProductString{L"hid.dll", "HidD_GetProductString"};
-constinit TembelIslev<HANDLE(const guid*, PCWSTR, HWND, DWORD)> setupDiGetClassDevsW{L"setupapi.dll",
-                                                                                    "SetupDiGetClassDevsW"};
-constinit TembelIslev<BOOL(HANDLE, void*, const guid*, DWORD, spDeviceInterfaceData*)> setupDiEnumDeviceInterfaces{
+// hid.dll and setupapi.dll are loaded only when scales are listed, not with every start.
+constinit TembelIslev<decltype(::HidD_GetHidGuid)> hidD_GetHidGuid{L"hid.dll", "HidD_GetHidGuid"};
+constinit TembelIslev<decltype(::HidD_GetPreparsedData)> hidD_GetPreparsedData{L"hid.dll", "HidD_GetPreparsedData"};
+constinit TembelIslev<decltype(::HidD_FreePreparsedData)> hidD_FreePreparsedData{L"hid.dll", "HidD_FreePreparsedData"};
+constinit TembelIslev<decltype(::HidP_GetCaps)> hidP_GetCaps{L"hid.dll", "HidP_GetCaps"};
+constinit TembelIslev<decltype(::HidD_GetProductString)> hidD_GetProductString{L"hid.dll", "HidD_GetProductString"};
+constinit TembelIslev<decltype(::SetupDiGetClassDevsW)> setupDiGetClassDevsW{L"setupapi.dll", "SetupDiGetClassDevsW"};
+constinit TembelIslev<decltype(::SetupDiEnumDeviceInterfaces)> setupDiEnumDeviceInterfaces{
     L"setupapi.dll", "SetupDiEnumDeviceInterfaces"};
-constinit TembelIslev<BOOL(HANDLE, spDeviceInterfaceData*, void*, DWORD, DWORD*, void*)>
-    setupDiGetDeviceInterfaceDetailW{L"setupapi.dll", "SetupDiGetDeviceInterfaceDetailW"};
-constinit TembelIslev<BOOL(HANDLE)> setupDiDestroyDeviceInfoList{L"setupapi.dll", "SetupDiDestroyDeviceInfoList"};
-constinit TembelIslev<BOOL(HANDLE, LPOVERLAPPED)> cancelIoEx{L"kernel32.dll", "CancelIoEx"};
+constinit TembelIslev<decltype(::SetupDiGetDeviceInterfaceDetailW)> setupDiGetDeviceInterfaceDetailW{
+    L"setupapi.dll", "SetupDiGetDeviceInterfaceDetailW"};
+constinit TembelIslev<decltype(::SetupDiDestroyDeviceInfoList)> setupDiDestroyDeviceInfoList{
+    L"setupapi.dll", "SetupDiDestroyDeviceInfoList"};
 
 constexpr DWORD mevcutArayuzler = 0x12;  // DIGCF_PRESENT | DIGCF_DEVICEINTERFACE
 constexpr DWORD enFazlaArayuz = 256;
 constexpr DWORD enKucukAyrinti = 8, enBuyukAyrinti = 4096;
-constexpr std::uint32_t ayrintiKaydiBoyutu = 8;  // SP_DEVICE_INTERFACE_DETAIL_DATA_W on 64-bit
-constexpr LONG hidpBasarili = 0x00110000;       // HIDP_STATUS_SUCCESS
+constexpr DWORD ayrintiKaydiBoyutu = sizeof(SP_DEVICE_INTERFACE_DETAIL_DATA_W);
 constexpr std::uint16_t teraziKullanimSayfasi = 0x8D;
 constexpr ULONG urunAdiBaytlari = 256;        // 128 UTF-16 characters
 constexpr int enKucukRapor = 6, varsayilanRapor = 64;
@@ -71,14 +46,14 @@ constexpr auto iptalSiniri = std::chrono::seconds(1);
 
 class winHid final : public hidOkuyucu {
 public:
-    winHid(HANDLE h, int uzunluk) : h_(h), uzunluk_(uzunluk) {}
+    winHid(SistemTutamagi h, int uzunluk) : h_(std::move(h)), uzunluk_(uzunluk) {}
     ~winHid() override { Kapat(); }
 
     Sonuc<std::string> RaporOku() override {
         if (!k_.gir()) return hata(std::string(kapaliHatasi));
         std::string b(static_cast<std::size_t>(uzunluk_), '\0');
         DWORD n = 0;
-        BOOL ok = ReadFile(h_, b.data(), static_cast<DWORD>(b.size()), &n, nullptr);
+        BOOL ok = ReadFile(h_.al(), b.data(), static_cast<DWORD>(b.size()), &n, nullptr);
         DWORD e = ok ? 0 : GetLastError();
         k_.cik();
         if (!ok) return hata(sistemHatasi(e));
@@ -91,15 +66,15 @@ public:
     // handle once no read is left on it; a driver that ignores the cancel gets the close anyway.
     Sonuc<void> Kapat() override {
         if (!k_.kapat(iptalSiniri, iptalYinelemesi, [&] {
-                if (cancelIoEx.var()) cancelIoEx(h_, nullptr);
+                CancelIoEx(h_.al(), nullptr);
             }))
             return {};
-        if (!CloseHandle(h_)) return hata(sistemHatasi(GetLastError()));
+        if (!h_.kapat()) return hata(sistemHatasi(GetLastError()));
         return {};
     }
 
 private:
-    HANDLE h_;
+    SistemTutamagi h_;
     int uzunluk_;
     TutamakKullanimi k_;
 };
@@ -114,59 +89,60 @@ bool hidHazir() {
 
 std::vector<SeriBilgi> hidTeraziler() {
     if (!hidHazir()) return {};
-    guid g{};
-    hidD_GetHidGuid(&g);
-    HANDLE liste = setupDiGetClassDevsW(&g, nullptr, nullptr, mevcutArayuzler);
+    GUID g{};
+    if (!hidD_GetHidGuid(&g)) return {};
+    HDEVINFO liste = setupDiGetClassDevsW(&g, nullptr, nullptr, mevcutArayuzler).value_or(INVALID_HANDLE_VALUE);
     if (!liste || liste == INVALID_HANDLE_VALUE) return {};
 
     std::lock_guard l(hidKilidi());
     std::vector<hidAygit> bulunan;
     for (DWORD i = 0; i < enFazlaArayuz; ++i) {
-        spDeviceInterfaceData arayuz{};
-        arayuz.Boyut = sizeof(arayuz);
-        if (!setupDiEnumDeviceInterfaces(liste, nullptr, &g, i, &arayuz)) break;
+        SP_DEVICE_INTERFACE_DATA arayuz{};
+        arayuz.cbSize = sizeof(arayuz);
+        if (!setupDiEnumDeviceInterfaces(liste, nullptr, &g, i, &arayuz).value_or(FALSE)) break;
         DWORD boyut = 0;
-        setupDiGetDeviceInterfaceDetailW(liste, &arayuz, nullptr, 0, &boyut, nullptr);
+        (void)setupDiGetDeviceInterfaceDetailW(liste, &arayuz, nullptr, 0, &boyut, nullptr);
         if (boyut < enKucukAyrinti || boyut > enBuyukAyrinti) continue;
         std::string ayrinti(boyut, '\0');
         std::memcpy(ayrinti.data(), &ayrintiKaydiBoyutu, sizeof ayrintiKaydiBoyutu);
-        if (!setupDiGetDeviceInterfaceDetailW(liste, &arayuz, ayrinti.data(), boyut, nullptr, nullptr)) continue;
+        auto* ayrintiKaydi = reinterpret_cast<PSP_DEVICE_INTERFACE_DETAIL_DATA_W>(ayrinti.data());
+        if (!setupDiGetDeviceInterfaceDetailW(liste, &arayuz, ayrintiKaydi, boyut, nullptr, nullptr).value_or(FALSE))
+            continue;
         std::wstring yol((boyut - 4) / 2, L'\0');
         std::memcpy(yol.data(), ayrinti.data() + 4, yol.size() * sizeof(wchar_t));
         yol.resize(std::wcslen(yol.c_str()));
 
-        HANDLE h = CreateFileW(yol.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
-        if (h == INVALID_HANDLE_VALUE) continue;
+        SistemTutamagi h(CreateFileW(yol.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr));
+        if (!h) continue;
         bool terazi = false;
-        hidpCaps caps{};
-        void* on = nullptr;
-        if (hidD_GetPreparsedData(h, &on)) {
-            terazi = hidP_GetCaps(on, &caps) == hidpBasarili && caps.UsagePage == teraziKullanimSayfasi;
-            hidD_FreePreparsedData(on);
+        HIDP_CAPS caps{};
+        PHIDP_PREPARSED_DATA on = nullptr;
+        if (hidD_GetPreparsedData(h.al(), &on).value_or(FALSE)) {
+            terazi = hidP_GetCaps(on, &caps).value_or(0) == HIDP_STATUS_SUCCESS && caps.UsagePage == teraziKullanimSayfasi;
+            (void)hidD_FreePreparsedData(on);
         }
         std::string aciklama = "USB terazi";
         if (terazi) {
             wchar_t urun[urunAdiBaytlari / sizeof(wchar_t) + 1] = {};
-            if (hidD_GetProductString(h, urun, urunAdiBaytlari)) {
+            if (hidD_GetProductString(h.al(), urun, urunAdiBaytlari).value_or(FALSE)) {
                 std::wstring_view u(urun, wcsnlen(urun, urunAdiBaytlari / sizeof(wchar_t)));
                 if (!u.empty()) aciklama = "USB terazi — " + dar(u);
             }
         }
-        CloseHandle(h);
+        h.kapat();
         if (terazi) bulunan.push_back({dar(yol), aciklama, caps.InputReportByteLength});
     }
-    setupDiDestroyDeviceInfoList(liste);
+    (void)setupDiDestroyDeviceInfoList(liste);
     return hidKaydet(bulunan);
 }
 
 Sonuc<std::shared_ptr<hidOkuyucu>> hidAygitAc(const hidAygit& a) {
-    HANDLE h = CreateFileW(genis(a.yol).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                           OPEN_EXISTING, 0, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return hata(sistemHatasi(GetLastError()));
+    SistemTutamagi h(CreateFileW(genis(a.yol).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                 OPEN_EXISTING, 0, nullptr));
+    if (!h) return hata(sistemHatasi(GetLastError()));
     try {
-        return std::make_shared<winHid>(h, a.girdiU >= enKucukRapor ? a.girdiU : varsayilanRapor);
+        return std::make_shared<winHid>(std::move(h), a.girdiU >= enKucukRapor ? a.girdiU : varsayilanRapor);
     } catch (const std::exception& e) {
-        CloseHandle(h);
         return hata(std::string("terazi açılamadı: ") + e.what());
     }
 }

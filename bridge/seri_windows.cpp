@@ -9,7 +9,6 @@
 #include <mutex>
 
 #include "bridge/seri.hpp"
-#include "core/tembel_windows.hpp"
 #include "bridge/tutamak_windows.hpp"
 #include "core/metin.hpp"
 #include "core/windows_yardim.hpp"
@@ -18,50 +17,11 @@ namespace kavlen {
 
 namespace {
 
-// The DCB as we declare it: Bayraklar is the record's bit-field word.
-struct dcb {
-    std::uint32_t DCBlength;
-    std::uint32_t BaudRate;
-    std::uint32_t Bayraklar;
-    std::uint16_t wReserved;
-    std::uint16_t XonLim;
-    std::uint16_t XoffLim;
-    std::uint8_t ByteSize;
-    std::uint8_t Parity;
-    std::uint8_t StopBits;
-    char XonChar;
-    char XoffChar;
-    char ErrorChar;
-    char EofChar;
-    char EvtChar;
-    std::uint16_t wReserved1;
-};
-static_assert(sizeof(dcb) == 28 && sizeof(dcb) == sizeof(DCB));
-
-struct commTimeouts {
-    std::uint32_t ReadIntervalTimeout;
-    std::uint32_t ReadTotalTimeoutMultiplier;
-    std::uint32_t ReadTotalTimeoutConstant;
-    std::uint32_t WriteTotalTimeoutMultiplier;
-    std::uint32_t WriteTotalTimeoutConstant;
-};
-static_assert(sizeof(commTimeouts) == sizeof(COMMTIMEOUTS));
-
-constinit TembelIslev<LSTATUS(HKEY, LPCWSTR, DWORD, REGSAM, PHKEY)> regOpenKeyExW{L"advapi32.dll", "RegOpenKeyExW"};
-constinit TembelIslev<LSTATUS(HKEY, DWORD, LPWSTR, LPDWORD, LPDWORD, LPDWORD, LPBYTE, LPDWORD)> regEnumValueW{
-    L"advapi32.dll", "RegEnumValueW"};
-constinit TembelIslev<LSTATUS(HKEY)> regCloseKey{L"advapi32.dll", "RegCloseKey"};
-constinit TembelIslev<BOOL(HANDLE, dcb*)> getCommState{L"kernel32.dll", "GetCommState"};
-constinit TembelIslev<BOOL(HANDLE, dcb*)> setCommState{L"kernel32.dll", "SetCommState"};
-constinit TembelIslev<BOOL(HANDLE, commTimeouts*)> setCommTimeouts{L"kernel32.dll", "SetCommTimeouts"};
-constinit TembelIslev<BOOL(HANDLE, DWORD)> purgeComm{L"kernel32.dll", "PurgeComm"};
-
 constexpr const wchar_t* seriAnahtari = L"HARDWARE\\DEVICEMAP\\SERIALCOMM";
 constexpr DWORD enFazlaDeger = 256;
 constexpr DWORD degerAdiU = 256;  // UTF-16 characters
 constexpr DWORD degerVeriU = 512;  // bytes
 
-constexpr std::uint32_t hatBayraklari = 0x1011;  // fBinary, DTR_CONTROL_ENABLE, RTS_CONTROL_ENABLE
 constexpr std::uint32_t okumaBeklemeMs = 250;     // bounds how long a closed port's reader keeps waiting
 constexpr std::uint32_t yazmaBeklemeMs = 1000;
 constexpr DWORD tamponlariBosalt = PURGE_TXCLEAR | PURGE_RXCLEAR;
@@ -86,7 +46,7 @@ bool comAdiMi(const std::string& ad) {
 
 class winSeri final : public SeriPort {
 public:
-    explicit winSeri(HANDLE h) : h_(h) {}
+    explicit winSeri(SistemTutamagi h) : h_(std::move(h)) {}
     ~winSeri() override { Close(); }
 
     Sonuc<std::size_t> Read(char* tampon, std::size_t boyut) override {
@@ -94,7 +54,7 @@ public:
         while (!k_.kapali()) {
             if (!k_.gir()) break;
             DWORD n = 0;
-            BOOL ok = ReadFile(h_, tampon, istek, &n, nullptr);
+            BOOL ok = ReadFile(h_.al(), tampon, istek, &n, nullptr);
             DWORD e = ok ? 0 : GetLastError();
             k_.cik();
             if (!ok) return hata(sistemHatasi(e));
@@ -105,7 +65,7 @@ public:
     Sonuc<std::size_t> Write(const char* veri, std::size_t boyut) override {
         if (!k_.gir()) return hata(std::string(kapaliHatasi));
         DWORD n = 0;
-        BOOL ok = WriteFile(h_, veri, static_cast<DWORD>(std::min<std::size_t>(boyut, MAXDWORD)), &n, nullptr);
+        BOOL ok = WriteFile(h_.al(), veri, static_cast<DWORD>(std::min<std::size_t>(boyut, MAXDWORD)), &n, nullptr);
         DWORD e = ok ? 0 : GetLastError();
         k_.cik();
         if (!ok) return hata(sistemHatasi(e));
@@ -116,12 +76,12 @@ public:
     // A driver that ignores the time-outs gets the close anyway after a while.
     Sonuc<void> Close() override {
         if (!k_.kapat(kapatmaSiniri, kapatmaSiniri, {})) return {};
-        if (!CloseHandle(h_)) return hata(sistemHatasi(GetLastError()));
+        if (!h_.kapat()) return hata(sistemHatasi(GetLastError()));
         return {};
     }
 
 private:
-    HANDLE h_;
+    SistemTutamagi h_;
     TutamakKullanimi k_;
 };
 
@@ -129,20 +89,20 @@ private:
 
 Sonuc<std::vector<SeriBilgi>> seriPortlar() {
     HKEY k = nullptr;
-    if (regOpenKeyExW(HKEY_LOCAL_MACHINE, seriAnahtari, 0, KEY_READ, &k) != ERROR_SUCCESS) return hidTeraziler();
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, seriAnahtari, 0, KEY_READ, &k) != ERROR_SUCCESS) return hidTeraziler();
     std::vector<SeriBilgi> liste;
     for (DWORD i = 0; i < enFazlaDeger; ++i) {
         wchar_t ad[degerAdiU];
         DWORD adU = degerAdiU;
         alignas(wchar_t) BYTE veri[degerVeriU];
         DWORD veriU = degerVeriU, tip = 0;
-        if (regEnumValueW(k, i, ad, &adU, nullptr, &tip, veri, &veriU) != ERROR_SUCCESS) break;
+        if (RegEnumValueW(k, i, ad, &adU, nullptr, &tip, veri, &veriU) != ERROR_SUCCESS) break;
         std::wstring_view v(reinterpret_cast<const wchar_t*>(veri), veriU / sizeof(wchar_t));
         v = v.substr(0, v.find(L'\0'));
         if (v.empty()) continue;
         liste.push_back({dar(v), aciklamaSec(dar(std::wstring_view(ad, std::min(adU, degerAdiU))))});
     }
-    regCloseKey(k);
+    RegCloseKey(k);
     seriSirala(liste);
     return liste;
 }
@@ -152,33 +112,40 @@ Sonuc<std::shared_ptr<SeriPort>> seriAc(const std::string& ad, int baud, int ver
     if (basliyor(ad, teraziOneki)) return hidTeraziAc(ad);
     if (!comAdiMi(ad)) return hata(std::string(gecersizPortHatasi));
 
-    HANDLE h = CreateFileW((L"\\\\.\\" + genis(ad)).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-                           0, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return hata(sistemHatasi(GetLastError()));
-    auto kapatHata = [h] {
-        DWORD e = GetLastError();
-        CloseHandle(h);
-        return hata(sistemHatasi(e));
-    };
+    SistemTutamagi h(CreateFileW((L"\\\\.\\" + genis(ad)).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                 OPEN_EXISTING, 0, nullptr));
+    if (!h) return hata(sistemHatasi(GetLastError()));
 
-    dcb d{};
-    d.DCBlength = sizeof(dcb);
-    if (!getCommState(h, &d)) return kapatHata();
+    DCB d{};
+    d.DCBlength = sizeof d;
+    if (!GetCommState(h.al(), &d)) return hata(sistemHatasi(GetLastError()));
     HatAyari a = hatAyari(veriBit, durBit, parite);
     d.BaudRate = static_cast<std::uint32_t>(baud);
     d.ByteSize = static_cast<std::uint8_t>(a.veriBit);
     d.Parity = a.parite == HatAyari::Parite::tek ? ODDPARITY : a.parite == HatAyari::Parite::cift ? EVENPARITY : NOPARITY;
     d.StopBits = a.durBit == 2 ? TWOSTOPBITS : ONESTOPBIT;
-    d.Bayraklar = hatBayraklari;
-    if (!setCommState(h, &d)) return kapatHata();
+    // Binary, DTR and RTS on; no flow control, parity check or character replacement.
+    d.fBinary = TRUE;
+    d.fParity = FALSE;
+    d.fOutxCtsFlow = FALSE;
+    d.fOutxDsrFlow = FALSE;
+    d.fDtrControl = DTR_CONTROL_ENABLE;
+    d.fDsrSensitivity = FALSE;
+    d.fTXContinueOnXoff = FALSE;
+    d.fOutX = FALSE;
+    d.fInX = FALSE;
+    d.fErrorChar = FALSE;
+    d.fNull = FALSE;
+    d.fRtsControl = RTS_CONTROL_ENABLE;
+    d.fAbortOnError = FALSE;
+    if (!SetCommState(h.al(), &d)) return hata(sistemHatasi(GetLastError()));
 
-    commTimeouts t{MAXDWORD, MAXDWORD, okumaBeklemeMs, 0, yazmaBeklemeMs};
-    setCommTimeouts(h, &t);
-    purgeComm(h, tamponlariBosalt);
+    COMMTIMEOUTS t{MAXDWORD, MAXDWORD, okumaBeklemeMs, 0, yazmaBeklemeMs};
+    SetCommTimeouts(h.al(), &t);
+    PurgeComm(h.al(), tamponlariBosalt);
     try {
-        return std::make_shared<winSeri>(h);
+        return std::make_shared<winSeri>(std::move(h));
     } catch (const std::exception& e) {
-        CloseHandle(h);
         return hata(std::string("seri port açılamadı: ") + e.what());
     }
 }

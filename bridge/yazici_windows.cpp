@@ -15,18 +15,17 @@ namespace kavlen {
 
 namespace {
 
-constinit TembelIslev<BOOL(DWORD, LPWSTR, DWORD, LPBYTE, DWORD, LPDWORD, LPDWORD)> enumPrintersW{
-    L"winspool.drv", "EnumPrintersW"};
-constinit TembelIslev<BOOL(LPWSTR, LPDWORD)> getDefaultPrinterW{L"winspool.drv", "GetDefaultPrinterW"};
-constinit TembelIslev<BOOL(LPWSTR, LPHANDLE, LPPRINTER_DEFAULTSW)> openPrinterW{L"winspool.drv", "OpenPrinterW"};
-constinit TembelIslev<BOOL(HANDLE)> closePrinter{L"winspool.drv", "ClosePrinter"};
-constinit TembelIslev<BOOL(HANDLE, DWORD, LPBYTE, DWORD, LPDWORD)> getPrinterW{L"winspool.drv", "GetPrinterW"};
-constinit TembelIslev<DWORD(HANDLE, DWORD, LPBYTE)> startDocPrinterW{L"winspool.drv", "StartDocPrinterW"};
-constinit TembelIslev<BOOL(HANDLE)> startPagePrinter{L"winspool.drv", "StartPagePrinter"};
-constinit TembelIslev<BOOL(HANDLE, LPVOID, DWORD, LPDWORD)> writePrinter{L"winspool.drv", "WritePrinter"};
-constinit TembelIslev<BOOL(HANDLE)> endPagePrinter{L"winspool.drv", "EndPagePrinter"};
-constinit TembelIslev<BOOL(HANDLE)> endDocPrinter{L"winspool.drv", "EndDocPrinter"};
-constinit TembelIslev<BOOL(HANDLE)> abortPrinter{L"winspool.drv", "AbortPrinter"};
+constinit TembelIslev<decltype(::EnumPrintersW)> enumPrintersW{L"winspool.drv", "EnumPrintersW"};
+constinit TembelIslev<decltype(::GetDefaultPrinterW)> getDefaultPrinterW{L"winspool.drv", "GetDefaultPrinterW"};
+constinit TembelIslev<decltype(::OpenPrinterW)> openPrinterW{L"winspool.drv", "OpenPrinterW"};
+constinit TembelIslev<decltype(::ClosePrinter)> closePrinter{L"winspool.drv", "ClosePrinter"};
+constinit TembelIslev<decltype(::GetPrinterW)> getPrinterW{L"winspool.drv", "GetPrinterW"};
+constinit TembelIslev<decltype(::StartDocPrinterW)> startDocPrinterW{L"winspool.drv", "StartDocPrinterW"};
+constinit TembelIslev<decltype(::StartPagePrinter)> startPagePrinter{L"winspool.drv", "StartPagePrinter"};
+constinit TembelIslev<decltype(::WritePrinter)> writePrinter{L"winspool.drv", "WritePrinter"};
+constinit TembelIslev<decltype(::EndPagePrinter)> endPagePrinter{L"winspool.drv", "EndPagePrinter"};
+constinit TembelIslev<decltype(::EndDocPrinter)> endDocPrinter{L"winspool.drv", "EndDocPrinter"};
+constinit TembelIslev<decltype(::AbortPrinter)> abortPrinter{L"winspool.drv", "AbortPrinter"};
 
 constexpr const wchar_t* hamIsAdi = L"Kavlen ham iş";
 // WritePrinter takes a DWORD length; large jobs go in pieces of this size.
@@ -46,7 +45,7 @@ struct YaziciTutamagi {
     YaziciTutamagi(const YaziciTutamagi&) = delete;
     YaziciTutamagi& operator=(const YaziciTutamagi&) = delete;
     ~YaziciTutamagi() {
-        if (h) closePrinter(h);
+        if (h) (void)closePrinter(h);
     }
 };
 
@@ -54,10 +53,10 @@ struct YaziciTutamagi {
 // a connection.
 void yaziciDurumu(HANDLE h, YaziciBilgi& y) {
     DWORD gerek = 0;
-    getPrinterW(h, 2, nullptr, 0, &gerek);
+    (void)getPrinterW(h, 2, nullptr, 0, &gerek);
     if (gerek == 0) return;
     std::vector<BYTE> t(gerek);
-    if (!getPrinterW(h, 2, t.data(), gerek, &gerek)) return;
+    if (!getPrinterW(h, 2, t.data(), gerek, &gerek).value_or(FALSE)) return;
     const auto* p = reinterpret_cast<const PRINTER_INFO_2W*>(t.data());
     y.duraklatildi = (p->Status & PRINTER_STATUS_PAUSED) != 0;
     y.kapali = (p->Status & (PRINTER_STATUS_OFFLINE | PRINTER_STATUS_NOT_AVAILABLE)) != 0 ||
@@ -71,10 +70,10 @@ void yaziciDurumu(HANDLE h, YaziciBilgi& y) {
 
 std::wstring varsayilanAd() {
     DWORD n = 0;
-    getDefaultPrinterW(nullptr, &n);
+    (void)getDefaultPrinterW(nullptr, &n);
     if (n == 0) return {};
     std::wstring s(n, L'\0');
-    if (!getDefaultPrinterW(s.data(), &n)) return {};
+    if (!getDefaultPrinterW(s.data(), &n).value_or(FALSE)) return {};
     s.resize(wcsnlen(s.c_str(), s.size()));
     return s;
 }
@@ -90,7 +89,8 @@ Sonuc<std::vector<YaziciBilgi>> yazicilar() {
     std::vector<BYTE> t;
     for (int deneme = 0; deneme < 3; ++deneme) {
         if (enumPrintersW(bayrak, nullptr, 4, t.empty() ? nullptr : t.data(), static_cast<DWORD>(t.size()), &gerek,
-                          &adet))
+                          &adet)
+                .value_or(FALSE))
             break;
         DWORD e = GetLastError();
         if (e != ERROR_INSUFFICIENT_BUFFER) {
@@ -110,7 +110,7 @@ Sonuc<std::vector<YaziciBilgi>> yazicilar() {
         y.varsayilan = !vars.empty() && vars == p[i].pPrinterName;
         if (p[i].Attributes & PRINTER_ATTRIBUTE_LOCAL) {
             YaziciTutamagi h;
-            if (openPrinterW(p[i].pPrinterName, &h.h, nullptr)) yaziciDurumu(h.h, y);
+            if (openPrinterW(p[i].pPrinterName, &h.h, nullptr).value_or(FALSE)) yaziciDurumu(h.h, y);
         }
         l.push_back(std::move(y));
     }
@@ -128,7 +128,7 @@ Sonuc<void> hamYazdir(const std::string& yazici, std::string_view veri) {
     }
     std::string adMetni = dar(ad);
     YaziciTutamagi h;
-    if (!openPrinterW(ad.data(), &h.h, nullptr)) return sistemdenHata(GetLastError(), adMetni);
+    if (!openPrinterW(ad.data(), &h.h, nullptr).value_or(FALSE)) return sistemdenHata(GetLastError(), adMetni);
     YaziciBilgi y;
     y.ad = adMetni;
     yaziciDurumu(h.h, y);
@@ -138,22 +138,22 @@ Sonuc<void> hamYazdir(const std::string& yazici, std::string_view veri) {
     DOC_INFO_1W belge{};
     belge.pDocName = const_cast<LPWSTR>(hamIsAdi);
     belge.pDatatype = const_cast<LPWSTR>(L"RAW");
-    if (startDocPrinterW(h.h, 1, reinterpret_cast<LPBYTE>(&belge)) == 0)
+    if (startDocPrinterW(h.h, 1, reinterpret_cast<LPBYTE>(&belge)).value_or(0) == 0)
         return sistemdenHata(GetLastError(), adMetni);
-    startPagePrinter(h.h);
+    (void)startPagePrinter(h.h);
     std::size_t yazilan = 0;
     while (yazilan < veri.size()) {
         DWORD parca = static_cast<DWORD>(std::min(yazmaParcasi, veri.size() - yazilan));
         DWORD giden = 0;
-        if (!writePrinter(h.h, const_cast<char*>(veri.data() + yazilan), parca, &giden) || giden == 0) {
+        if (!writePrinter(h.h, const_cast<char*>(veri.data() + yazilan), parca, &giden).value_or(FALSE) || giden == 0) {
             DWORD e = GetLastError();
-            abortPrinter(h.h);
+            (void)abortPrinter(h.h);
             return sistemdenHata(e, adMetni);
         }
         yazilan += giden;
     }
-    endPagePrinter(h.h);
-    if (!endDocPrinter(h.h)) return sistemdenHata(GetLastError(), adMetni);
+    (void)endPagePrinter(h.h);
+    if (!endDocPrinter(h.h).value_or(FALSE)) return sistemdenHata(GetLastError(), adMetni);
     return {};
 }
 

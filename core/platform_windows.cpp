@@ -94,12 +94,12 @@ Sonuc<std::string> programYolu() {
     if (n == 0) return hata("program yolu bulunamadı: " + sistemHatasi(GetLastError()));
     b.resize(n);
     // Resolve links in the path; keep the plain path when that is not possible.
-    HANDLE h = CreateFileW(b.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                           FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (h != INVALID_HANDLE_VALUE) {
+    SistemTutamagi h(CreateFileW(b.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                 OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    if (h) {
         std::wstring g(32768, L'\0');
-        DWORD m = GetFinalPathNameByHandleW(h, g.data(), static_cast<DWORD>(g.size()), FILE_NAME_NORMALIZED);
-        CloseHandle(h);
+        DWORD m = GetFinalPathNameByHandleW(h.al(), g.data(), static_cast<DWORD>(g.size()), FILE_NAME_NORMALIZED);
+        h.kapat();
         if (m > 0 && m < g.size()) {
             g.resize(m);
             if (g.rfind(L"\\\\?\\UNC\\", 0) == 0) g = L"\\\\" + g.substr(8);
@@ -187,14 +187,15 @@ Sonuc<void> klasorOlustur(const std::string& y) {
 
 namespace {
 Sonuc<void> yaz(const std::string& y, std::string_view icerik, bool diskeKadar) {
-    HANDLE h = CreateFileW(genis(y).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return hata("open " + y + ": " + sistemHatasi(GetLastError()));
+    SistemTutamagi h(
+        CreateFileW(genis(y).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!h) return hata("open " + y + ": " + sistemHatasi(GetLastError()));
     DWORD yazilan = 0;
-    BOOL ok = icerik.empty() || WriteFile(h, icerik.data(), static_cast<DWORD>(icerik.size()), &yazilan, nullptr);
+    BOOL ok = icerik.empty() || WriteFile(h.al(), icerik.data(), static_cast<DWORD>(icerik.size()), &yazilan, nullptr);
     DWORD e = GetLastError();
     if (ok && yazilan != icerik.size()) { ok = FALSE; e = ERROR_WRITE_FAULT; }
-    if (ok && diskeKadar && !FlushFileBuffers(h)) { ok = FALSE; e = GetLastError(); }
-    CloseHandle(h);
+    if (ok && diskeKadar && !FlushFileBuffers(h.al())) { ok = FALSE; e = GetLastError(); }
+    h.kapat();
     if (!ok) return hata("write " + y + ": " + sistemHatasi(e));
     return {};
 }
@@ -211,23 +212,25 @@ Sonuc<void> yenidenAdlandir(const std::string& kaynak, const std::string& hedef)
 }
 
 bool dosyayaEkle(const std::string& y, std::string_view satir) {
-    HANDLE h = CreateFileW(genis(y).c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                           nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return false;
+    SistemTutamagi h(CreateFileW(genis(y).c_str(), FILE_APPEND_DATA,
+                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
+                                 FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!h) return false;
     DWORD n = 0;
-    BOOL ok = WriteFile(h, satir.data(), static_cast<DWORD>(satir.size()), &n, nullptr);
-    CloseHandle(h);
+    BOOL ok = WriteFile(h.al(), satir.data(), static_cast<DWORD>(satir.size()), &n, nullptr);
     return ok && n == satir.size();
 }
 
 void konsolaYaz(const std::string& metin) {
     HANDLE h = GetStdHandle(STD_OUTPUT_HANDLE);
+    SistemTutamagi konsol;  // the parent's console, ours to close; the standard handle is not
     bool yonlendirildi = h && h != INVALID_HANDLE_VALUE && GetFileType(h) != FILE_TYPE_UNKNOWN;
     if (!yonlendirildi) {
         // A GUI program started from cmd or PowerShell has no output of its own: use the parent's console.
         if (!AttachConsole(ATTACH_PARENT_PROCESS)) return;
-        h = CreateFileW(L"CONOUT$", GENERIC_WRITE, FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
-        if (h == INVALID_HANDLE_VALUE) return;
+        konsol = SistemTutamagi(CreateFileW(L"CONOUT$", GENERIC_WRITE, FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr));
+        if (!konsol) return;
+        h = konsol.al();
     }
     DWORD mod;
     if (GetConsoleMode(h, &mod)) {
@@ -241,19 +244,17 @@ void konsolaYaz(const std::string& metin) {
 }
 
 DosyaKilidi::DosyaKilidi(const std::string& y) {
-    HANDLE h = CreateFileW(genis(y).c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                           OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return;
+    SistemTutamagi h(CreateFileW(genis(y).c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                 nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!h) return;
     OVERLAPPED o{};
-    if (!LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &o)) {
-        CloseHandle(h);
-        return;
-    }
-    tutamak_ = reinterpret_cast<long long>(h);
+    if (!LockFileEx(h.al(), LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &o)) return;
+    tutamak_ = reinterpret_cast<long long>(h.birak());
 }
 
 DosyaKilidi::~DosyaKilidi() {
-    if (tutamak_ != -1) CloseHandle(reinterpret_cast<HANDLE>(tutamak_));
+    // Closing releases the lock.
+    if (tutamak_ != -1) SistemTutamagi(reinterpret_cast<HANDLE>(tutamak_)).kapat();
 }
 
 std::vector<std::string> komutSatiri(int, char**) {

@@ -23,25 +23,20 @@ constexpr auto ciktiArtikSuresi = std::chrono::seconds(2);
 // when the host ends in any way, the system closes it and ends every process in it.
 HANDLE isNesnesi() {
     static HANDLE is = [] {
-        HANDLE h = CreateJobObjectW(nullptr, nullptr);
+        SistemTutamagi h(CreateJobObjectW(nullptr, nullptr));
         if (!h) return HANDLE(nullptr);
         JOBOBJECT_EXTENDED_LIMIT_INFORMATION bilgi{};
         bilgi.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
-        if (!SetInformationJobObject(h, JobObjectExtendedLimitInformation, &bilgi, sizeof bilgi)) {
-            CloseHandle(h);
+        if (!SetInformationJobObject(h.al(), JobObjectExtendedLimitInformation, &bilgi, sizeof bilgi))
             return HANDLE(nullptr);
-        }
-        return h;
+        return h.birak();
     }();
     return is;
 }
 
 struct Paylasilan : SurecDurumu {
-    HANDLE surec = nullptr;
+    SistemTutamagi surec;
     DWORD pid = 0;
-    ~Paylasilan() {
-        if (surec) CloseHandle(surec);
-    }
 };
 
 class WindowsSurec final : public BekleyenSurec<Paylasilan> {
@@ -50,23 +45,9 @@ public:
     void sonlandir() override {
         // The handle stays open while we live, so it cannot name another process.
         std::lock_guard l(p_->m);
-        if (!p_->bitti) TerminateProcess(p_->surec, 1);
+        if (!p_->bitti) TerminateProcess(p_->surec.al(), 1);
     }
     long long kimlik() const override { return p_->pid; }
-};
-
-struct Tutamak {
-    HANDLE h = nullptr;
-    ~Tutamak() { kapat(); }
-    void kapat() {
-        if (h && h != INVALID_HANDLE_VALUE) CloseHandle(h);
-        h = nullptr;
-    }
-    HANDLE birak() {
-        HANDLE o = h;
-        h = nullptr;
-        return o;
-    }
 };
 
 std::wstring adi(std::wstring_view giris) {
@@ -114,11 +95,11 @@ std::wstring ortamBlogu(const SurecAyar& a) {
     return o;
 }
 
-Sonuc<void> boruAc(Tutamak& oku, Tutamak& yaz, bool cocukOkur) {
+Sonuc<void> boruAc(SistemTutamagi& oku, SistemTutamagi& yaz, bool cocukOkur) {
     SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
-    if (!CreatePipe(&oku.h, &yaz.h, &sa, 0)) return hata("boru açılamadı: " + sistemHatasi(GetLastError()));
+    if (!CreatePipe(oku.yer(), yaz.yer(), &sa, 0)) return hata("boru açılamadı: " + sistemHatasi(GetLastError()));
     // Only the child's end is inheritable.
-    SetHandleInformation(cocukOkur ? yaz.h : oku.h, HANDLE_FLAG_INHERIT, 0);
+    SetHandleInformation(cocukOkur ? yaz.al() : oku.al(), HANDLE_FLAG_INHERIT, 0);
     return {};
 }
 
@@ -130,11 +111,11 @@ Sonuc<std::shared_ptr<Surec>> surecBaslat(const SurecAyar& a) {
     if (ec || a.program.empty()) program = a.program;
     const std::string onek = "süreç başlatılamadı: " + program + ": ";
 
-    Tutamak bos, girdiOku, girdiYaz, ciktiOku, ciktiYaz;
+    SistemTutamagi bos, girdiOku, girdiYaz, ciktiOku, ciktiYaz;
     SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
-    bos.h = CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &sa, OPEN_EXISTING,
-                        0, nullptr);
-    if (bos.h == INVALID_HANDLE_VALUE) return hata(onek + "NUL: " + sistemHatasi(GetLastError()));
+    bos = SistemTutamagi(CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &sa,
+                                     OPEN_EXISTING, 0, nullptr));
+    if (!bos) return hata(onek + "NUL: " + sistemHatasi(GetLastError()));
     if (a.girdi)
         if (auto r = boruAc(girdiOku, girdiYaz, true); !r) return hata(onek, r.error());
     if (a.ciktiYakala)
@@ -144,9 +125,9 @@ Sonuc<std::shared_ptr<Surec>> surecBaslat(const SurecAyar& a) {
     si.StartupInfo.cb = sizeof si;
     si.StartupInfo.dwFlags = STARTF_USESTDHANDLES | (a.gizli ? STARTF_USESHOWWINDOW : 0);
     si.StartupInfo.wShowWindow = SW_HIDE;
-    si.StartupInfo.hStdInput = a.girdi ? girdiOku.h : bos.h;
-    si.StartupInfo.hStdOutput = a.ciktiYakala ? ciktiYaz.h : bos.h;
-    si.StartupInfo.hStdError = a.ciktiYakala && a.hataYakala ? ciktiYaz.h : bos.h;
+    si.StartupInfo.hStdInput = a.girdi ? girdiOku.al() : bos.al();
+    si.StartupInfo.hStdOutput = a.ciktiYakala ? ciktiYaz.al() : bos.al();
+    si.StartupInfo.hStdError = a.ciktiYakala && a.hataYakala ? ciktiYaz.al() : bos.al();
 
     // Only the three standard handles are inherited, not whatever else the host has open
     // (another child's pipe end would keep that child's output open for ever).
@@ -187,47 +168,46 @@ Sonuc<std::shared_ptr<Surec>> surecBaslat(const SurecAyar& a) {
     DWORD hataKodu = GetLastError();
     if (ozVar) DeleteProcThreadAttributeList(oz);
     if (!ok) return hata(onek + sistemHatasi(hataKodu));
+    SistemTutamagi surec(pi.hProcess), anaIplik(pi.hThread);
     if (is && !AssignProcessToJobObject(is, pi.hProcess))
         gunluk("süreç iş nesnesine eklenemedi: %s", sistemHatasi(GetLastError()));
     else if (a.sahibiyleOlsun && !is)
         gunluk("iş nesnesi oluşturulamadı");
-    ResumeThread(pi.hThread);
-    CloseHandle(pi.hThread);
+    ResumeThread(anaIplik.al());
+    anaIplik.kapat();
     girdiOku.kapat();
     ciktiYaz.kapat();
 
     auto p = std::make_shared<Paylasilan>();
-    p->surec = pi.hProcess;
+    p->surec = std::move(surec);
     p->pid = pi.dwProcessId;
     if (a.ciktiYakala) {
         p->ciktiBitti = false;
-        HANDLE h = ciktiOku.birak();
-        std::thread([p, h] {
+        std::thread([p, h = std::move(ciktiOku)]() mutable {
             char b[65536];
             DWORD n = 0;
-            while (ReadFile(h, b, sizeof b, &n, nullptr) && n > 0) p->ciktiEkle(b, n);
-            CloseHandle(h);
+            while (ReadFile(h.al(), b, sizeof b, &n, nullptr) && n > 0) p->ciktiEkle(b, n);
+            h.kapat();
             p->ciktiKapandi();
         }).detach();
     }
     if (a.girdi) {
-        HANDLE h = girdiYaz.birak();
         // Its own thread: a child that writes much before it reads cannot deadlock us.
-        std::thread([h, veri = *a.girdi] {
+        std::thread([h = std::move(girdiYaz), veri = *a.girdi]() mutable {
             std::size_t i = 0;
             while (i < veri.size()) {
                 DWORD n = 0;
                 DWORD parca = static_cast<DWORD>(std::min<std::size_t>(veri.size() - i, 1 << 20));
-                if (!WriteFile(h, veri.data() + i, parca, &n, nullptr) || n == 0) break;
+                if (!WriteFile(h.al(), veri.data() + i, parca, &n, nullptr) || n == 0) break;
                 i += n;
             }
-            CloseHandle(h);
+            h.kapat();
         }).detach();
     }
     std::thread([p] {
-        WaitForSingleObject(p->surec, INFINITE);
+        WaitForSingleObject(p->surec.al(), INFINITE);
         DWORD kod = 0;
-        GetExitCodeProcess(p->surec, &kod);
+        GetExitCodeProcess(p->surec.al(), &kod);
         std::unique_lock l(p->m);
         p->sonlandi(l, static_cast<int>(kod), ciktiArtikSuresi);
     }).detach();

@@ -50,7 +50,7 @@ constexpr DWORD karanlikBaslikOzniteligi = 20;
 constexpr WORD programIkonu = 1;
 
 // Missing before Windows 10 1607; an import would stop the program loading there.
-TembelIslev<BOOL(DPI_AWARENESS_CONTEXT)> dpiBaglamiAyarla{L"user32.dll", "SetProcessDpiAwarenessContext"};
+constinit TembelIslev<decltype(::SetProcessDpiAwarenessContext)> dpiBaglamiAyarla{L"user32.dll", "SetProcessDpiAwarenessContext"};
 
 constexpr U evet = 1, hayir = 0, bos = 0;
 constexpr std::uint32_t f11 = VK_F11;
@@ -154,7 +154,7 @@ namespace {
 // What every window of the process needs before its own: DPI awareness, the runtime's extra
 // arguments and the window class.
 void surecHazirla(const PencereAyar& ayar) {
-    if (dpiBaglamiAyarla.var()) (void)dpiBaglamiAyarla(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2);
+    (void)dpiBaglamiAyarla(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2);
     webView2ArgumanlariniKoy(webView2EkArgumanlari(ayar));
     sinifiKaydet(GetModuleHandleW(nullptr));
 }
