@@ -63,13 +63,6 @@ Cikti calistir(std::vector<std::string> arg, const std::string& veri, const std:
     return c;
 }
 
-std::string gunlukMetni(const std::string& veri) {
-    std::string t;
-    std::error_code ec;
-    for (const auto& d : fs::directory_iterator(veri + "/gunluk", ec)) t += dosyaIcerigi(d.path().string());
-    return t;
-}
-
 class SurumGecisi : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -101,13 +94,13 @@ TEST_F(SurumGecisi, YeniSurumVeriyiPhpdenOnceKopyalar) {
     eskiVeri("6.1.9", "eski sürümün verisi");
     Cikti c = calistir({program()}, veri_, calisma_);
     auto y = yedekler();
-    ASSERT_EQ(y.size(), 1u) << c.err << gunlukMetni(veri_);
+    ASSERT_EQ(y.size(), 1u) << c.err << test::tumGunlukler(veri_);
     EXPECT_EQ(y[0].onceki, "6.1.9");
     EXPECT_EQ(y[0].yeni, masaustuSurum);
     EXPECT_EQ(dosyaIcerigi(y[0].klasor + "/depo/merox.sqlite"), "eski sürümün verisi");
     EXPECT_EQ(dosyaIcerigi(y[0].klasor + "/config.php"), "<?php return ['firma' => 'Eski Ltd'];");
     EXPECT_EQ(durum().SonSurum, masaustuSurum);
-    const std::string g = gunlukMetni(veri_);
+    const std::string g = test::tumGunlukler(veri_);
     auto kopya = g.find("sürüm değişti (6.1.9 -> " + masaustuSurum + "), veri yedeği alındı: ");
     ASSERT_NE(kopya, std::string::npos) << g;
     // Nothing of PHP ran before the copy.
@@ -151,7 +144,7 @@ TEST_F(SurumGecisi, DiskDoluysaBaslamaz) {
         test::VeriKoru k(sonra);
         EXPECT_EQ(durumOku().SonSurum, "6.1.9");
     }
-    const std::string g = gunlukMetni(sonra);
+    const std::string g = test::tumGunlukler(sonra);
     EXPECT_NE(g.find("ama veri yedeği alınamadı"), std::string::npos) << g;
     EXPECT_EQ(g.find("uygulama sunucusu"), std::string::npos) << g;
 }
@@ -186,7 +179,7 @@ TEST_F(SurumGecisi, GeriDonusuTamamlarVeSoyler) {
         Cikti c = calistir({program()}, veri_, calisma_);
         EXPECT_EQ(dosyaIcerigi(veri_ + "/depo/merox.sqlite"), d.sonVeri);
         EXPECT_NE(c.err.find(d.mesaj), std::string::npos) << c.err;
-        const std::string g = gunlukMetni(veri_);
+        const std::string g = test::tumGunlukler(veri_);
         EXPECT_NE(g.find(d.gunluk), std::string::npos) << g;
         EXPECT_EQ(durum().SonSurum, masaustuSurum);
         EXPECT_EQ(durum().ReddedilenSurum, "6.9.0");

@@ -25,20 +25,14 @@ namespace fs = std::filesystem;
 namespace kavlen {
 namespace {
 
+using test::dosyaIcerigi;
 using test::GovdeKipi;
 using test::TestIstek;
 using test::TestSunucu;
 using test::TestYanit;
 
-std::string dosyaOku(const std::string& y) {
-    std::ifstream f(yol(y), std::ios::binary);
-    std::stringstream ss;
-    ss << f.rdbuf();
-    return ss.str();
-}
-
 std::string sahteKurucu() {
-    return dosyaOku(std::string(KAVLEN_DERLEME_KLASORU) + "/tests/fakes/kurulum/kurulum" + (windowsMu ? ".exe" : ""));
+    return dosyaIcerigi(std::string(KAVLEN_DERLEME_KLASORU) + "/tests/fakes/kurulum/kurulum" + (windowsMu ? ".exe" : ""));
 }
 
 TestYanit jsonYanit(int durum, const json& j) {
@@ -358,13 +352,13 @@ TEST_F(GuncellemeTest, DogrulananKurucuBaslatilir) {
 
     auto r = guncellemeUygula(yer);
     ASSERT_TRUE(r.has_value()) << r.error().metin;
-    EXPECT_EQ(dosyaOku(kurucuYolu("6.3.0")), kurucu);
+    EXPECT_EQ(dosyaIcerigi(kurucuYolu("6.3.0")), kurucu);
 
     std::string kayit = kurucuYolu("6.3.0") + ".args";
     auto son = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (!dosyaVar(kayit) && std::chrono::steady_clock::now() < son)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    std::string argumanlar = dosyaOku(kayit);
+    std::string argumanlar = dosyaIcerigi(kayit);
     std::erase(argumanlar, '\r');
     EXPECT_EQ(argumanlar, "/S\n/GUNCELLEME\n");
 
