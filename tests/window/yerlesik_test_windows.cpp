@@ -671,6 +671,9 @@ TEST_F(Yerlesik, CalismayanBetikBirKezGunluge) {
         [&] {
             for (int i = 0; i < 3; ++i) sayfayaGonder(json{{"olay", "deneme"}, {"i", i}});
             bekle([] { return betikVar("\"i\":2"); });
+            // The failed completions come on the runtime's timers: wait for the first line, then
+            // give the other two their turn.
+            bekle([&] { return gunlukSayisi("sayfaya betik çalıştırılamadı") >= 1; });
             pencerede([] {});
             pencerede([] {});
         });
