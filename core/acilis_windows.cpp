@@ -5,7 +5,10 @@
 #include <optional>
 
 #include "core/acilis.hpp"
+#include "core/metin.hpp"
+#include "core/ortam.hpp"
 #include "core/platform.hpp"
+#include "core/surum_secimi.hpp"
 #include "core/urun.hpp"
 #include "core/windows_yardim.hpp"
 
@@ -85,8 +88,13 @@ Sonuc<void> acilistaBaslat(bool acik) {
             RegCloseKey(k);
             return hata("Program yolu bulunamadı: ", p.error());
         }
+        // In the versions' layout the login start names the stable entry point: this version's
+        // folder goes with the next update.
+        std::string yolu = *p;
+        if (const std::string kok = kurulumKoku(yolMetni(yol(yolu).parent_path())); !kok.empty())
+            yolu = yolBirlestir({kok, yolu.substr(yolu.find_last_of("\\/") + 1)});
         // Quoted, so that a folder with a space in its name is not read as a program and arguments.
-        const std::wstring deger = L"\"" + genis(*p) + L"\"";
+        const std::wstring deger = L"\"" + genis(yolu) + L"\"";
         r = RegSetValueExW(k, degerAdi().c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(deger.c_str()),
                            static_cast<DWORD>((deger.size() + 1) * sizeof(wchar_t)));
     } else {

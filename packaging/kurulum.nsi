@@ -7,6 +7,14 @@
 ;                   keep data and shortcuts, start the new program; nothing changes when the
 ;                   program is still running at the end of the wait
 ;   /BEKLE=n        that wait in seconds (default 60)
+;   /SAGLIK=n       how long the new version has to show its page before the previous one
+;                   comes back, in seconds (default 90; also KAVLEN_SAGLIK_BEKLEMESI)
+;
+; Layout: $INSTDIR\<program>.exe is a small stable entry point; each version lives whole in
+; $INSTDIR\surumler\<folder>, and $INSTDIR\secim names the running one, the previous one and
+; a new one on trial. A new version is written beside the old one and chosen by renaming a new
+; secim over the old: a power cut leaves the old or the new program whole, and the next run of
+; the installer removes a folder that was never chosen.
 ;   /D=folder       installation folder (last argument, NSIS's own)
 Unicode true
 Target amd64-unicode
@@ -18,10 +26,14 @@ SetCompressor /SOLID lzma
 !include "MUI2.nsh"
 !include "LogicLib.nsh"
 !include "FileFunc.nsh"
+!include "TextFunc.nsh"
 
 !define KALDIR_ANAHTARI "Software\Microsoft\Windows\CurrentVersion\Uninstall\Kavlen-${URUN_KOD}"
 !define KALDIRICI "kaldir.exe"
 !define VARSAYILAN_BEKLEME 60
+!define VARSAYILAN_SAGLIK 90
+; MoveFileEx: replace the target, and return only once the rename is on the disk.
+!define TASI_BAYRAKLARI 9
 ; A file NSIS cannot write is never skipped: a half-replaced program would not start.
 AllowSkipFiles off
 
@@ -87,6 +99,10 @@ VIAddVersionKey /LANG=${LANG_TURKISH} "LegalCopyright" "Kavlen"
 Var Guncelleme
 Var BeklemeSn
 Var VeriKlasoru
+Var SaglikSn
+Var EskiEtkin
+Var EskiOnceki
+Var YeniKlasor
 
 ; ---- shared by installer and uninstaller ------------------------------------------------------
 
@@ -245,6 +261,19 @@ Function .onInit
   ${IfNot} ${Errors}
     IntOp $BeklemeSn $R1 + 0
   ${EndIf}
+  StrCpy $SaglikSn ${VARSAYILAN_SAGLIK}
+  ReadEnvStr $R1 "KAVLEN_SAGLIK_BEKLEMESI"
+  ${If} $R1 != ""
+    IntOp $SaglikSn $R1 + 0
+  ${EndIf}
+  ClearErrors
+  ${GetOptions} $R0 "/SAGLIK=" $R1
+  ${IfNot} ${Errors}
+    IntOp $SaglikSn $R1 + 0
+  ${EndIf}
+  ${If} $SaglikSn <= 0
+    StrCpy $SaglikSn ${VARSAYILAN_SAGLIK}
+  ${EndIf}
   ${If} $Guncelleme == 1
     Push "güncelleme ${SURUM} başladı, ${URUN_AD} kapanması bekleniyor"
     Call gunlukYaz
@@ -252,22 +281,185 @@ Function .onInit
   Call programKapaliOlsun
 FunctionEnd
 
+; ---- the versions' folders and the choice between them ----------------------------------------
+
+; Reads $INSTDIR\secim into $EskiEtkin and $EskiOnceki (empty when absent).
+Function secimOku
+  Push $0
+  Push $1
+  StrCpy $EskiEtkin ""
+  StrCpy $EskiOnceki ""
+  ClearErrors
+  FileOpen $0 "$INSTDIR\secim" r
+  ${IfNot} ${Errors}
+    ${Do}
+      ClearErrors
+      FileRead $0 $1
+      ${If} ${Errors}
+        ${Break}
+      ${EndIf}
+      ${TrimNewLines} $1 $1
+      ${If} $1 S== ""
+        ${Continue}
+      ${EndIf}
+      StrCpy $R9 $1 6
+      ${If} $R9 S== "etkin="
+        StrCpy $EskiEtkin $1 "" 6
+      ${EndIf}
+      StrCpy $R9 $1 7
+      ${If} $R9 S== "onceki="
+        StrCpy $EskiOnceki $1 "" 7
+      ${EndIf}
+    ${Loop}
+    FileClose $0
+  ${EndIf}
+  ; Only a whole folder counts.
+  ${IfNot} ${FileExists} "$INSTDIR\surumler\$EskiEtkin\tamam"
+    StrCpy $EskiEtkin ""
+  ${EndIf}
+  ${IfNot} ${FileExists} "$INSTDIR\surumler\$EskiOnceki\tamam"
+    StrCpy $EskiOnceki ""
+  ${EndIf}
+  Pop $1
+  Pop $0
+FunctionEnd
+
+; Removes every folder under surumler but the chosen and the previous one: what an installer
+; that was cut off left, and versions older than the previous.
+Function artiklariSil
+  Push $0
+  Push $1
+  FindFirst $0 $1 "$INSTDIR\surumler\*.*"
+  ${DoWhile} $1 != ""
+    ${If} $1 != "."
+    ${AndIf} $1 != ".."
+    ${AndIf} $1 != $EskiEtkin
+    ${AndIf} $1 != $EskiOnceki
+      RMDir /r "$INSTDIR\surumler\$1"
+    ${EndIf}
+    FindNext $0 $1
+  ${Loop}
+  FindClose $0
+  Pop $1
+  Pop $0
+FunctionEnd
+
+; Renames $0 over $1 in one step (MoveFileEx); sets the error flag on failure.
+Function tasi
+  Push $2
+  System::Call 'kernel32::MoveFileExW(w r0, w r1, i ${TASI_BAYRAKLARI}) i .r2'
+  ${If} $2 == 0
+    SetErrors
+  ${EndIf}
+  Pop $2
+FunctionEnd
+
+; Tests pause here to cut the installer off at a known step (KAVLEN_KURULUM_DURAK=<step>).
+!macro DURAK ad
+  ; ReadEnvStr sets the error flag for a missing variable: the flag of the steps before is kept.
+  StrCpy $R6 0
+  IfErrors 0 +2
+    StrCpy $R6 1
+  ReadEnvStr $R8 "KAVLEN_KURULUM_DURAK"
+  ClearErrors
+  ${If} $R6 == 1
+    SetErrors
+  ${EndIf}
+  ${If} $R8 == "${ad}"
+    Push "kurulum ${ad} adımında bekliyor"
+    Call gunlukYaz
+    Sleep 120000
+  ${EndIf}
+!macroend
+
+; Leaves with exit code 4 when a step of the switch fails; the program as it was stays chosen.
+!macro GECIS_HATASI metin
+  Push "güncelleme ${SURUM} kurulamadı: ${metin}; önceki program yerinde"
+  Call gunlukYaz
+  SetErrorLevel 4
+  Quit
+!macroend
+
 Section
   SetShellVarContext current
-  SetOutPath "$INSTDIR"
   SetOverwrite on
-  File "${KAYNAK}\${PROGRAM}"
-  ; The web application is replaced whole, so no file of an older version stays behind.
-  RMDir /r "$INSTDIR\app"
-  File /r "${KAYNAK}\app"
+  Call secimOku
+  Call artiklariSil
+  ; The new folder: the version's own name, or the first free one beside it when that version
+  ; is installed again over itself.
+  StrCpy $YeniKlasor "${SURUM}"
+  StrCpy $0 1
+  ${DoWhile} ${FileExists} "$INSTDIR\surumler\$YeniKlasor\*.*"
+    IntOp $0 $0 + 1
+    StrCpy $YeniKlasor "${SURUM}-$0"
+  ${Loop}
+  StrCpy $R7 "$INSTDIR\surumler\$YeniKlasor"
+  SetOutPath "$R7"
+  ClearErrors
+  File "${KAYNAK}\surum\${PROGRAM}"
+  !insertmacro DURAK "dosyalar"
+  File /r "${KAYNAK}\surum\app"
 !ifdef WEBVIEW2
-  File "${KAYNAK}\WebView2Loader.dll"
+  File "${KAYNAK}\surum\WebView2Loader.dll"
 !endif
 !ifdef BILESEN
-  RMDir /r "$INSTDIR\bilesen"
-  File /r "${KAYNAK}\bilesen"
+  File /r "${KAYNAK}\surum\bilesen"
 !endif
-  WriteUninstaller "$INSTDIR\${KALDIRICI}"
+  ${If} ${Errors}
+    !insertmacro GECIS_HATASI "dosyalar yazılamadı"
+  ${EndIf}
+  FileOpen $0 "$R7\surum" w
+  FileWrite $0 "${SURUM}"
+  FileClose $0
+  ; Written last: the folder is whole.
+  FileOpen $0 "$R7\tamam" w
+  FileClose $0
+  ${IfNot} ${FileExists} "$R7\tamam"
+    !insertmacro GECIS_HATASI "klasör tamamlanamadı"
+  ${EndIf}
+  !insertmacro DURAK "tamam"
+
+  ; The entry point and the uninstaller, each written beside the old one and renamed over it.
+  SetOutPath "$INSTDIR"
+  File "/oname=$INSTDIR\${PROGRAM}.yeni" "${KAYNAK}\${PROGRAM}"
+  StrCpy $0 "$INSTDIR\${PROGRAM}.yeni"
+  StrCpy $1 "$INSTDIR\${PROGRAM}"
+  ClearErrors
+  Call tasi
+  ${If} ${Errors}
+    !insertmacro GECIS_HATASI "giriş programı değiştirilemedi"
+  ${EndIf}
+  WriteUninstaller "$INSTDIR\${KALDIRICI}.yeni"
+  StrCpy $0 "$INSTDIR\${KALDIRICI}.yeni"
+  StrCpy $1 "$INSTDIR\${KALDIRICI}"
+  Call tasi
+
+  ; The switch: one rename. The old version stays as the previous one; with one there, the new
+  ; version is on trial until it has shown its page.
+  FileOpen $0 "$INSTDIR\secim.yeni" w
+  FileWrite $0 "etkin=$YeniKlasor$\n"
+  ${If} $EskiEtkin != ""
+    FileWrite $0 "onceki=$EskiEtkin$\n"
+    FileWrite $0 "deneme=$YeniKlasor$\n"
+  ${EndIf}
+  FileWrite $0 "bekleme=$SaglikSn$\n"
+  FileClose $0
+  StrCpy $0 "$INSTDIR\secim.yeni"
+  StrCpy $1 "$INSTDIR\secim"
+  ClearErrors
+  Call tasi
+  ${If} ${Errors}
+    !insertmacro GECIS_HATASI "sürüm seçimi değiştirilemedi"
+  ${EndIf}
+  !insertmacro DURAK "gecis"
+  ; The version before the previous one goes.
+  StrCpy $EskiOnceki $EskiEtkin
+  StrCpy $EskiEtkin $YeniKlasor
+  Call artiklariSil
+  ; Files of the layout before versions' folders.
+  Delete "$INSTDIR\WebView2Loader.dll"
+  RMDir /r "$INSTDIR\app"
+  RMDir /r "$INSTDIR\bilesen"
 
   WriteRegStr HKCU "${KALDIR_ANAHTARI}" "DisplayName" "${URUN_AD}"
   WriteRegStr HKCU "${KALDIR_ANAHTARI}" "DisplayVersion" "${SURUM}"
@@ -330,10 +522,15 @@ Section "Uninstall"
   SetShellVarContext current
   Call un.programKapaliOlsun
   Delete "$INSTDIR\${PROGRAM}"
+  Delete "$INSTDIR\${PROGRAM}.yeni"
+  RMDir /r "$INSTDIR\surumler"
+  Delete "$INSTDIR\secim"
+  Delete "$INSTDIR\secim.yeni"
   Delete "$INSTDIR\WebView2Loader.dll"
   RMDir /r "$INSTDIR\app"
   RMDir /r "$INSTDIR\bilesen"
   Delete "$INSTDIR\${KALDIRICI}"
+  Delete "$INSTDIR\${KALDIRICI}.yeni"
   ; Only emptied folders go; a folder the user chose for more than this program stays.
   RMDir "$INSTDIR"
   RMDir "$LOCALAPPDATA\Programs\Kavlen"

@@ -53,23 +53,28 @@ imzala() {
 windows_paketi() (
   ayarlari_oku "$W"
   local exe="${PROGRAM_DOSYASI:-$W/$PROGRAM_ADI.exe}"
+  local giris="${BASLATICI:-$W/baslatici/$PROGRAM_ADI.exe}"
   [ -f "$exe" ] || { echo "$exe yok: önce make windows" >&2; exit 1; }
+  [ -f "$giris" ] || { echo "$giris yok: önce make windows" >&2; exit 1; }
   local is="$O/windows-$URUN_KOD"
   rm -rf "$is"
-  mkdir -p "$is/icerik"
+  # icerik/ holds the entry point; icerik/surum/ the version's own folder.
+  mkdir -p "$is/icerik/surum"
   if [ -n "$IMZA_SERTIFIKA" ]; then
-    imzala "$exe" "$is/icerik/$PROGRAM_ADI.exe"
+    imzala "$giris" "$is/icerik/$PROGRAM_ADI.exe"
+    imzala "$exe" "$is/icerik/surum/$PROGRAM_ADI.exe"
   else
-    cp "$exe" "$is/icerik/$PROGRAM_ADI.exe"
+    cp "$giris" "$is/icerik/$PROGRAM_ADI.exe"
+    cp "$exe" "$is/icerik/surum/$PROGRAM_ADI.exe"
   fi
-  cp -r "$UYGULAMA" "$is/icerik/app"
+  cp -r "$UYGULAMA" "$is/icerik/surum/app"
   local ekler=""
   if [ -n "$WEBVIEW2" ]; then
-    cp "$WEBVIEW2" "$is/icerik/WebView2Loader.dll"
+    cp "$WEBVIEW2" "$is/icerik/surum/WebView2Loader.dll"
     ekler+='!define WEBVIEW2'$'\n'
   fi
   if [ -n "$BILESEN" ]; then
-    cp -r "$BILESEN" "$is/icerik/bilesen"
+    cp -r "$BILESEN" "$is/icerik/surum/bilesen"
     ekler+='!define BILESEN'$'\n'
   fi
   local cikti="$O/$PROGRAM_ADI-Kurulum-$SURUM.exe"

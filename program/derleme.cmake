@@ -15,3 +15,15 @@ if(NOT WIN32 AND EXISTS ${CMAKE_SOURCE_DIR}/bench/sunucu_olcum.cpp)
     add_dependencies(sunucu_olcum kavlen_program)
   endif()
 endif()
+
+# The stable entry point of the Windows layout (program/baslatici): the executable the
+# shortcuts name, which runs the chosen version from its folder under surumler.
+if(WIN32)
+  add_executable(kavlen_baslatici ${CMAKE_SOURCE_DIR}/program/baslatici/baslatici_windows.cpp
+    ${CMAKE_BINARY_DIR}/uretilen/kavlen.rc)
+  target_link_libraries(kavlen_baslatici PRIVATE kavlen_core)
+  target_link_options(kavlen_baslatici PRIVATE -mwindows)
+  set_target_properties(kavlen_baslatici PROPERTIES OUTPUT_NAME ${KAVLEN_PROGRAM_ADI}
+    RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/baslatici)
+  kavlen_ayikla(kavlen_baslatici)
+endif()

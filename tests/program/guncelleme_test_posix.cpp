@@ -12,6 +12,7 @@
 #include "core/ozet.hpp"
 #include "core/platform.hpp"
 #include "core/surec.hpp"
+#include "core/surum_yedegi.hpp"
 #include "core/urun.hpp"
 #include "kavlen_ayar.hpp"
 #include "server/sunucu.hpp"
@@ -125,4 +126,13 @@ TEST_F(GuncellemeKapanisi, ServisPaneliCalisanProgramiDaKapatir) {
     EXPECT_NE(g.find("pencere kapatıldı"), std::string::npos) << g;
     EXPECT_FALSE(dosyaVar(veri_ + "/kapat.istek")) << "the request was not taken";
     EXPECT_EQ(kurucuArgumanlari(), "/S\n/GUNCELLEME\n");
+    // Data first: copied once the running program had closed, before the installer started.
+    auto kopya = g.find("güncelleme 6.3.0 öncesi veri yedeği alındı");
+    ASSERT_NE(kopya, std::string::npos) << g;
+    EXPECT_LT(g.find("pencere kapatıldı"), kopya) << g;
+    auto y = surumYedekleri(Yerler::veriIle(veri_));
+    ASSERT_FALSE(y.empty());
+    EXPECT_EQ(y.front().yeni, "6.3.0");
+    EXPECT_EQ(y.front().onceki, masaustuSurum);
+    EXPECT_TRUE(dosyaVar(y.front().klasor + "/config.php"));
 }
