@@ -109,6 +109,8 @@ std::vector<SihirbazIslemi> servisIslemleri(const Yerler& y) {
         // Whoever stands at the machine may write the diagnostic file: nothing secret goes in.
         {"tani", false, yerle(taniIslemi)},
         {"acilis", true, acilisIslemi},
+        {"surum-durumu", true, yerle(surumDurumuIslemi)},
+        {"onceki-surum", true, yerle(oncekiSurumIslemi)},
     };
 }
 

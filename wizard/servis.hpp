@@ -27,6 +27,10 @@ json veriAktarIslemi(const Yerler& y, const json& istek);
 json taniIslemi(const Yerler& y, const json& istek);
 // Switches the start at login: "acik" true or false; the reply's "oturum_acilisinda" is the state read back.
 json acilisIslemi(const json& istek);
+// The running and the previous version, and the last return to a previous version.
+json surumDurumuIslemi(const Yerler& y, const json& istek);
+// Back to the previous version (confirmed with "onay"; "veri_geri" restores the data copy).
+json oncekiSurumIslemi(const Yerler& y, const json& istek);
 
 // Copies a file so that `hedef` is either left as it was or replaced by the complete copy
 // (through `hedef` + ".kopya" and a rename; the temporary file never outlives a failure).

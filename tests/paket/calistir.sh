@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The release packages end to end: the Debian package checked and unpacked, the Windows installer
 # run under Wine in a fresh prefix (install, update of the running program through a stand-in
-# vendor service, an update refused while the program keeps running, silent removal).
+# vendor service, an update refused while the program keeps running, silent removal), and the
+# update scenarios of surumler.sh beside them, each in a prefix of its own.
 # Needs finished builds in build/windows and build/linux and an X display (xvfb-run).
 # Usage: tests/paket/calistir.sh
 set -uo pipefail
@@ -16,6 +17,10 @@ kaldi=0
 satici_pid=
 temizle() {
   [ -n "$satici_pid" ] && kill "$satici_pid" 2>/dev/null
+  # Update scenarios still running (a run cut short): their programs end with their prefixes.
+  local p d
+  for p in ${senaryo_pidleri[@]+"${senaryo_pidleri[@]}"}; do kill "$p" 2>/dev/null; done
+  for d in "$is"/surumler/*/wine; do [ -d "$d" ] && WINEPREFIX="$d" wineserver -k 2>/dev/null; done
   [ -n "${WINEPREFIX:-}" ] && wineserver -k 2>/dev/null
   rm -rf "$is"
 }
@@ -112,7 +117,8 @@ EOF
 bash packaging/paket.sh --windows "$W" --cikti "$is/imzali" --yalniz windows --ayar "$is/imza.env" >/dev/null
 imzali_mi() { osslsigncode verify -CAfile "$is/imza.pem" -in "$1" 2>&1 | grep -q "Signature verification: ok"; }
 dogrula "kurulum imzalı" imzali_mi "$is/imzali/$PROGRAM_ADI-Kurulum-$SURUM.exe"
-dogrula "kurulumdaki program imzalı" imzali_mi "$is/imzali/windows-$URUN_KOD/icerik/$PROGRAM_ADI.exe"
+dogrula "kurulumdaki giriş programı imzalı" imzali_mi "$is/imzali/windows-$URUN_KOD/icerik/$PROGRAM_ADI.exe"
+dogrula "kurulumdaki program imzalı" imzali_mi "$is/imzali/windows-$URUN_KOD/icerik/surum/$PROGRAM_ADI.exe"
 dogrula "imzasız kurulum imzalı sayılmıyor" yok imzali_mi "$KURULUM"
 
 # The mail product's entry takes mailto: links.
@@ -133,6 +139,9 @@ rm -rf "$WINEPREFIX"
 mkdir -p "$WINEPREFIX"
 wineboot -i >/dev/null 2>&1
 wineserver -w
+# The update scenarios each start from a copy of this clean prefix.
+TEMIZ_ONEK="$is/temiz-onek"
+cp -a "$WINEPREFIX" "$TEMIZ_ONEK"
 winyol() { echo "Z:${1//\//\\}"; }
 kullanici=$(ls "$WINEPREFIX/drive_c/users" | grep -vx Public | head -1)
 EV="$WINEPREFIX/drive_c/users/$kullanici"
@@ -173,8 +182,10 @@ wine "$KURULUM" /S
 kod=$?
 timeout 60 wineserver -w
 dogrula "/S kurulum çıkış kodu 0" test "$kod" -eq 0
-dogrula "program kuruldu" cmp -s "$KUR/$PROGRAM_ADI.exe" "$W/$PROGRAM_ADI.exe"
-dogrula "app/ kuruldu" cmp -s "$KUR/app/merox-router.php" "$UYGULAMA/merox-router.php"
+dogrula "giriş programı kuruldu" cmp -s "$KUR/$PROGRAM_ADI.exe" "$W/baslatici/$PROGRAM_ADI.exe"
+dogrula "program kendi sürüm klasörüne kuruldu" cmp -s "$KUR/surumler/$SURUM/$PROGRAM_ADI.exe" "$W/$PROGRAM_ADI.exe"
+dogrula "app/ kuruldu" cmp -s "$KUR/surumler/$SURUM/app/merox-router.php" "$UYGULAMA/merox-router.php"
+dogrula "sürüm seçimi: ilk kurulum denemesiz" test "$(tr -d '\r' <"$KUR/secim")" = "etkin=$SURUM"$'\n'"bekleme=90"
 dogrula "kaldırıcı yazıldı" test -f "$KUR/kaldir.exe"
 dogrula "Başlat menüsü kısayolu programı gösteriyor" lnk_hedefi_var "$BASLAT" "Kavlen\\$URUN_KLASOR\\$PROGRAM_ADI.exe"
 dogrula "masaüstü kısayolu programı gösteriyor" lnk_hedefi_var "$MASA" "Kavlen\\$URUN_KLASOR\\$PROGRAM_ADI.exe"
@@ -204,13 +215,24 @@ dogrula "kendi kayıt defteri girdisi dışında anahtar yazmadı" test ! -s "$i
 sed 's/^/    /' "$is/disarida-kayit"
 
 # ---- the update, end to end ----------------------------------------------------------------------
-# yeni_kurulum VERSION: an installer of ours for VERSION whose app/ carries a marker file.
+# yeni_kurulum VERSION [KIND]: an installer of ours for VERSION (as long as ours): the program
+# with VERSION written over its own, app/ with a marker file. KIND "cikar": the program inside
+# damages the database and exits at once; "sayfasiz": app/ without its router.
 yeni_kurulum() {
-  local y="$is/yeni-$1"
+  local y="$is/yeni-$1${2:+-$2}"
   mkdir -p "$y"
   cp -r "$UYGULAMA" "$y/app"
   echo "$1" >"$y/app/surum-$1.txt"
-  printf "SURUM=%s\nSURUM_DORT=%s.0\nUYGULAMA='%s'\n" "$1" "$1" "$y/app" >"$y/ayar.env"
+  python3 tests/paket/surum_yaz.py "$W/$PROGRAM_ADI.exe" "$y/$PROGRAM_ADI.exe" "$SURUM" "$1" >&2 || return 1
+  case "${2:-}" in
+    cikar)
+      x86_64-w64-mingw32-gcc -municode -O1 -DSURUM="\"$1\"" -DAD="\"$URUN_AD\"" -DKLASOR="L\"$URUN_KLASOR\"" \
+        -o "$y/$PROGRAM_ADI.exe" tests/paket/bozuk_surum.c >&2 || return 1
+      ;;
+    sayfasiz) rm "$y/app/merox-router.php" ;;
+  esac
+  printf "SURUM=%s\nSURUM_DORT=%s.0\nUYGULAMA='%s'\nPROGRAM_DOSYASI='%s'\n" "$1" "$1" "$y/app" "$y/$PROGRAM_ADI.exe" \
+    >"$y/ayar.env"
   bash packaging/paket.sh --windows "$W" --cikti "$y" --yalniz windows --ayar "$y/ayar.env" >/dev/null
   echo "$y/$PROGRAM_ADI-Kurulum-$1.exe"
 }
@@ -223,18 +245,24 @@ satici_baslat() {
   bekle 10 test -s "$is/satici.port"
   export KAVLEN_SUNUCU="http://127.0.0.1:$(cat "$is/satici.port")"
 }
-# guncelle_uygula RECORD: reads the wizard's address from a stand-in browser record, takes the
-# token from its page and starts the update; prints the reply.
-guncelle_uygula() {
+# sihirbaz_istegi RECORD OPERATION [JSON]: reads the wizard's address from a stand-in browser
+# record, takes the token from its page and posts the operation; prints the reply.
+sihirbaz_istegi() {
   local adres jeton
   adres=$(sed -n 's/^arg --app=//p' "$1" | tr -d '\r')
-  # The address carries a one-time key: the page comes after the redirect, with the cookie.
-  jeton=$(curl -s -L -b /dev/null "$adres" | sed -n 's/.*JETON *= *"\([A-Za-z0-9_-]*\)".*/\1/p' | head -1)
+  # The address carries a one-time key: the page comes after the redirect, with the cookie,
+  # which later requests of the same window bring along.
+  touch "$1.cerez"
+  jeton=$(curl -s -L -b "$1.cerez" -c "$1.cerez" "$adres" | sed -n 's/.*JETON *= *"\([A-Za-z0-9_-]*\)".*/\1/p' | head -1)
   [ -n "$jeton" ] || return 1
   adres=${adres%%\?*}
   adres=${adres%/servis}
-  curl -s -X POST -H "X-Jeton: $jeton" -H "Content-Type: application/json" -d '{}' "${adres%/}/guncelle-uygula"
+  curl -s -X POST -H "X-Jeton: $jeton" -H "Content-Type: application/json" -d "${3:-{\}}" "${adres%/}/$2"
 }
+guncelle_uygula() { sihirbaz_istegi "$1" guncelle-uygula; }
+
+. tests/paket/surumler.sh
+surum_senaryolari_baslat
 
 bolum "güncelleme uçtan uca: ilk açılış sihirbazından (Wine)"
 YENI=6.2.1
@@ -251,7 +279,7 @@ KAVLEN_SAHTE_KAYIT=$(winyol "$is/tarayici.kayit")
 export KAVLEN_SAHTE_BITIR
 KAVLEN_SAHTE_BITIR=$(winyol "$is/tarayici.bitir")
 gunluk_dosyasi() { ls "$VERI"/gunluk/*.log 2>/dev/null | tail -1; }
-baslama_sayisi() { satir_sayisi "$(gunluk_dosyasi)" "$URUN_AD $SURUM başlatıldı"; }
+baslama_sayisi() { satir_sayisi "$(gunluk_dosyasi)" " başlatıldı ("; }
 
 wine "$KUR/$PROGRAM_ADI.exe" &
 program_pid=$!
@@ -266,7 +294,9 @@ dogrula "güncellenen program kendiliğinden yeniden başladı" bekle 60 test -s
 dogrula "program günlüğünde ikinci başlatma" bekle 10 test "$(baslama_sayisi)" -eq 2
 dogrula "kurulum günlüğü: bekledi" icerir "$VERI/kurulum.log" "güncelleme $YENI başladı"
 dogrula "kurulum günlüğü: kurdu" icerir "$VERI/kurulum.log" "güncelleme $YENI kuruldu"
-dogrula "yeni app/ yerinde" test -f "$KUR/app/surum-$YENI.txt"
+dogrula "yeni app/ yerinde" test -f "$KUR/surumler/$YENI/app/surum-$YENI.txt"
+dogrula "önceki sürüm yanında duruyor" test -f "$KUR/surumler/$SURUM/$PROGRAM_ADI.exe"
+dogrula "yeni sürüm sayfasını gösterip denemeden çıktı" bekle 30 icerir "$VERI/kurulum.log" "güncelleme $YENI sağlıklı"
 dogrula "kaldırma girdisinde yeni sürüm" test "$(reg_degeri "$KALDIR_ANAHTARI" DisplayVersion)" = "$YENI"
 dogrula "kısayollar yerinde" test -f "$BASLAT" -a -f "$MASA"
 dogrula "veri klasörü yerinde" test -d "$VERI/gunluk"
@@ -291,8 +321,9 @@ dogrula "kurulum programın kapanmasını bekleyip kurdu" bekle 20 icerir "$VERI
 dogrula "servis ekranı isteği bıraktığını yazdı" icerir "$(gunluk_dosyasi)" "çalışan programa kapatma isteği bırakıldı"
 dogrula "program yeniden başladı" bekle 60 test -s "$is/panel.kayit"
 dogrula "program günlüğünde üçüncü başlatma" bekle 10 test "$(baslama_sayisi)" -eq 3
-dogrula "yeni app/ yerinde" test -f "$KUR/app/surum-$YENI.txt"
-dogrula "eski sürümün dosyası kalmadı" test ! -e "$KUR/app/surum-6.2.1.txt"
+dogrula "yeni app/ yerinde" test -f "$KUR/surumler/$YENI/app/surum-$YENI.txt"
+dogrula "önceki sürüm (6.2.1) geri dönüş için kaldı" test -f "$KUR/surumler/6.2.1/app/surum-6.2.1.txt"
+dogrula "ondan önceki ($SURUM) silindi" test ! -e "$KUR/surumler/$SURUM"
 
 bolum "program kapanmazsa güncelleme bir şey değiştirmiyor (Wine)"
 once=$(md5sum "$KUR/$PROGRAM_ADI.exe" "$KUR/kaldir.exe" | cut -d' ' -f1)
@@ -300,7 +331,7 @@ wine "$KURULUM" /S /GUNCELLEME /BEKLE=3
 kod=$?
 dogrula "bekleme dolunca çıkış kodu 3" test "$kod" -eq 3
 dogrula "dosyalar değişmedi" test "$(md5sum "$KUR/$PROGRAM_ADI.exe" "$KUR/kaldir.exe" | cut -d' ' -f1)" = "$once"
-dogrula "app/ değişmedi" test -f "$KUR/app/surum-$YENI.txt"
+dogrula "app/ değişmedi" test -f "$KUR/surumler/$YENI/app/surum-$YENI.txt"
 dogrula "kaldırma girdisi değişmedi" test "$(reg_degeri "$KALDIR_ANAHTARI" DisplayVersion)" = "$YENI"
 dogrula "kurulum günlüğü: değişiklik yapılmadı" icerir "$VERI/kurulum.log" "hâlâ açık; değişiklik yapılmadı."
 dogrula "program kapanmadan çalışıyor, yeniden başlatılmadı" test "$(baslama_sayisi)" -eq 3
@@ -341,5 +372,9 @@ timeout 30 wineserver -w
 dogrula "kaldırınca mailto kaydı gitti" yok reg_degeri 'HKEY_CURRENT_USER\Software\Classes\mailto\shell\open\command' ''
 dogrula "kaldırınca yetenek kaydı gitti" yok reg_degeri 'HKEY_CURRENT_USER\Software\Kavlen\NUVAMI\Capabilities' ApplicationName
 
+bolum "güncelleme senaryoları (Wine, yan yana)"
+surum_senaryolari_bekle
+
+bolum "son"
 echo "$gecti passed, $kaldi failed"
 [ "$kaldi" -eq 0 ]

@@ -4,7 +4,7 @@
   satici.py PORT_FILE LOG_FILE INSTALLER VERSION
 
 Announces VERSION as a downloadable update of the installer file and serves that file with its
-SHA-256 in X-Content-SHA256. Every request goes to LOG_FILE as "<path> <json body>". Ends by
+SHA-256 in X-Content-SHA256; accepts every service code. Every request goes to LOG_FILE as "<path> <json body>". Ends by
 itself after two minutes.
 """
 import hashlib
@@ -33,6 +33,8 @@ class Isleyici(http.server.BaseHTTPRequestHandler):
         if self.path == "/api/surum":
             self.json({"ok": True, "guncelleme": True, "surum": surum, "indirilebilir": True,
                        "baslik": "Test güncellemesi", "sha256": ozet})
+        elif self.path == "/api/servis-dogrula":
+            self.json({"ok": True, "mesaj": "Servis girişi açıldı."})
         elif self.path == "/api/surum-indir":
             self.send_response(200)
             self.send_header("Content-Type", "application/octet-stream")

@@ -1,5 +1,6 @@
 // php.exe stand-in: "-d name=value" options, then either "-S 127.0.0.1:PORT router" (serve
-// until killed; "/olum" ends the process) or "<dir>\cli\masaustu.php COMMAND" with JSON input.
+// until killed; "/olum" ends the process; every request fails with 500 when the application's
+// router named by KAVLEN_UYGULAMA_YONLENDIRICISI is missing) or "<dir>\cli\masaustu.php COMMAND" with JSON input.
 #include <winsock2.h>
 #include <ws2tcpip.h>
 #include <windows.h>
@@ -61,6 +62,12 @@ int sun(const std::string& adres) {
         std::fprintf(stderr, "Failed to listen on %s\n", adres.c_str());
         return 1;
     }
+    std::string yonlendirici;
+    if (DWORD n = GetEnvironmentVariableW(L"KAVLEN_UYGULAMA_YONLENDIRICISI", nullptr, 0); n > 0) {
+        std::wstring b(n, L'\0');
+        b.resize(GetEnvironmentVariableW(L"KAVLEN_UYGULAMA_YONLENDIRICISI", b.data(), n));
+        yonlendirici = dar(b);
+    }
     for (;;) {
         SOCKET c = accept(s, nullptr, nullptr);
         if (c == INVALID_SOCKET) continue;
@@ -75,6 +82,14 @@ int sun(const std::string& adres) {
         // The host's router answers its watchdog itself.
         if (istek.rfind("GET /.kavlen/canli ", 0) == 0) {
             const std::string y = "HTTP/1.0 200 OK\r\nContent-Type: text/plain; charset=utf-8\r\nConnection: close\r\n\r\ncanli\n";
+            send(c, y.data(), static_cast<int>(y.size()), 0);
+            shutdown(c, SD_SEND);
+            closesocket(c);
+            continue;
+        }
+        // Like PHP including a router that is not there: every request for the application fails.
+        if (!yonlendirici.empty() && GetFileAttributesW(genis(yonlendirici).c_str()) == INVALID_FILE_ATTRIBUTES) {
+            std::string y = "HTTP/1.0 500 Internal Server Error\r\nConnection: close\r\nContent-Length: 0\r\n\r\n";
             send(c, y.data(), static_cast<int>(y.size()), 0);
             shutdown(c, SD_SEND);
             closesocket(c);
