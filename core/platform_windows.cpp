@@ -151,10 +151,7 @@ std::vector<long long> oneGetirmeIzniVer(const std::u16string& sinif) {
 }
 
 bool ornekCalisiyor(const std::string& kod) {
-    HANDLE h = OpenMutexW(SYNCHRONIZE, FALSE, genis("Local\\Kavlen-" + kod).c_str());
-    if (!h) return false;
-    CloseHandle(h);
-    return true;
+    return static_cast<bool>(SistemTutamagi(OpenMutexW(SYNCHRONIZE, FALSE, genis("Local\\Kavlen-" + kod).c_str())));
 }
 
 void mesajKutusuGoster(const std::string& baslik, const std::string& metin, const std::string& adres) {
