@@ -460,7 +460,8 @@ void SihirbazSunucusu::Ic::kabulEdildi(beast::error_code ec) {
     bekle();
 }
 
-// On the listener's thread: ends the connections past their deadline; runs while any is open.
+// On the listener's thread: ends the connections past their deadline; runs while any is open,
+// the close of the server included.
 void SihirbazSunucusu::Ic::supur() {
     const Saat::rep simdi = Saat::now().time_since_epoch().count();
     std::vector<std::shared_ptr<Oturum>> dolan;  // let go after the lock, as above
@@ -470,7 +471,8 @@ void SihirbazSunucusu::Ic::supur() {
         for (auto& k : oturumlar)
             if (k.o->suresiDoldu(simdi))
                 if (auto a = k.w.lock()) dolan.push_back(std::move(a));
-        devam = !kapali && !oturumlar.empty();
+        // Also while closing: a reply still being written ends by its limit.
+        devam = !oturumlar.empty();
     }
     for (auto& o : dolan) o->suresiDolduysaKapat();
     dolan.clear();
@@ -505,7 +507,6 @@ void SihirbazSunucusu::Ic::kapat() {
             beast::error_code e;
             kabulcu->close(e);
             molaSaati->cancel();
-            supurmeSaati->cancel();
         });
         std::vector<std::shared_ptr<Oturum>> hepsi;
         {

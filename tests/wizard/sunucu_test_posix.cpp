@@ -7,7 +7,10 @@
 #include <arpa/inet.h>
 #include <unistd.h>
 
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/write.hpp>
 #include <filesystem>
+#include <future>
 #include <fstream>
 #include <thread>
 #include <string>
@@ -101,4 +104,30 @@ TEST_F(SihirbazTest, TanimlayicilarBitincePesEtmezSelSonraYanitVerir) {
     // Still under the same limit: a legitimate request is answered again.
     EXPECT_TRUE(bekleKadar([&] { return islemGonder(sunucu->port(), jetonOrnegi, "bilgi").durum == 200; }, 10s))
         << "the server stopped answering after the flood";
+}
+
+// The close waits for replies being written, and a reply to a client that never reads still
+// ends by its write limit then. (Under Wine, closing a socket did not end a send pending on it in
+// our runs, so this runs on POSIX only.)
+TEST_F(SihirbazTest, KapanisOkumayanIstemciyiYazmaSinirindaBirakir) {
+    SunucuSinirlari kisa;
+    kisa.yazma = 300ms;
+    ac("kurulum", {}, kisa);
+    namespace asio = boost::asio;
+    asio::io_context ioc;
+    asio::ip::tcp::socket soket(ioc);
+    soket.open(asio::ip::tcp::v4());
+    soket.set_option(asio::socket_base::receive_buffer_size(4096));
+    soket.connect({asio::ip::address_v4::loopback(), static_cast<unsigned short>(sunucu->port())});
+    std::string istekler;
+    for (int i = 0; i < 500; ++i) istekler += "GET /ikon.png HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(sunucu->port()) + "\r\n\r\n";
+    asio::write(soket, asio::buffer(istekler));
+    std::this_thread::sleep_for(100ms);  // the replies have filled what the connection holds
+    const auto t0 = std::chrono::steady_clock::now();
+    auto kapanis = std::async(std::launch::async, [&] { sunucu->kapat(); });
+    const bool bitti = kapanis.wait_for(10s) == std::future_status::ready;
+    EXPECT_TRUE(bitti) << "the close waits for a client that never reads";
+    if (!bitti) soket.close();  // lets the close end, so the test does not hang
+    kapanis.wait();
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, 5s);
 }
