@@ -532,9 +532,10 @@
     icKatman(m);
   };
 
-  // A warning of the host (the data folder takes no writes) over the page, until closed; a
-  // new one replaces the text. Shown as text, never as markup.
-  function uyariGoster(metin) {
+  // A warning of the host (the data folder takes no writes, the address changed) over the page,
+  // until closed; a new one replaces the text. Shown as text, never as markup. A numbered one
+  // waits at the host for every page until closed, so closing tells the host.
+  function uyariGoster(metin, no) {
     if (!document.body) return;
     stil();
     var u = document.getElementById("kavlen-uyari");
@@ -544,10 +545,14 @@
       u.setAttribute("role", "alert");
       u.appendChild(document.createElement("span"));
       var kapat = dugme("Kapat");
-      kapat.addEventListener("click", function () { if (u.parentNode) u.parentNode.removeChild(u); });
+      kapat.addEventListener("click", function () {
+        if (u.parentNode) u.parentNode.removeChild(u);
+        if (u.kavlenNo) gonderSessiz({ t: "uyari.kapat", no: u.kavlenNo });
+      });
       u.appendChild(kapat);
       document.body.appendChild(u);
     }
+    u.kavlenNo = typeof no === "number" ? no : 0;
     u.firstChild.textContent = metin;
   }
 
@@ -590,6 +595,7 @@
       tamEkr = !!a.tamEkran;
       kiosk = !!a.kiosk;
       ustCubuk();
+      if (a.uyari && typeof a.uyari.metin === "string") uyariGoster(a.uyari.metin, a.uyari.no);
     }, function () {});
   }
   if (document.readyState === "loading") document.addEventListener("DOMContentLoaded", belgeHazir);

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string_view>
 
+#include "bridge/bekleyen_uyari.hpp"
 #include "bridge/yazici.hpp"
 #include "core/arkaplan.hpp"
 #include "core/koken.hpp"
@@ -248,12 +249,15 @@ Cevap sayfaYazdir(const json& m) {
 Cevap ayarOku(const SayfaPenceresi& p) {
     Durum d = durumOku();
     Urun u = etkinUrun();
-    return json{{"tamEkranBaslat", d.TamEkrBaslat.value_or(u.TamEkran)},
-                {"tamEkran", sayfaTamEkran.load()},
-                {"kiosk", sayfaKiosk.load()},
-                {"ad", u.Ad},
-                {"surum", masaustuSurum},
-                {"veri", p.veriKlasoru}};
+    json j{{"tamEkranBaslat", d.TamEkrBaslat.value_or(u.TamEkran)},
+           {"tamEkran", sayfaTamEkran.load()},
+           {"kiosk", sayfaKiosk.load()},
+           {"ad", u.Ad},
+           {"surum", masaustuSurum},
+           {"veri", p.veriKlasoru}};
+    // A notice of the start that no page could show yet goes with the settings every document reads.
+    if (auto y = bekleyenUyari()) j["uyari"] = json{{"no", y->no}, {"metin", y->metin}};
+    return j;
 }
 
 std::optional<json> mesajCoz(const std::string& metin) {
@@ -309,6 +313,11 @@ const SayfaIstegi sayfaIstekleri[] = {
          return std::nullopt;
      }},
     {"ayar.oku", [](const SayfaCagrisi& c) -> std::optional<Cevap> { return ayarOku(c.pencere); }},
+    {"uyari.kapat",
+     [](const SayfaCagrisi& c) -> std::optional<Cevap> {
+         uyariKapandi(tamsayiUye(c.m, "no", 0));
+         return std::nullopt;
+     }},
     {"ayar.yaz",
      [](const SayfaCagrisi& c) -> std::optional<Cevap> {
          if (auto v = c.m.find("tamEkranBaslat"); v != c.m.end() && v->is_boolean()) {

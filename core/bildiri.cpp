@@ -30,4 +30,12 @@ std::string baslatmaBildirisi(const Yerler& y, const Hata&) {
                "programı yeniden kurun ya da teknik servise başvurun; ayrıntı program günlüğündedir.";
 }
 
+std::string adresDegistiBildirisi(int eskiPort, int yeniPort) {
+    return "Programın adresi değişti: her zamanki adresini (127.0.0.1:" + std::to_string(eskiPort) +
+           ") başka bir program kullandığı için program bu kez 127.0.0.1:" + std::to_string(yeniPort) +
+           " adresinden açıldı ve bundan sonra bu adresi kullanacak. Sayfanın bu bilgisayarda sakladığı ayarlar "
+           "(örneğin kasa ayarları) bu yüzden eksik olabilir: eksik olanları yeniden girin ya da teknik "
+           "servise haber verin.";
+}
+
 }  // namespace kavlen

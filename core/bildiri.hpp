@@ -13,5 +13,8 @@ struct Yerler;
 std::string veriKlasoruBildirisi(const Hata& h);
 // The application server could not be started.
 std::string baslatmaBildirisi(const Yerler& y, const Hata& h);
+// The application opened on another port than before: what the page keeps on this computer
+// belongs to the old address.
+std::string adresDegistiBildirisi(int eskiPort, int yeniPort);
 
 }  // namespace kavlen

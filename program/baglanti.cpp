@@ -7,7 +7,9 @@
 #include <mutex>
 #include <utility>
 
+#include "bridge/bekleyen_uyari.hpp"
 #include "bridge/yerlesik.hpp"
+#include "core/bildiri.hpp"
 #include "core/giris.hpp"
 #include "core/ortam.hpp"
 #include "core/platform.hpp"
@@ -62,6 +64,10 @@ void baglantilariKur() {
     mesajKutusuKancasi.ayarla(programMesajKutusu());
     // A data folder that stops taking writes is told over the page while one is open: the
     // person is at the window, and a box of its own may open behind it. No page: the box.
+    // The application moved to another port at the start: the person learns it over the first
+    // page (or in a box in the browser mode), since the page's own settings may seem lost.
+    adresDegistiKancasi.ayarla(
+        [](const AdresDegisimi& d) { uyariBirak(adresDegistiBildirisi(d.eskiPort, d.yeniPort)); });
     kayitHatasiBildirici.ayarla([kutu = kayitHatasiBildirici.al()](const std::string& metin) {
         if (betikCalistirici.bagli()) {
             gunluk("kayıt sorunu pencerede gösterildi");

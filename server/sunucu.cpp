@@ -17,6 +17,7 @@
 #include "core/platform.hpp"
 #include "core/surec.hpp"
 #include "core/urun.hpp"
+#include "server/port_sahibi.hpp"
 
 namespace asio = boost::asio;
 using asio::ip::tcp;
@@ -46,8 +47,11 @@ constexpr auto enUzunAralik = std::chrono::milliseconds(100);
 // checks it, or the restart would move to another port.
 constexpr auto bitisBeklemesi = std::chrono::seconds(3);
 constexpr auto varsayilanCliSiniri = std::chrono::minutes(15);
+constexpr auto varsayilanPortBeklemesi = std::chrono::seconds(2);
+constexpr auto portDenemeAraligi = std::chrono::milliseconds(100);
 
 std::atomic<std::chrono::milliseconds> cliSiniri{varsayilanCliSiniri};
+std::atomic<std::chrono::milliseconds> portBeklemesi{varsayilanPortBeklemesi};
 
 bool gecerliPort(long long p) { return p > 0 && p <= 65535; }
 
@@ -195,6 +199,9 @@ Sonuc<void> yonlendiriciYaz(const Yerler& y) {
 }  // namespace
 
 Kanca<bool()> servisAcikKancasi;
+Kanca<void(const AdresDegisimi&)> adresDegistiKancasi;
+
+void portBeklemesiAyarla(std::chrono::milliseconds sure) { portBeklemesi = sure; }
 Kanca<std::string()> donanimKimligiKancasi;
 
 void cliSiniriAyarla(std::chrono::milliseconds sinir) { cliSiniri = sinir; }
@@ -234,15 +241,38 @@ int bosPort() {
     }
 }
 
+// The port the page's origin has (the stored one, else the product's fixed one). Taken by
+// another program, it is tried again for a moment; then a free one is taken and stored, so that
+// the new origin, and what the page keeps there, stays from then on.
 int sabitPort() {
     int sabit = urunSabitPortu(etkinUrun().Kod);
     long long kayitli = durumOku().Port;
     long long aday = kayitli > 0 ? kayitli : sabit;
-    if (gecerliPort(aday) && dinlenebilir(static_cast<int>(aday))) return static_cast<int>(aday);
+    std::string sahip;
+    if (gecerliPort(aday)) {
+        const int a = static_cast<int>(aday);
+        if (dinlenebilir(a)) return a;
+        sahip = portSahibiMetni(portSahibi(a));
+        gunluk("uygulama portu %d kullanımda (%s), kısa süre yeniden deneniyor", a, sahip);
+        const auto son = std::chrono::steady_clock::now() + portBeklemesi.load();
+        while (std::chrono::steady_clock::now() < son) {
+            std::this_thread::sleep_for(portDenemeAraligi);
+            if (dinlenebilir(a)) {
+                gunluk("uygulama portu %d boşaldı", a);
+                return a;
+            }
+        }
+    }
     int p = bosPort();
     if (p > 0) {
         if (auto r = durumGuncelle([&](Durum& d) { d.Port = p; }); !r)
             gunluk("port kaydedilemedi: %v", r.error());
+        if (gecerliPort(aday)) {
+            gunluk("uygulama adresi değişti: %d portu yerine %d kullanılıyor ve saklandı; sayfanın eski adreste "
+                   "sakladığı ayarlar yeni adreste görünmez",
+                   static_cast<int>(aday), p);
+            adresDegistiKancasi(AdresDegisimi{static_cast<int>(aday), p, sahip});
+        }
     }
     return p;
 }

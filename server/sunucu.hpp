@@ -70,6 +70,20 @@ std::vector<std::pair<std::string, std::string>> ortam(const Yerler& y);
 extern Kanca<bool()> servisAcikKancasi;
 extern Kanca<std::string()> donanimKimligiKancasi;
 
+// A start that had to leave the remembered (or the fixed) port for another one: the page's
+// origin changed, and with it what the page keeps on this computer (local storage, cookies).
+// The program tells the person; unset, only the log says it.
+struct AdresDegisimi {
+    int eskiPort = 0;
+    int yeniPort = 0;
+    std::string sahip;  // who holds the old port, as portSahibiMetni says it
+};
+extern Kanca<void(const AdresDegisimi&)> adresDegistiKancasi;
+
+// How long a taken port is tried again before another is chosen: a program of ours that is
+// just ending, or a moment's use by another, frees it soon (2 s); shorter only in tests.
+void portBeklemesiAyarla(std::chrono::milliseconds sure);
+
 // Bound of one command of the command script (15 minutes); shorter only in tests.
 void cliSiniriAyarla(std::chrono::milliseconds sinir);
 

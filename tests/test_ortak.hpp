@@ -21,6 +21,10 @@ std::string tumGunlukler(const std::string& veri);
 bool bekleKadar(const std::function<bool()>& kosul, std::chrono::milliseconds sure,
                 std::chrono::milliseconds adim = std::chrono::milliseconds(10));
 
+// Whether this is a Windows test running under Wine, for what Wine does not provide (the owner
+// processes of its TCP table).
+bool wineAltinda();
+
 // A temporary folder removed with everything in it at the end of the test.
 class GeciciKlasor {
 public:

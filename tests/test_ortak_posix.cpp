@@ -16,4 +16,6 @@ std::optional<std::string> ortamOku(const char* ad) {
     return std::string(v);
 }
 
+bool wineAltinda() { return false; }
+
 }  // namespace kavlen::test

@@ -25,4 +25,9 @@ std::optional<std::string> ortamOku(const char* ad) {
     return dar(b);
 }
 
+bool wineAltinda() {
+    HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+    return ntdll && GetProcAddress(ntdll, "wine_get_version");
+}
+
 }  // namespace kavlen::test

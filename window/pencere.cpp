@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "bridge/bekleyen_uyari.hpp"
 #include "bridge/yerlesik.hpp"
 #include "core/cokme.hpp"
 #include "core/giris.hpp"
@@ -136,6 +137,16 @@ bool birakilanIsaretleriTopla(const Yerler& y) {
     return bulundu;
 }
 
+// No page of ours shows the start's notice in the browser mode: a box says it before the
+// application's window opens.
+void uyariyiKutudaGoster(const PencereAyar& ayar) {
+    if (ayar.Profil != "uygulama") return;
+    auto u = bekleyenUyari();
+    if (!u) return;
+    uyariKapandi(u->no);
+    mesajKutusu(etkinUrun().Ad, u->metin);
+}
+
 }  // namespace
 
 void AcilisAdresi::ver(std::string adres) { bildir(std::move(adres)); }
@@ -236,6 +247,7 @@ Sonuc<void> pencereSec(const PencereAyar& ayar, const PencereYollari& yollar) {
             else
                 gunluk("yerleşik pencere açılamadı, Edge uygulama kipine geçiliyor");
         }
+        uyariyiKutudaGoster(ayar);
         return yollar.tarayici(ayar);
     }
 }
@@ -281,7 +293,10 @@ Sonuc<void> uygulamaPenceresi(const PencereAyar& ayar) {
     PencereAcilisi acilis;
     sonPencereTarayici = false;
     // Without an embedded window in this build there is nothing to try or to mark.
-    if (!yerlesikDestekli()) return tarayiciPenceresi(ayar);
+    if (!yerlesikDestekli()) {
+        uyariyiKutudaGoster(ayar);
+        return tarayiciPenceresi(ayar);
+    }
     return pencereSec(ayar, {yerlesikCalistir, tarayiciPenceresi});
 }
 

@@ -12,6 +12,7 @@
 #include <sstream>
 #include <thread>
 
+#include "bridge/bekleyen_uyari.hpp"
 #include "bridge/yerlesik.hpp"
 #include "core/esz.hpp"
 #include "core/metin.hpp"
@@ -297,6 +298,28 @@ TEST_F(Kopru, AyarOkuVeYaz) {
     c = tekCevap(R"({"t":"ayar.oku","n":4})");
     EXPECT_EQ(c["veri"]["tamEkranBaslat"], yeni);
     EXPECT_EQ(c["veri"]["kiosk"], true);
+}
+
+// A notice of the start goes with the settings of every document until the page closes it;
+// closing an older notice leaves a newer one up.
+TEST_F(Kopru, BekleyenUyariKapatilanaKadarHerBelgeyeGider) {
+    auto uyarisi = [&](int n) {
+        json c = tekCevap(R"({"t":"ayar.oku","n":)" + std::to_string(n) + "}");
+        return c["veri"].contains("uyari") ? c["veri"]["uyari"] : json();
+    };
+    EXPECT_EQ(uyarisi(1), json());
+    uyariBirak("Programın adresi değişti");
+    const json ilk = uyarisi(2);
+    ASSERT_TRUE(ilk.is_object());
+    EXPECT_EQ(ilk["metin"], "Programın adresi değişti");
+    EXPECT_EQ(uyarisi(3), ilk) << "a second document gets it too";
+    uyariBirak("Yenisi");
+    const json yeni = uyarisi(4);
+    EXPECT_EQ(yeni["metin"], "Yenisi");
+    EXPECT_TRUE(iste(json{{"t", "uyari.kapat"}, {"no", ilk["no"]}}.dump()).empty()) << "no reply";
+    EXPECT_EQ(uyarisi(5), yeni) << "closing the older one leaves the newer";
+    (void)iste(json{{"t", "uyari.kapat"}, {"no", yeni["no"]}}.dump());
+    EXPECT_EQ(uyarisi(6), json());
 }
 
 TEST_F(Kopru, SeriListeSirasiKorunur) {

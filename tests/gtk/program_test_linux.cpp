@@ -319,6 +319,53 @@ TEST_F(GomuluPencere, SayfaVerisiYenidenBaslayincaKalir) {
     EXPECT_TRUE(fs::is_directory(c.veri.dosya("WebKitGTK-uygulama"))) << "the web data lives in the data folder";
 }
 
+// The remembered port held by another program at a start: the program takes a free one, keeps
+// it and says so over the page; what the page stored there (a till's settings) it finds again
+// at the next start, when the other program is gone.
+TEST_F(GomuluPencere, AdresDegisinceSoylenirSayfaAyarlariYeniAdresteKalir) {
+    Calisma c;
+    c.kur();
+    const int eski = c.port;
+    SurecAyar tutan;
+    tutan.program = derlemeKlasoru + "/sahte/kavlen_surec_yardimci";
+    tutan.argumanlar = {"dinle", std::to_string(eski)};
+    tutan.ciktiYakala = true;
+    auto baskasi = surecBaslat(tutan);
+    ASSERT_TRUE(baskasi) << baskasi.error().metin;
+    ASSERT_TRUE(bekleKadar([&] { return (*baskasi)->cikti() == std::to_string(eski) + "\n"; }, sinir));
+    const std::vector<std::pair<std::string, std::string>> kasa = {{"KAVLEN_TEST_AYAR", json{{"kasa", true}}.dump()}};
+
+    c.baslat({}, kasa);
+    ASSERT_TRUE(bekleKadar([&] { return raporlar(c.raporDosyasi, "kasa").size() == 1; }, sinir)) << c.veri.gunlukMetni();
+    const json ilk = raporlar(c.raporDosyasi, "kasa")[0];
+    EXPECT_EQ(ilk["once"], nullptr);
+    ASSERT_TRUE(ilk["uyari"].is_string()) << ilk.dump();
+    EXPECT_NE(ilk["uyari"].get<std::string>().find("Programın adresi değişti: her zamanki adresini (127.0.0.1:" +
+                                                   std::to_string(eski) + ")"),
+              std::string::npos);
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    ekranGoruntusu("adres-degisti");
+    const int yeni = static_cast<int>(durumOku().Port);
+    EXPECT_NE(yeni, eski);
+    EXPECT_NE(c.veri.gunlukMetni().find("uygulama portu " + std::to_string(eski) + " kullanımda (kavlen_surec_ya (süreç " +
+                                        std::to_string((*baskasi)->kimlik()) + "))"),
+              std::string::npos)
+        << c.veri.gunlukMetni();
+    EXPECT_EQ(c.bitir(), 0);
+    (*baskasi)->sonlandir();
+    ASSERT_TRUE((*baskasi)->bekle(std::chrono::seconds(20)));
+
+    // The old port is free again; the program stays on the one it chose, where the page's
+    // settings are.
+    c.baslat({}, kasa);
+    ASSERT_TRUE(bekleKadar([&] { return raporlar(c.raporDosyasi, "kasa").size() == 2; }, sinir)) << c.veri.gunlukMetni();
+    const json ikinci = raporlar(c.raporDosyasi, "kasa")[1];
+    EXPECT_EQ(ikinci["once"], "Kasa-3 ayarları") << "the page's settings did not survive the restart";
+    EXPECT_EQ(ikinci["uyari"], nullptr) << "nothing changed this time";
+    EXPECT_EQ(durumOku().Port, yeni);
+    EXPECT_EQ(c.bitir(), 0);
+}
+
 // A service panel opened beside the running program and closed again tells no crash and leaves
 // the program's running-window marker as it is; the program killed afterwards is counted at its
 // next start.

@@ -445,6 +445,29 @@ describe("sayfa olanakları", () => {
     await context.close();
   });
 
+  test("açılışta değişen adresin uyarısı belge başında çıkar, Kapat programa bildirir", async () => {
+    const metin = "Programın adresi değişti: her zamanki adresini (127.0.0.1:47812) başka bir program kullandığı için " +
+      "program bu kez 127.0.0.1:41015 adresinden açıldı ve bundan sonra bu adresi kullanacak. Sayfanın bu bilgisayarda " +
+      "sakladığı ayarlar (örneğin kasa ayarları) bu yüzden eksik olabilir: eksik olanları yeniden girin ya da teknik " +
+      "servise haber verin.";
+    const { context, page } = await ac({
+      tasiyici: { ayar: { tamEkran: false, kiosk: false, uyari: { no: 3, metin } } },
+      sayfalar: { "/": BASLIKLI("Satış") },
+    });
+    await bekle(() => page.evaluate(() => !!document.getElementById("kavlen-uyari")));
+    assert.equal(await page.evaluate(() => document.querySelector("#kavlen-uyari span").textContent), metin);
+    mkdirSync(ekranKlasoru, { recursive: true });
+    await page.screenshot({ path: path.join(ekranKlasoru, "adres-degisti-sayfa.png") });
+    await page.locator("#kavlen-uyari button").click();
+    assert.equal(await page.evaluate(() => !!document.getElementById("kavlen-uyari")), false);
+    assert.deepEqual(await giden(page, "uyari.kapat"), [{ t: "uyari.kapat", no: 3 }]);
+    // A telling that waits nowhere (the write warning) closes without a word to the host.
+    await page.evaluate(() => window.__kavlenAl({ olay: "uyari", metin: "Veriler kaydedilemiyor" }));
+    await page.locator("#kavlen-uyari button").click();
+    assert.equal((await giden(page, "uyari.kapat")).length, 1);
+    await context.close();
+  });
+
   test("belge başında ayar.oku tam ekran durumunu verir", async () => {
     const { context, page } = await ac({ tasiyici: { ayar: { tamEkran: true, kiosk: false } } });
     await bekle(() => page.evaluate(() => !!document.getElementById("kavlen-ust")));

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <optional>
 #include <thread>
+#include <vector>
 
 #include "core/json.hpp"
 #include "core/metin.hpp"
@@ -97,12 +98,16 @@ protected:
                           yol(veri->yol() + "/php/php.exe"));
         }
         ASSERT_FALSE(yer.phpYolu().empty()) << "php bulunamadı";
+        // A taken port is tried again for a moment only here: the program waits longer.
+        portBeklemesiAyarla(200ms);
     }
     void TearDown() override {
         yerelSunucu.durdur();
         servisAcikKancasi.ayarla(nullptr);
         donanimKimligiKancasi.ayarla(nullptr);
+        adresDegistiKancasi.ayarla(nullptr);
         cliSiniriAyarla(15min);
+        portBeklemesiAyarla(2s);
     }
     // Start on a free port of its own, so the test leaves the fixed port alone.
     int kendiPortundaBaslat() {
@@ -180,6 +185,72 @@ TEST_F(SunucuTest, SabitPortDoluysaSistemPortuKaydedilirVeSonraOncelenir) {
     auto r2 = yerelSunucu.baslat(false);
     ASSERT_TRUE(r2) << r2.error().metin;
     EXPECT_EQ(portu(*r2), p);
+}
+
+// The remembered port held by another program: the log names it; freed within the short
+// wait, the port stays (and with it the page's origin); held on, a free port is taken, stored
+// and told once, so the person learns why the page's settings may be missing.
+TEST_F(SunucuTest, DoluPortSahibiyleYazilirBeklenirGerekirseTasinir) {
+    struct D {
+        const char* ne;
+        bool bosalir;
+    };
+    fs::create_directories(yol(veri->yol() + "/gunluk"));
+    for (const D d : {D{"freed during the wait", true}, D{"held on", false}}) {
+        SCOPED_TRACE(d.ne);
+        yerelSunucu.durdur();
+        const int eski = bosPort();
+        portuKaydet(eski);
+        SurecAyar a;
+        a.program = sahte("kavlen_surec_yardimci");
+        a.argumanlar = {"dinle", std::to_string(eski)};
+        a.ciktiYakala = true;
+        auto sahip = surecBaslat(a);
+        ASSERT_TRUE(sahip) << sahip.error().metin;
+        ASSERT_TRUE(bekleKadar([&] { return (*sahip)->cikti() == std::to_string(eski) + "\n"; }, 20s)) << (*sahip)->cikti();
+        std::vector<AdresDegisimi> soylenen;
+        adresDegistiKancasi.ayarla([&](const AdresDegisimi& x) { soylenen.push_back(x); });
+        std::thread birakan;
+        if (d.bosalir) {
+            portBeklemesiAyarla(5s);
+            birakan = std::thread([&] {
+                std::this_thread::sleep_for(300ms);
+                (*sahip)->sonlandir();
+            });
+        }
+
+        auto r = yerelSunucu.baslat(false);
+        if (birakan.joinable()) birakan.join();
+        (*sahip)->sonlandir();
+        portBeklemesiAyarla(200ms);
+        ASSERT_TRUE(r) << r.error().metin;
+        const std::string g = veri->gunlukMetni();
+        const std::string surec = "(süreç " + std::to_string((*sahip)->kimlik()) + ")";
+        const std::string ad = windowsMu ? "kavlen_surec_yardimci.exe" : "kavlen_surec_ya";  // Linux keeps 15 letters
+        // Wine's TCP table names no owner process: there the log says it was not learnt.
+        const std::string kim = test::wineAltinda() ? "kullanan program öğrenilemedi" : ad + " " + surec;
+        EXPECT_NE(g.find("uygulama portu " + std::to_string(eski) + " kullanımda (" + kim + "), kısa süre yeniden deneniyor"),
+                  std::string::npos)
+            << g;
+        if (d.bosalir) {
+            EXPECT_EQ(portu(*r), eski);
+            EXPECT_EQ(durumOku().Port, eski);
+            EXPECT_NE(g.find("uygulama portu " + std::to_string(eski) + " boşaldı"), std::string::npos) << g;
+            EXPECT_TRUE(soylenen.empty());
+        } else {
+            const int yeni = portu(*r);
+            EXPECT_NE(yeni, eski);
+            EXPECT_EQ(durumOku().Port, yeni) << "the new port is kept for the next start";
+            ASSERT_EQ(soylenen.size(), 1u);
+            EXPECT_EQ(soylenen[0].eskiPort, eski);
+            EXPECT_EQ(soylenen[0].yeniPort, yeni);
+            EXPECT_EQ(soylenen[0].sahip, kim);
+            EXPECT_NE(g.find("uygulama adresi değişti: " + std::to_string(eski) + " portu yerine " +
+                             std::to_string(yeni) + " kullanılıyor"),
+                      std::string::npos)
+                << g;
+        }
+    }
 }
 
 TEST_F(SunucuTest, KayitliBosPortSabitPortaTercihEdilir) {
