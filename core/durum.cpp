@@ -1,18 +1,22 @@
 #include "core/durum.hpp"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <optional>
 #include <filesystem>
 #include <mutex>
 #include <thread>
 
 #include "core/dosya_imzasi.hpp"
+#include "core/gunluk.hpp"
 #include "core/json.hpp"
 #include "core/metin.hpp"
 #include "core/ortam_ic.hpp"
 #include "core/platform.hpp"
 #include "core/yol.hpp"
+#include "core/zaman.hpp"
 
 namespace fs = std::filesystem;
 
@@ -110,6 +114,24 @@ Durum durumCoz(std::string_view metin) {
 
 namespace {
 
+// Beside the state file: a copy of the last record written, to come back to when the file is
+// found damaged, and the damaged files themselves, the newest few, for the technician.
+constexpr const char* yedekEki = ".yedek";
+constexpr const char* bozukEki = ".bozuk-";
+constexpr std::size_t bozukSaklanan = 5;
+
+// What a read found: the record, and whether the file was there but held no record of ours.
+struct DurumOkumasi {
+    Durum d;
+    bool bozuk = false;
+};
+
+// Our writer only ever writes one JSON object; a wrong kind in one key is no damage.
+bool durumMetniGecerli(std::string_view metin) {
+    auto j = jsonCoz(metin);
+    return j && j->is_object();
+}
+
 // The last reading of the state file, by its bytes: the same bytes give the same state, so a
 // change is seen on the very next read however it was made, and unchanged bytes are not parsed
 // again. Only tried, never waited for: a reader that finds it busy does the work itself.
@@ -120,13 +142,14 @@ struct SonDurumOkumasi {
     std::string yolu;  // the state file's path
     std::string metin;
     Durum d;
+    bool bozuk = false;
     bool var = false;
     std::optional<DosyaImzasi> imza;  // the look that `d` belongs to; empty: none to trust
 };
 SonDurumOkumasi sonDurum;
 
 // Under a reader's or a writer's hold.
-Durum durumOkuKilitsiz() {
+DurumOkumasi durumOkuKilitsiz() {
     const std::string yolu = durumDosyasi();
     if (yolu.empty()) return {};
     const auto bakildi = std::chrono::system_clock::now();
@@ -138,7 +161,7 @@ Durum durumOkuKilitsiz() {
             sonDurum.var = false;
             sonDurum.imza.reset();
         }
-        if (l && sonDurum.var && imza && imza->var && sonDurum.imza == imza) return sonDurum.d;
+        if (l && sonDurum.var && imza && imza->var && sonDurum.imza == imza) return {sonDurum.d, sonDurum.bozuk};
     }
     auto okunan = dosyaTamOku(yolu);
     if (!okunan) return {};
@@ -147,16 +170,17 @@ Durum durumOkuKilitsiz() {
     if (l && sonDurum.yolu == yolu) {
         if (!sonDurum.var || metin != sonDurum.metin) {
             sonDurum.d = durumCoz(metin);
+            sonDurum.bozuk = !durumMetniGecerli(metin);
             sonDurum.metin = std::move(metin);
             sonDurum.var = true;
         }
         // Looked at before the reading: a change after the look makes the next look differ.
         if (imza && imzaGuvenilir(*imza, bakildi)) sonDurum.imza = imza;
         else sonDurum.imza.reset();
-        return sonDurum.d;
+        return {sonDurum.d, sonDurum.bozuk};
     }
     l = {};
-    return durumCoz(metin);
+    return {durumCoz(metin), !durumMetniGecerli(metin)};
 }
 
 constexpr const char* durumYeriYok = "Program ayarlarının dosyası belirlenmedi";
@@ -165,17 +189,80 @@ Sonuc<void> durumYazKilitsiz(const Durum& d) {
     std::string hedef = durumDosyasi();
     if (hedef.empty()) return hata(durumYeriYok);
     std::string gecici = hedef + ".tmp";
-    auto r = dosyaYaz(gecici, durumMetni(d));
+    const std::string metin = durumMetni(d);
+    auto r = dosyaYaz(gecici, metin);
     if (r) r = yenidenAdlandir(gecici, hedef);
     if (!r) {
         // A half-written or empty temporary file is of no use to anyone.
         std::error_code ec;
         if (!fs::is_directory(yol(gecici), ec)) fs::remove(yol(gecici), ec);
         ortam_ic::durumYazilamadi(r.error());
-    } else {
-        ortam_ic::durumYazildi();
+        return r;
+    }
+    ortam_ic::durumYazildi();
+    // The copy to come back to, written the same way; without it the file itself still holds
+    // the record.
+    const std::string yedek = hedef + yedekEki, yedekGecici = yedek + ".tmp";
+    auto y = dosyaYaz(yedekGecici, metin);
+    if (y) y = yenidenAdlandir(yedekGecici, yedek);
+    if (!y) {
+        std::error_code ec;
+        if (!fs::is_directory(yol(yedekGecici), ec)) fs::remove(yol(yedekGecici), ec);
     }
     return r;
+}
+
+// Removes all but the newest damaged files kept beside the state file; the stamp in their
+// names sorts them by time.
+void eskiBozuklariSil(const std::string& dosya) {
+    const fs::path p = yol(dosya);
+    const std::string onek = yolMetni(p.filename()) + bozukEki;
+    std::vector<fs::path> l;
+    std::error_code ec;
+    for (fs::directory_iterator it(p.parent_path(), ec), son; !ec && it != son; it.increment(ec))
+        if (yolMetni(it->path().filename()).starts_with(onek)) l.push_back(it->path());
+    std::sort(l.begin(), l.end());
+    for (std::size_t i = 0; i + bozukSaklanan < l.size(); ++i) fs::remove(l[i], ec);
+}
+
+// Under the writer's hold and the lock between processes: the record. A damaged file is kept
+// aside under its own name, not lost, and the last good copy takes its place, so that the
+// remembered port (the page's address, and what the page keeps there) survives.
+Durum durumOkuOnararak() {
+    DurumOkumasi o = durumOkuKilitsiz();
+    if (!o.bozuk) return o.d;
+    const std::string dosya = durumDosyasi();
+    std::tm z = yerelZaman(std::chrono::system_clock::now());
+    char damga[32];
+    std::snprintf(damga, sizeof damga, "%04d%02d%02d-%02d%02d%02d", z.tm_year + 1900, z.tm_mon + 1, z.tm_mday,
+                  z.tm_hour, z.tm_min, z.tm_sec);
+    // Two damages in one second keep both.
+    std::string kenar = dosya + bozukEki + damga;
+    for (int n = 2; dosyaVar(kenar) && n < 100; ++n) kenar = dosya + bozukEki + damga + "-" + std::to_string(n);
+    std::string nereye;
+    if (auto r = yenidenAdlandir(dosya, kenar)) nereye = yolMetni(yol(kenar).filename()) + " olarak saklandı";
+    else nereye = "kenara alınamadı (" + r.error().metin + ")";
+    eskiBozuklariSil(dosya);
+    auto yedek = dosyaTamOku(dosya + yedekEki);
+    if (yedek && durumMetniGecerli(*yedek)) {
+        Durum d = durumCoz(*yedek);
+        auto w = durumYazKilitsiz(d);
+        gunluk("program ayarlarının dosyası bozuk bulundu, %s; son iyi kopyasından geri yüklendi%s", nereye,
+               w ? "" : " (dosyaya yazılamadı)");
+        return d;
+    }
+    gunluk("program ayarlarının dosyası bozuk bulundu, %s; iyi kopyası yok, ayarlar varsayılana döndü", nereye);
+    return {};
+}
+
+// A reader that found the file damaged mends it as a writer, looking again first: another
+// thread or the service panel may have mended it meanwhile.
+Durum bozukDurumuOnar() {
+    DurumYazmaIzni izin;
+    const std::string dosya = durumDosyasi();
+    if (dosya.empty()) return {};
+    DosyaKilidi dis(dosya + ".kilit");
+    return durumOkuOnararak();
 }
 
 // Only trivially destructible thread-locals: the static Windows runtime crashes at thread exit
@@ -202,13 +289,14 @@ DurumOkumaKapsami::~DurumOkumaKapsami() {
 
 Durum durumOku() {
     if (durumOnbellegi && *durumOnbellegi) return **durumOnbellegi;
-    Durum d;
+    DurumOkumasi o;
     {
         DurumOkumaIzni izin;
-        d = durumOkuKilitsiz();
+        o = durumOkuKilitsiz();
     }
-    onbellegeYaz(d);
-    return d;
+    if (o.bozuk) o.d = bozukDurumuOnar();
+    onbellegeYaz(o.d);
+    return o.d;
 }
 
 Sonuc<void> durumYaz(const Durum& d) {
@@ -224,7 +312,7 @@ Sonuc<void> durumGuncelle(const std::function<void(Durum&)>& degisiklik) {
     const std::string dosya = durumDosyasi();
     if (dosya.empty()) return hata(durumYeriYok);
     DosyaKilidi dis(dosya + ".kilit");
-    Durum d = durumOkuKilitsiz();
+    Durum d = durumOkuOnararak();
     degisiklik(d);
     auto r = durumYazKilitsiz(d);
     if (r) onbellegeYaz(d);

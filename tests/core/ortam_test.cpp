@@ -100,10 +100,89 @@ TEST(Durum, YazOkuVeKioskYanlisKorunur) {
     ASSERT_TRUE(durumYaz(d));
     EXPECT_EQ(durumOku().Kiosk, std::optional<bool>(false));
     EXPECT_FALSE(dosyaVar(durumDosyasi() + ".tmp"));
+    // Damaged, the file gives the last record written (kept beside it at each write).
     yaz(durumDosyasi(), "{bozuk");
-    EXPECT_EQ(durumOku(), Durum{});
+    EXPECT_EQ(durumOku().Kiosk, std::optional<bool>(false));
     ASSERT_TRUE(durumGuncelle([](Durum& x) { x.Port = 9; }));
-    EXPECT_EQ(dosyaIcerigi(durumDosyasi()), "{\n \"port\": 9\n}");
+    EXPECT_EQ(dosyaIcerigi(durumDosyasi()), "{\n \"kiosk\": false,\n \"port\": 9\n}");
+}
+
+// A damaged state file (cut off, emptied, written over) is kept aside under a name of its own
+// and the last good record comes back from the copy kept at every write, the remembered port
+// with it; without a good copy the settings fall back to their defaults. A wrong kind in one
+// key is no damage. Both the reader and the updater mend it.
+TEST(Durum, BozukDosyaSaklanirSonIyiKopyaDoner) {
+    struct D {
+        const char* ne;
+        const char* bozuk;
+        const char* yedek;  // null: the copy as written; "": no copy
+        bool guncelleyerek;
+    };
+    const D tablo[] = {
+        {"cut off", "{\n \"kiosk\": false,\n \"po", nullptr, false},
+        {"emptied", "", nullptr, false},
+        {"not an object", "[1,2]", nullptr, false},
+        {"found by an update", "\x01\x02", nullptr, true},
+        {"no copy", "{bozuk", "", false},
+        {"the copy damaged too", "{bozuk", "{x", false},
+    };
+    for (const auto& d : tablo) {
+        SCOPED_TRACE(d.ne);
+        VeriKlasoru v;
+        Durum iyi;
+        iyi.Kiosk = false;
+        iyi.Port = 41015;
+        ASSERT_TRUE(durumYaz(iyi));
+        const std::string yedek = durumDosyasi() + ".yedek";
+        ASSERT_EQ(dosyaIcerigi(yedek), durumMetni(iyi)) << "a copy is kept at each write";
+        if (d.yedek && !*d.yedek) fs::remove(yol(yedek));
+        else if (d.yedek) yaz(yedek, d.yedek);
+        yaz(durumDosyasi(), d.bozuk);
+
+        const bool doner = !d.yedek;
+        Durum beklenen = doner ? iyi : Durum{};
+        if (d.guncelleyerek) {
+            ASSERT_TRUE(durumGuncelle([](Durum& x) { x.ServisBitis = "2027-01-01T00:00:00Z"; }));
+            beklenen.ServisBitis = "2027-01-01T00:00:00Z";
+        }
+        EXPECT_EQ(durumOku(), beklenen);
+        std::vector<std::string> kenar;
+        for (const auto& e : fs::directory_iterator(yol(v.yol())))
+            if (yolMetni(e.path().filename()).starts_with("durum.json.bozuk-")) kenar.push_back(yolMetni(e.path()));
+        ASSERT_EQ(kenar.size(), 1u);
+        EXPECT_EQ(dosyaIcerigi(kenar[0]), d.bozuk) << "the damaged file is kept as it was";
+        const std::string g = v.gunlukMetni();
+        EXPECT_NE(g.find("program ayarlarının dosyası bozuk bulundu, " + yolMetni(yol(kenar[0]).filename()) +
+                         " olarak saklandı; " +
+                         (doner ? "son iyi kopyasından geri yüklendi" : "iyi kopyası yok, ayarlar varsayılana döndü")),
+                  std::string::npos)
+            << g;
+        if (doner) {
+            EXPECT_EQ(durumCoz(dosyaIcerigi(durumDosyasi())), beklenen) << "the file holds the record again";
+        }
+        // Mended once: later reads find nothing to mend.
+        EXPECT_EQ(durumOku(), beklenen);
+        EXPECT_EQ(v.gunlukMetni(), g);
+    }
+
+    // Wrong kinds in single keys are read as the rules say, the file left alone.
+    VeriKlasoru v;
+    yaz(durumDosyasi(), R"({"port": "abc", "kiosk": true})");
+    EXPECT_EQ(durumOku().Kiosk, std::optional<bool>(true));
+    EXPECT_EQ(dosyaIcerigi(durumDosyasi()), R"({"port": "abc", "kiosk": true})");
+    EXPECT_EQ(v.gunlukMetni().find("bozuk"), std::string::npos);
+
+    // Of the damaged files kept, the newest five stay.
+    for (int i = 0; i < 7; ++i) yaz(durumDosyasi() + ".bozuk-2020010" + std::to_string(i) + "-000000", "x");
+    yaz(durumDosyasi(), "{bozuk");
+    (void)durumOku();
+    std::vector<std::string> kalan;
+    for (const auto& e : fs::directory_iterator(yol(v.yol())))
+        if (yolMetni(e.path().filename()).starts_with("durum.json.bozuk-")) kalan.push_back(yolMetni(e.path().filename()));
+    std::sort(kalan.begin(), kalan.end());
+    ASSERT_EQ(kalan.size(), 5u);
+    EXPECT_EQ(kalan[0], "durum.json.bozuk-20200103-000000");
+    EXPECT_FALSE(kalan[4].starts_with("durum.json.bozuk-2020")) << "the one just kept is among them";
 }
 
 // Another process may rewrite the file in place, to the same length, within the same clock

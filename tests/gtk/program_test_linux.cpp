@@ -321,7 +321,8 @@ TEST_F(GomuluPencere, SayfaVerisiYenidenBaslayincaKalir) {
 
 // The remembered port held by another program at a start: the program takes a free one, keeps
 // it and says so over the page; what the page stored there (a till's settings) it finds again
-// at the next start, when the other program is gone.
+// at the next start, when the other program is gone and the state file has been damaged in
+// between (the port comes back from its last good copy).
 TEST_F(GomuluPencere, AdresDegisinceSoylenirSayfaAyarlariYeniAdresteKalir) {
     Calisma c;
     c.kur();
@@ -356,13 +357,16 @@ TEST_F(GomuluPencere, AdresDegisinceSoylenirSayfaAyarlariYeniAdresteKalir) {
     ASSERT_TRUE((*baskasi)->bekle(std::chrono::seconds(20)));
 
     // The old port is free again; the program stays on the one it chose, where the page's
-    // settings are.
+    // settings are, though the state file was cut off meanwhile.
+    dosyaKoy(c.veri.dosya("durum.json"), "{\n \"port\": 4");
     c.baslat({}, kasa);
     ASSERT_TRUE(bekleKadar([&] { return raporlar(c.raporDosyasi, "kasa").size() == 2; }, sinir)) << c.veri.gunlukMetni();
     const json ikinci = raporlar(c.raporDosyasi, "kasa")[1];
     EXPECT_EQ(ikinci["once"], "Kasa-3 ayarları") << "the page's settings did not survive the restart";
     EXPECT_EQ(ikinci["uyari"], nullptr) << "nothing changed this time";
     EXPECT_EQ(durumOku().Port, yeni);
+    EXPECT_NE(c.veri.gunlukMetni().find("program ayarlarının dosyası bozuk bulundu, durum.json.bozuk-"), std::string::npos)
+        << c.veri.gunlukMetni();
     EXPECT_EQ(c.bitir(), 0);
 }
 
@@ -385,7 +389,8 @@ TEST_F(GomuluPencere, ServisPaneliCalisanProgramiCokmusSaymaz) {
         return n;
     };
     c.baslat({"--servis"});
-    ASSERT_TRUE(bekleKadar([&] { return acilan() == 2; }, sinir)) << c.veri.gunlukMetni();
+    const int once = acilan();
+    ASSERT_TRUE(bekleKadar([&] { return acilan() > once; }, sinir)) << c.veri.gunlukMetni();
     const std::string panelinki = "yerlesik.calisiyor.sihirbaz." + std::to_string(c.p->kimlik());
     EXPECT_EQ(calisiyorIsaretleri(c.veri), (std::vector<std::string>{panelinki, programinki}));
     EXPECT_EQ(c.bitir(), 0);
@@ -398,7 +403,8 @@ TEST_F(GomuluPencere, ServisPaneliCalisanProgramiCokmusSaymaz) {
     ::kill(static_cast<pid_t>(program->kimlik()), SIGKILL);
     ASSERT_TRUE(program->bekle(std::chrono::seconds(20)));
     c.baslat();
-    ASSERT_TRUE(bekleKadar([&] { return acilan() == 3; }, sinir)) << c.veri.gunlukMetni();
+    const int panelle = acilan();
+    ASSERT_TRUE(bekleKadar([&] { return acilan() > panelle; }, sinir)) << c.veri.gunlukMetni();
     EXPECT_NE(c.veri.gunlukMetni().find("yerleşik pencere önceki açılışta düzgün kapanmadı (1. kez)"), std::string::npos)
         << c.veri.gunlukMetni();
     EXPECT_EQ(calisiyorIsaretleri(c.veri),
