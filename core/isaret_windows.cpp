@@ -9,43 +9,40 @@ namespace kavlen {
 // deleting while it lives, and the system closes it when the process ends. Created and held
 // in one call, so there is no moment when the marker is there but not yet held.
 std::unique_ptr<TutulanIsaret> TutulanIsaret::yaz(const std::string& yol, std::string_view icerik) {
-    HANDLE h = CreateFileW(genis(yol).c_str(), GENERIC_WRITE | DELETE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
-                           FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return nullptr;
+    SistemTutamagi h(CreateFileW(genis(yol).c_str(), GENERIC_WRITE | DELETE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+                                 FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!h) return nullptr;
     DWORD n = 0;
-    if (!icerik.empty() && (!WriteFile(h, icerik.data(), static_cast<DWORD>(icerik.size()), &n, nullptr) ||
+    if (!icerik.empty() && (!WriteFile(h.al(), icerik.data(), static_cast<DWORD>(icerik.size()), &n, nullptr) ||
                             n != icerik.size())) {
         FILE_DISPOSITION_INFO sil{TRUE};
-        (void)SetFileInformationByHandle(h, FileDispositionInfo, &sil, sizeof sil);
-        CloseHandle(h);
+        (void)SetFileInformationByHandle(h.al(), FileDispositionInfo, &sil, sizeof sil);
         return nullptr;
     }
-    return std::unique_ptr<TutulanIsaret>(new TutulanIsaret(yol, reinterpret_cast<long long>(h)));
+    return std::unique_ptr<TutulanIsaret>(new TutulanIsaret(yol, reinterpret_cast<long long>(h.birak())));
 }
 
 TutulanIsaret::~TutulanIsaret() {
-    if (tutamak_ != -1) CloseHandle(reinterpret_cast<HANDLE>(tutamak_));
+    if (tutamak_ != -1) SistemTutamagi(reinterpret_cast<HANDLE>(tutamak_)).kapat();
 }
 
 void TutulanIsaret::sil() {
     if (tutamak_ == -1) return;
-    HANDLE h = reinterpret_cast<HANDLE>(tutamak_);
+    SistemTutamagi h(reinterpret_cast<HANDLE>(tutamak_));
+    tutamak_ = -1;
     // Marked for deletion while held, so it is never there unheld.
     FILE_DISPOSITION_INFO s{TRUE};
-    bool isaretlendi = SetFileInformationByHandle(h, FileDispositionInfo, &s, sizeof s) != 0;
-    CloseHandle(h);
+    bool isaretlendi = SetFileInformationByHandle(h.al(), FileDispositionInfo, &s, sizeof s) != 0;
+    h.kapat();
     if (!isaretlendi) DeleteFileW(genis(yol_).c_str());
-    tutamak_ = -1;
 }
 
 bool sahipsizIsaretiSil(const std::string& yol) {
     // Opening for deletion with no sharing fails while the owner holds it (and while another
     // process is removing it); closing removes it.
-    HANDLE h = CreateFileW(genis(yol).c_str(), DELETE, 0, nullptr, OPEN_EXISTING,
-                           FILE_ATTRIBUTE_NORMAL | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return false;
-    CloseHandle(h);
-    return true;
+    SistemTutamagi h(CreateFileW(genis(yol).c_str(), DELETE, 0, nullptr, OPEN_EXISTING,
+                                 FILE_ATTRIBUTE_NORMAL | FILE_FLAG_DELETE_ON_CLOSE, nullptr));
+    return static_cast<bool>(h);
 }
 
 }  // namespace kavlen
