@@ -51,12 +51,8 @@ void kurulumGunlugu(const std::string& metin) {
     (void)dosyayaEkle(yer.kurulumGunlugu(), b + metin + "\n");
 }
 
-struct Cocuk {
-    HANDLE h = nullptr;
-    ~Cocuk() {
-        if (h) CloseHandle(h);
-    }
-};
+// The started version's process.
+using Cocuk = SistemTutamagi;
 
 // Starts the version's program with our arguments and our standard handles (for --surum).
 bool baslat(const std::string& exe, const std::vector<std::string>& arg, Cocuk& c) {
@@ -74,15 +70,15 @@ bool baslat(const std::string& exe, const std::vector<std::string>& arg, Cocuk& 
         kurulumGunlugu("program başlatılamadı: " + exe + ": " + sistemHatasi(GetLastError()));
         return false;
     }
-    CloseHandle(pi.hThread);
-    c.h = pi.hProcess;
+    SistemTutamagi(pi.hThread).kapat();
+    *c.yer() = pi.hProcess;
     return true;
 }
 
 int bekle(Cocuk& c) {
-    WaitForSingleObject(c.h, INFINITE);
+    WaitForSingleObject(c.al(), INFINITE);
     DWORD kod = 1;
-    GetExitCodeProcess(c.h, &kod);
+    GetExitCodeProcess(c.al(), &kod);
     return static_cast<int>(kod);
 }
 
@@ -112,10 +108,10 @@ int dene(const std::string& kok, SurumSecimi s, const std::vector<std::string>& 
             kurulumGunlugu("güncelleme " + surum + " sağlıklı: sayfasını gösterdi");
             return bekle(c);
         }
-        if (WaitForSingleObject(c.h, 0) == WAIT_OBJECT_0) {
+        if (WaitForSingleObject(c.al(), 0) == WAIT_OBJECT_0) {
             if (saglikliSurum(yer) == surum) continue;
             DWORD kod = 0;
-            GetExitCodeProcess(c.h, &kod);
+            GetExitCodeProcess(c.al(), &kod);
             neden = "baslamadi";
             kurulumGunlugu("güncelleme " + surum + " sayfasını göstermeden kapandı (çıkış kodu " +
                            std::to_string(kod) + ")");
@@ -125,8 +121,8 @@ int dene(const std::string& kok, SurumSecimi s, const std::vector<std::string>& 
             neden = "saglik-yok";
             kurulumGunlugu("güncelleme " + surum + " " + std::to_string(s.bekleme) +
                            " saniyede sayfasını göstermedi; kapatılıyor");
-            TerminateProcess(c.h, 1);
-            WaitForSingleObject(c.h, 10000);
+            TerminateProcess(c.al(), 1);
+            WaitForSingleObject(c.al(), 10000);
             break;
         }
         std::this_thread::sleep_for(denemeAdimi);
