@@ -47,6 +47,13 @@ bekle() {
   done
 }
 yok() { ! "$@"; }
+# cikti_olur VALUE COMMAND...: the command's output is VALUE; under `bekle` the command runs anew
+# at each try (a "$(...)" in bekle's own arguments would be read once, before the first).
+cikti_olur() {
+  local beklenen=$1
+  shift
+  test "$("$@")" = "$beklenen"
+}
 biter() { [[ "$1" == *"$2" ]]; }
 icerir() { grep -qF -- "$2" "$1" 2>/dev/null; }
 satir_sayisi() { grep -cF -- "$2" "$1" 2>/dev/null || true; }
@@ -291,7 +298,7 @@ bitti() { ! kill -0 "$1" 2>/dev/null; }
 dogrula "program birkaç saniyede kapandı" bekle 8 bitti "$program_pid"
 dogrula "kurulum indirildi" icerir "$is/satici.kayit" "/api/surum-indir"
 dogrula "güncellenen program kendiliğinden yeniden başladı" bekle 60 test -s "$is/tarayici.kayit"
-dogrula "program günlüğünde ikinci başlatma" bekle 10 test "$(baslama_sayisi)" -eq 2
+dogrula "program günlüğünde ikinci başlatma" bekle 10 cikti_olur 2 baslama_sayisi
 dogrula "kurulum günlüğü: bekledi" icerir "$VERI/kurulum.log" "güncelleme $YENI başladı"
 dogrula "kurulum günlüğü: kurdu" icerir "$VERI/kurulum.log" "güncelleme $YENI kuruldu"
 dogrula "yeni app/ yerinde" test -f "$KUR/surumler/$YENI/app/surum-$YENI.txt"
@@ -320,7 +327,7 @@ dogrula "çalışan program kapatma isteğini aldı" bekle 8 icerir "$(gunluk_do
 dogrula "kurulum programın kapanmasını bekleyip kurdu" bekle 20 icerir "$VERI/kurulum.log" "güncelleme $YENI kuruldu"
 dogrula "servis ekranı isteği bıraktığını yazdı" icerir "$(gunluk_dosyasi)" "çalışan programa kapatma isteği bırakıldı"
 dogrula "program yeniden başladı" bekle 60 test -s "$is/panel.kayit"
-dogrula "program günlüğünde üçüncü başlatma" bekle 10 test "$(baslama_sayisi)" -eq 3
+dogrula "program günlüğünde üçüncü başlatma" bekle 10 cikti_olur 3 baslama_sayisi
 dogrula "yeni app/ yerinde" test -f "$KUR/surumler/$YENI/app/surum-$YENI.txt"
 dogrula "önceki sürüm (6.2.1) geri dönüş için kaldı" test -f "$KUR/surumler/6.2.1/app/surum-6.2.1.txt"
 dogrula "ondan önceki ($SURUM) silindi" test ! -e "$KUR/surumler/$SURUM"

@@ -6,6 +6,7 @@
 
 saglikli() { [ "$(tr -d '\r\n' 2>/dev/null <"$VERI/saglik")" = "$1" ]; }
 secim_degeri() { tr -d '\r' 2>/dev/null <"$KUR/secim" | sed -n "s/^$1=//p"; }
+deneme_ve_onceki() { echo "$(secim_degeri deneme)/$(secim_degeri onceki)"; }
 surum_yaniti() { wine "$KUR/$PROGRAM_ADI.exe" --surum 2>/dev/null | tr -d '\r'; }
 program_gunlugu() { cat "$VERI"/gunluk/*.log 2>/dev/null; }
 gunlukte() { program_gunlugu | grep -qF -- "$1"; }
@@ -136,7 +137,7 @@ senaryo_kesik() {
   # The switch had happened: the next start is the new version's trial, and it passes.
   wine "$KUR/$PROGRAM_ADI.exe" >/dev/null 2>&1 &
   dogrula "kesilen kurulumdan sonraki açılış: yeni sürüm sayfasını gösterdi" bekle 90 saglikli $yeni
-  dogrula "deneme bitti, önceki sürüm kaldı" bekle 10 test "$(secim_degeri deneme)/$(secim_degeri onceki)" = "/$SURUM"
+  dogrula "deneme bitti, önceki sürüm kaldı" bekle 10 cikti_olur "/$SURUM" deneme_ve_onceki
   echo "$gecti passed, $kaldi failed"
 }
 
@@ -182,7 +183,7 @@ elle_geri_don() {
   dogrula "onaysız dönülmüyor" icerir <(sihirbaz_istegi "$p" onceki-surum '{"veri_geri":false}') "onay gerekli"
   dogrula "onayla dönülüyor" icerir <(sihirbaz_istegi "$p" onceki-surum '{"onay":true,"veri_geri":false}') \
     "Önceki sürüme ($SURUM) dönülüyor; program yeniden açılacak."
-  dogrula "seçim: önceki sürüm etkin" bekle 30 test "$(secim_degeri etkin)" = "$SURUM"
+  dogrula "seçim: önceki sürüm etkin" bekle 30 cikti_olur "$SURUM" secim_degeri etkin
   dogrula "önceki sürüm açıldı ve dönüşü günlüğe yazdı" \
     bekle 60 gunlukte "SERVİS önceki sürüme dönüldü: $1 -> $SURUM (güncel veri korundu)"
   dogrula "önceki sürüm sayfasını gösterdi" bekle 60 saglikli "$SURUM"
