@@ -15,6 +15,17 @@ namespace {
 
 std::string xSinifi(const std::string& kimlik) { return komut("xprop -id " + kimlik + " WM_CLASS 2>/dev/null"); }
 
+// The failure box among the program's windows: the application window with its start view may
+// be on the screen first (it opens while the server starts) and goes when the start fails.
+std::vector<std::string> kutular(const std::string& ad) {
+    std::vector<std::string> r;
+    for (auto& k : pencereler(ad))
+        if (komut("xprop -id " + k + " _NET_WM_WINDOW_TYPE 2>/dev/null").find("_NET_WM_WINDOW_TYPE_DIALOG") !=
+            std::string::npos)
+            r.push_back(k);
+    return r;
+}
+
 }  // namespace
 
 TEST(BaslangicIletisi, EkrandaKendiTurkceKutusunuGosterir) {
@@ -54,7 +65,7 @@ TEST(BaslangicIletisi, EkrandaKendiTurkceKutusunuGosterir) {
         auto p = surecBaslat(s);
         ASSERT_TRUE(p) << v.ad;
         std::vector<std::string> l;
-        ASSERT_TRUE(bekleKadar([&] { return !(l = pencereler(etkinUrun().Ad)).empty(); }, std::chrono::seconds(30),
+        ASSERT_TRUE(bekleKadar([&] { return !(l = kutular(etkinUrun().Ad)).empty(); }, std::chrono::seconds(30),
                                std::chrono::milliseconds(100)))
             << v.ad << ": no box on the screen\n" << (*p)->cikti();
         const std::string kimlik = l.front();
