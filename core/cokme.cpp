@@ -51,11 +51,7 @@ std::vector<std::string> cokmeAdlari(const Yerler& y) { return cokmeAdlari(y.cok
 std::string cokmeBildirimDosyasi(const Yerler& y) { return yolBirlestir({y.cokmeKlasoru(), "bildirilecek"}); }
 
 std::string cokmeDosyaAdi(std::chrono::system_clock::time_point t, long long surecNo, const std::string& uzanti) {
-    std::tm z = yerelZaman(t);
-    char b[64];
-    std::snprintf(b, sizeof b, "%04d%02d%02d-%02d%02d%02d-", z.tm_year + 1900, z.tm_mon + 1, z.tm_mday, z.tm_hour,
-                  z.tm_min, z.tm_sec);
-    return b + etkinUrun().Kod + "-" + masaustuSurum + "-" + std::to_string(surecNo) + "." + uzanti;
+    return dosyaDamgasi(t) + "-" + etkinUrun().Kod + "-" + masaustuSurum + "-" + std::to_string(surecNo) + "." + uzanti;
 }
 
 std::vector<std::string> cokmeDosyalari(const Yerler& y) {

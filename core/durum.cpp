@@ -232,10 +232,7 @@ Durum durumOkuOnararak() {
     DurumOkumasi o = durumOkuKilitsiz();
     if (!o.bozuk) return o.d;
     const std::string dosya = durumDosyasi();
-    std::tm z = yerelZaman(std::chrono::system_clock::now());
-    char damga[32];
-    std::snprintf(damga, sizeof damga, "%04d%02d%02d-%02d%02d%02d", z.tm_year + 1900, z.tm_mon + 1, z.tm_mday,
-                  z.tm_hour, z.tm_min, z.tm_sec);
+    const std::string damga = simdiDosyaDamgasi();
     // Two damages in one second keep both.
     std::string kenar = dosya + bozukEki + damga;
     for (int n = 2; dosyaVar(kenar) && n < 100; ++n) kenar = dosya + bozukEki + damga + "-" + std::to_string(n);

@@ -19,14 +19,6 @@ namespace {
 constexpr const char* bilgiAdi = "bilgi.json";
 constexpr const char* yaziliyorEki = ".yaziliyor";
 
-std::string damga() {
-    std::tm t = yerelZaman(std::chrono::system_clock::now());
-    char b[32];
-    std::snprintf(b, sizeof b, "%04d%02d%02d-%02d%02d%02d", t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, t.tm_hour,
-                  t.tm_min, t.tm_sec);
-    return b;
-}
-
 bool dosyaOku(const std::string& y, std::string& metin) {
     auto r = dosyaTamOku(y, 1u << 20);  // notes and marks of a few lines
     if (!r) return false;
@@ -88,7 +80,7 @@ bool uygulamaVerisiVar(const Yerler& y) {
 Sonuc<SurumYedegi> surumYedegiAl(const Yerler& y, const std::string& onceki, const std::string& yeni) {
     const std::string klasor = y.guncellemeYedekleri();
     const std::string config = y.kurulumDosyasi();
-    std::string ad = std::string(surumYedekleriOneki) + damga();
+    std::string ad = std::string(surumYedekleriOneki) + simdiDosyaDamgasi();
     std::string hedef = yolBirlestir({klasor, ad});
     // Two copies in one second (an update right after a start) keep both.
     for (int i = 2; dosyaVar(hedef); ++i) hedef = yolBirlestir({klasor, ad + "-" + std::to_string(i)});

@@ -9,6 +9,14 @@ std::tm yerelZaman(std::chrono::system_clock::time_point t) {
     return tmParcala(std::chrono::system_clock::to_time_t(t), true);
 }
 
+std::string dosyaDamgasi(std::chrono::system_clock::time_point t) {
+    std::tm z = yerelZaman(t);
+    char b[32];
+    std::snprintf(b, sizeof b, "%04d%02d%02d-%02d%02d%02d", z.tm_year + 1900, z.tm_mon + 1, z.tm_mday, z.tm_hour,
+                  z.tm_min, z.tm_sec);
+    return b;
+}
+
 std::tm utcZaman(std::chrono::system_clock::time_point t) {
     return tmParcala(std::chrono::system_clock::to_time_t(t), false);
 }

@@ -16,6 +16,9 @@ std::optional<std::chrono::system_clock::time_point> rfc3339Coz(std::string_view
 
 // Broken-down local and UTC time, safe on any thread.
 std::tm yerelZaman(std::chrono::system_clock::time_point t);
+// Local time as 20250301-133000: the stamp in the names of backups, crash files and kept copies.
+std::string dosyaDamgasi(std::chrono::system_clock::time_point t);
+inline std::string simdiDosyaDamgasi() { return dosyaDamgasi(std::chrono::system_clock::now()); }
 std::tm utcZaman(std::chrono::system_clock::time_point t);
 // The platform's thread-safe conversion under both (in the platform files).
 std::tm tmParcala(std::time_t s, bool yerel);

@@ -24,15 +24,6 @@ namespace {
 constexpr int gunlukSatirlari = 120;
 constexpr std::size_t kopyaParcasi = 1u << 16;
 
-// Local time as 20250301-133000, for backup names.
-std::string damga() {
-    std::tm t = yerelZaman(std::chrono::system_clock::now());
-    char b[32];
-    std::snprintf(b, sizeof b, "%04d%02d%02d-%02d%02d%02d", t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, t.tm_hour,
-                  t.tm_min, t.tm_sec);
-    return b;
-}
-
 }  // namespace
 
 Sonuc<void> dosyaKopyala(const std::string& kaynak, const std::string& hedef) {
@@ -122,7 +113,7 @@ json kioskIslemi(const json& istek) {
 
 json yedekIslemi(const Yerler& yer, const json&) {
     if (!dosyaVar(yer.kurulumDosyasi())) return basarisiz("Kurulum yok.");
-    std::string hedef = yolBirlestir({yer.yedekler(), etkinUrun().Kod + "-" + damga() + ".sqlite"});
+    std::string hedef = yolBirlestir({yer.yedekler(), etkinUrun().Kod + "-" + simdiDosyaDamgasi() + ".sqlite"});
     json y = yerelSunucu.cli("yedek", json{{"hedef", hedef}});
     if (!y.is_object()) return basarisiz("İşlem başarısız");
     if (bayrakUye(y, "ok")) y["mesaj"] = "Yedek alındı: " + hedef;
@@ -154,7 +145,7 @@ json veriAktarIslemi(const Yerler& yer, const json& istek) {
 
     yerelSunucu.durdur();
     const std::string vt = yer.veritabani();
-    const std::string onceki = yolBirlestir({yer.yedekler(), "aktarim-oncesi-" + damga() + ".sqlite"});
+    const std::string onceki = yolBirlestir({yer.yedekler(), "aktarim-oncesi-" + simdiDosyaDamgasi() + ".sqlite"});
     if (auto r = dosyaKopyala(vt, onceki); !r) return basarisiz("Mevcut veri yedeklenemedi: " + r.error().metin);
     if (auto r = dosyaKopyala(kaynak, vt); !r) {
         (void)dosyaKopyala(onceki, vt);

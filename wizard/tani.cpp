@@ -38,14 +38,6 @@ constexpr const char* gizliKelimeler[] = {"pass",  "parola",     "sifre", "şifr
                                           "kod",   "oturum",     "cookie", "çerez", "cerez",  "pin",   "dsn",
                                           "private", "imza",     "sign"};
 
-std::string damga(std::chrono::system_clock::time_point t) {
-    std::tm z = yerelZaman(t);
-    char b[64];
-    std::snprintf(b, sizeof b, "%04d%02d%02d-%02d%02d%02d", z.tm_year + 1900, z.tm_mon + 1, z.tm_mday, z.tm_hour,
-                  z.tm_min, z.tm_sec);
-    return b;
-}
-
 // A long run of the alphabet of tokens and keys, with nothing of a date or a sentence in it.
 bool jetonaBenzer(std::string_view s) {
     if (s.size() < 20) return false;
@@ -192,7 +184,7 @@ std::string durumTemizle(std::string_view metin) {
 }
 
 std::string varsayilanTaniYolu(const Yerler& yer, std::chrono::system_clock::time_point t) {
-    const std::string ad = etkinUrun().Klasor + "-tani-" + damga(t) + ".zip";
+    const std::string ad = etkinUrun().Klasor + "-tani-" + dosyaDamgasi(t) + ".zip";
     std::string m = masaustuKlasoru();
     std::error_code ec;
     if (m.empty() || !fs::is_directory(yol(m), ec)) m = yer.veri;
