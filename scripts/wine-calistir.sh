@@ -25,17 +25,4 @@ if [ ! -f "$WINEPREFIX/.ayarlar-tamam" ]; then
     fi ) 9>"$kok/.wine.kilit"
 fi
 if [ -z "${DISPLAY:-}" ] && [ -S /tmp/.X11-unix/X99 ]; then export DISPLAY=:99; fi
-# A program Wine did not start at all (not one line of output, a failure within two seconds: seen
-# about once in a few hundred starts on a loaded machine) is started once more. Output is shown as
-# it comes, so a program that hangs still shows what it printed.
-cikti=$(mktemp)
-bas=$(date +%s%N)
-wine "$prog" "$@" 2>&1 | tee "$cikti"
-kod=${PIPESTATUS[0]}
-if [ "$kod" -ne 0 ] && [ ! -s "$cikti" ] && [ $(( ($(date +%s%N) - bas) / 1000000 )) -lt 2000 ]; then
-  rm -f "$cikti"
-  echo "wine-calistir.sh: $prog did not start (exit $kod); starting it once more" >&2
-  exec wine "$prog" "$@"
-fi
-rm -f "$cikti"
-exit "$kod"
+exec wine "$prog" "$@"
