@@ -44,6 +44,14 @@ std::unique_ptr<tcp::acceptor> tut(asio::io_context& io, int port) {
     }
 }
 
+// The same, waiting while another program (the release-package checks run the installed product
+// on its fixed port beside these tests) still holds the port.
+std::unique_ptr<tcp::acceptor> tutBekle(asio::io_context& io, int port, std::chrono::milliseconds sure) {
+    std::unique_ptr<tcp::acceptor> a;
+    test::bekleKadar([&] { return (a = tut(io, port)) != nullptr; }, sure);
+    return a;
+}
+
 bool baglanabilir(int port) {
     asio::io_context io;
     tcp::socket s(io);
@@ -143,10 +151,12 @@ TEST_F(SunucuTest, IlkBaslatmaSabitPorttaVeHicbirSeyKaydetmez) {
     }
     {
         asio::io_context io;
-        if (!tut(io, sabit)) GTEST_SKIP() << sabit << " başka bir programda";
+        if (!tutBekle(io, sabit, 30s)) GTEST_SKIP() << sabit << " başka bir programda";
     }
     auto r = yerelSunucu.baslat(false);
     ASSERT_TRUE(r) << r.error().metin;
+    if (*r != "http://127.0.0.1:" + std::to_string(sabit) + "/" && baglanabilir(sabit))
+        GTEST_SKIP() << sabit << " bu arada başka bir programa geçti";
     EXPECT_EQ(*r, "http://127.0.0.1:" + std::to_string(sabit) + "/");
     EXPECT_FALSE(dosyaVar(durumDosyasi()));
     EXPECT_TRUE(yerelSunucu.calisiyor());
@@ -169,7 +179,9 @@ TEST_F(SunucuTest, SabitPortDoluysaSistemPortuKaydedilirVeSonraOncelenir) {
     SabitPortSirasi sira;
     const int sabit = urunSabitPortu(etkinUrun().Kod);
     asio::io_context io;
-    auto baskasi = tut(io, sabit);  // when this fails, someone else holds it: the same case
+    // Held by us, not by a program that may let it go while the server looks.
+    auto baskasi = tutBekle(io, sabit, 30s);
+    if (!baskasi) GTEST_SKIP() << sabit << " başka bir programda";
 
     auto r = yerelSunucu.baslat(false);
     ASSERT_TRUE(r) << r.error().metin;
