@@ -25,4 +25,26 @@ if [ ! -f "$WINEPREFIX/.ayarlar-tamam" ]; then
     fi ) 9>"$kok/.wine.kilit"
 fi
 if [ -z "${DISPLAY:-}" ] && [ -S /tmp/.X11-unix/X99 ]; then export DISPLAY=:99; fi
-exec wine "$prog" "$@"
+# A program Wine did not start at all (not one line of output, a failure within two seconds: seen
+# about once in a few hundred starts on a loaded machine) is started once more. The output goes
+# to a file, never a pipe: Wine's background programs inherit it and would hold a pipe open
+# after the test ended. tail shows it as it comes, so a program that hangs still shows what it
+# printed.
+cikti=$(mktemp)
+trap 'rm -f "$cikti"' EXIT
+calistir() {
+  : >"$cikti"
+  wine "$prog" "$@" >"$cikti" 2>&1 </dev/null &
+  local pid=$!
+  tail -s 0.05 --pid="$pid" -f "$cikti"
+  wait "$pid"
+}
+bas=$(date +%s%N)
+calistir "$@"
+kod=$?
+if [ "$kod" -ne 0 ] && [ ! -s "$cikti" ] && [ $(( ($(date +%s%N) - bas) / 1000000 )) -lt 2000 ]; then
+  echo "wine-calistir.sh: $prog did not start (exit $kod); starting it once more" >&2
+  calistir "$@"
+  kod=$?
+fi
+exit "$kod"
