@@ -319,6 +319,11 @@ WebYanit Sihirbaz::ServeHTTP(const WebIstek& istek) {
     return y;
 }
 
+bool Sihirbaz::islemIstegi(const WebIstek& istek) const {
+    return istek.yontem == "POST" && istek.jetonVar && hostUygun(istek.host) && kokenUygun(istek) &&
+           sabitSurede(istek.jeton, jeton) && egikCizgisiz(istekYolu(istek.hedef)) != "bilgi";
+}
+
 json Sihirbaz::islem(const std::string& ad, const json& istek) {
     auto i = std::find_if(islemler_.begin(), islemler_.end(), [&](const SihirbazIslemi& x) { return x.ad == ad; });
     if (i == islemler_.end()) return basarisiz("Bilinmeyen işlem.");

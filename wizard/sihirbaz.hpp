@@ -112,6 +112,9 @@ public:
     std::string cerezAdi() const;
 
     WebYanit ServeHTTP(const WebIstek& istek);
+    // Whether serving it runs an operation of the table, which may take long: a POST that
+    // carries the token, other than the page's poll. What is refused is answered at once.
+    bool islemIstegi(const WebIstek& istek) const;
     json islem(const std::string& islemAdi, const json& istekGovdesi);
     SayfaCanliligi canlilik() const;
 

@@ -103,11 +103,6 @@ namespace {
 
 using Ic = SihirbazSunucusu::Ic;
 
-// Whether the request may take long: every operation but "bilgi", which the page asks often.
-bool uzunSurebilir(const http::request<http::string_body>& r) {
-    return r.method() == http::verb::post && r.target() != "/bilgi";
-}
-
 bool ayniAd(std::string_view a, std::string_view b) { return esitHarfsiz(a, b); }
 
 // The head of a reply, as Beast writes one whose fields were set one by one (a later field of a
@@ -270,8 +265,10 @@ private:
         bas_ = istek.method() == http::verb::head;
 
         // A quick reply is written at once, under the write limit yanitla sets; a long
-        // operation runs without a limit until its reply is ready.
-        if (!uzunSurebilir(istek)) return yanitla(cagir(ic_->s, w));
+        // operation runs without a limit until its reply is ready. A refusal is quick: a flood
+        // of requests without the token starts no thread, and each of its connections can
+        // give way at the cap at any time.
+        if (!ic_->s->islemIstegi(w)) return yanitla(cagir(ic_->s, w));
         sonTarih_.store(sureYok, std::memory_order_relaxed);
         {
             std::lock_guard l(ic_->m);

@@ -9,6 +9,7 @@
 
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/write.hpp>
+#include <atomic>
 #include <filesystem>
 #include <future>
 #include <fstream>
@@ -130,4 +131,60 @@ TEST_F(SihirbazTest, KapanisOkumayanIstemciyiYazmaSinirindaBirakir) {
     if (!bitti) soket.close();  // lets the close end, so the test does not hang
     kapanis.wait();
     EXPECT_LT(std::chrono::steady_clock::now() - t0, 5s);
+}
+
+// An operation runs on a thread of its own, but a refusal is answered on the connection's: a
+// flood of refused requests starts no thread, and its connections never count as busy when
+// the page needs a place at the cap.
+TEST_F(SihirbazTest, ReddedilenIslemIsParcacigiBaslatmaz) {
+    auto birak = std::make_shared<std::promise<void>>();
+    auto k = sahteKaynaklar(kayit, servis);
+    k.cli = [b = birak->get_future().share()](const std::string&, const json&) {
+        b.wait();
+        return json{{"ok", true}, {"mesaj", "kuruldu"}};
+    };
+    ac("kurulum", std::move(k));
+    ASSERT_EQ(islemGonder(sunucu->port(), jetonOrnegi, "bilgi").durum, 200);
+    const int is0 = isParcaciklari();
+    const std::string p = std::to_string(sunucu->port());
+    const std::string govde = R"({"firma":"Kasa A.Ş.","ad":"Ayşe","eposta":"a@b.tr","parola":"12345678"})";
+
+    std::atomic<bool> bitti{false};
+    std::atomic<int> enCok{0};
+    std::thread olcer([&] {
+        while (!bitti.load()) {
+            const int n = isParcaciklari();
+            if (n > enCok.load()) enCok.store(n);
+            std::this_thread::sleep_for(100us);
+        }
+    });
+    struct Ret {
+        const char* neden;
+        HamIstek istek;
+    };
+    const std::vector<Ret> tablo = {
+        {"without the token", {"POST", "/firma-kur", "", {}, govde}},
+        {"with a wrong token", {"POST", "/firma-kur", "", {{"X-Jeton", "AbCdEfGhIjKlMnOpQrStUv-X"}}, govde}},
+        {"from a rebound name", {"POST", "/firma-kur", "kotu.example:" + p, {{"X-Jeton", jetonOrnegi}}, govde}},
+        {"from another site's page",
+         {"POST", "/firma-kur", "", {{"X-Jeton", jetonOrnegi}, {"Origin", "http://kotu.example"}}, govde}},
+        {"marked cross-site", {"POST", "/firma-kur", "", {{"X-Jeton", jetonOrnegi}, {"Sec-Fetch-Site", "cross-site"}}, govde}},
+    };
+    for (const auto& r : tablo) {
+        enCok.store(0);
+        int reddedilen = 0;
+        for (int i = 0; i < 300; ++i) reddedilen += istekGonder(sunucu->port(), r.istek).durum == 403;
+        EXPECT_EQ(reddedilen, 300) << r.neden;
+        // The measuring thread is the one more.
+        EXPECT_LE(enCok.load(), is0 + 1) << r.neden << ": a thread per refused request";
+    }
+    bitti.store(true);
+    olcer.join();
+    EXPECT_TRUE(kayit->hepsi().empty());
+
+    // The same operation with the token does run on a thread of its own, and the count shows it.
+    auto yanit = std::async(std::launch::async, [&] { return islemGonder(sunucu->port(), jetonOrnegi, "firma-kur", govde); });
+    EXPECT_TRUE(bekleKadar([&] { return isParcaciklari() >= is0 + 2; }, 5s)) << isParcaciklari() - is0;
+    birak->set_value();
+    EXPECT_EQ(yanit.get().durum, 200);
 }
