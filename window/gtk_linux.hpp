@@ -161,7 +161,8 @@ const GtkIslevleri* gtkYukle(std::string& neden);
 bool webkitYukle(std::string& neden);
 // The bound procedures after a successful gtkYukle; never null then.
 const GtkIslevleri& gtk();
-// The indicator procedures, or null when the library is missing.
+// The indicator procedures, or null when the library is missing; loaded on the first call
+// (window thread).
 const GostergeIslevleri* gosterge();
 
 // Connects a signal handler; g_signal_connect is a macro over the bound procedure.

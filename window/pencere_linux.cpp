@@ -27,7 +27,12 @@ namespace {
 constexpr const char* gtkKutuphanesi = "libgtk-3.so.0";
 // Loaded once the window is on the screen: it takes several times as long as GTK.
 constexpr const char* webkitKutuphanesi = "libwebkit2gtk-4.1.so.0";
+// Loaded when the first tray icon is made: most products never show one.
 constexpr const char* gostergeKutuphanesi = "libayatana-appindicator3.so.1";
+// Every name the program calls is looked up with dlsym right after the load, so a missing one
+// still fails there. What the libraries below need from each other is bound on first use, as
+// in a program linked with them: binding all of it at once is most of a load's time.
+constexpr int yuklemeKipi = RTLD_LAZY | RTLD_GLOBAL;
 // Page messages travel through a script world of their own: the page and its frames cannot
 // reach the handler, only the relay below, which runs in top-level documents.
 constexpr const char* kopruDunyasi = "kavlen";
@@ -45,8 +50,6 @@ constexpr const char* aktarmaBetigi =
     "})();\n";
 
 GtkIslevleri islevler;
-GostergeIslevleri gostergeIslevleri;
-bool gostergeVar = false;
 
 // One web context per profile for the life of the process: its data folder stays the same.
 std::map<std::string, WebKitWebContext*> baglamlar;
@@ -324,7 +327,7 @@ const GtkIslevleri* gtkYukle(std::string& neden) {
             sebep = "ekran yok (DISPLAY ve WAYLAND_DISPLAY boş)";
             return;
         }
-        void* k = ::dlopen(gtkKutuphanesi, RTLD_NOW | RTLD_GLOBAL);
+        void* k = ::dlopen(gtkKutuphanesi, yuklemeKipi);
         if (!k) {
             const char* e = ::dlerror();
             sebep = std::string(gtkKutuphanesi) + " yüklenemedi: " + (e ? e : "");
@@ -334,13 +337,6 @@ const GtkIslevleri* gtkYukle(std::string& neden) {
         if (!islevler.gtk_init_check(nullptr, nullptr)) {
             sebep = "ekrana bağlanılamadı (" + ortamDegiskeni("DISPLAY") + ")";
             return;
-        }
-        if (void* gk = ::dlopen(gostergeKutuphanesi, RTLD_NOW | RTLD_GLOBAL)) {
-            std::string yok;
-            gostergeVar = bagla(gk, gostergeIslevleri, yok, gostergeAdlari);
-            if (!gostergeVar) gunluk("AppIndicator kitaplığı eksik: %s", yok);
-        } else {
-            gunluk("AppIndicator kitaplığı yok, bildirim alanı simgesi gösterilemeyecek");
         }
         hazir = true;
     });
@@ -353,7 +349,7 @@ bool webkitYukle(std::string& neden) {
     static bool hazir = false;
     static std::string sebep;
     std::call_once(bir, [] {
-        void* k = ::dlopen(webkitKutuphanesi, RTLD_NOW | RTLD_GLOBAL);
+        void* k = ::dlopen(webkitKutuphanesi, yuklemeKipi);
         if (!k) {
             const char* e = ::dlerror();
             sebep = std::string(webkitKutuphanesi) + " yüklenemedi: " + (e ? e : "");
@@ -367,7 +363,22 @@ bool webkitYukle(std::string& neden) {
 
 const GtkIslevleri& gtk() { return islevler; }
 
-const GostergeIslevleri* gosterge() { return gostergeVar ? &gostergeIslevleri : nullptr; }
+// Window thread, as GTK is.
+const GostergeIslevleri* gosterge() {
+    static GostergeIslevleri islevler;
+    static bool var = [] {
+        void* k = ::dlopen(gostergeKutuphanesi, yuklemeKipi);
+        if (!k) {
+            gunluk("AppIndicator kitaplığı yok, bildirim alanı simgesi gösterilemeyecek");
+            return false;
+        }
+        std::string yok;
+        if (bagla(k, islevler, yok, gostergeAdlari)) return true;
+        gunluk("AppIndicator kitaplığı eksik: %s", yok);
+        return false;
+    }();
+    return var ? &islevler : nullptr;
+}
 
 // ---- primitives ------------------------------------------------------------------------------
 
