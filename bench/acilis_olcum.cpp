@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -150,6 +151,18 @@ double yuklemeBekle(const std::string& dosya, pid_t izlenen) {
 
 int calistir(const std::string& komut) { return std::system(komut.c_str()); }
 
+// The last word of the program's "--surum" line: the version its server hands the application.
+std::string surumu(const std::string& program) {
+    std::string satir;
+    if (FILE* f = popen(("'" + program + "' --surum").c_str(), "r")) {
+        char t[256];
+        while (std::fgets(t, sizeof t, f)) satir += t;
+        pclose(f);
+    }
+    while (!satir.empty() && std::isspace(static_cast<unsigned char>(satir.back()))) satir.pop_back();
+    return satir.substr(satir.find_last_of(' ') + 1);
+}
+
 // The router wrapper: /__yuklendi writes the reported time; every page gets the reporting script.
 constexpr const char* sarmalayici = R"PHP(<?php
 if (parse_url($_SERVER['REQUEST_URI'] ?? '', PHP_URL_PATH) === '/__yuklendi') {
@@ -189,6 +202,10 @@ int main(int argc, char** argv) {
         return 1;
     }
     const std::string rapor = app + "/yuklendi.txt";
+    // The bare php -S serves the page ours does: the set-up application with its data, as our
+    // server's environment points it there (without it the page is the "not set up" one).
+    const std::vector<std::string> uygulamaOrtami = {"MEROX_CONFIG=" + veri + "/config.php", "MEROX_DEPO=" + veri + "/depo",
+                                                     "MEROX_URUN=merox", "MEROX_MASAUSTU_SURUM=" + surumu(program)};
     eslemeleriIzle();
 
     // The figures of one contender that opens a window, one value a counted round.
@@ -234,7 +251,7 @@ int main(int argc, char** argv) {
     auto gosterme = [&]() -> bool {
         int p2 = bosPort();
         std::string adres = "http://127.0.0.1:" + std::to_string(p2) + "/";
-        pid_t php = baslat({"php", "-S", "127.0.0.1:" + std::to_string(p2), app + "/merox-router.php"}, {}, app);
+        pid_t php = baslat({"php", "-S", "127.0.0.1:" + std::to_string(p2), app + "/merox-router.php"}, uygulamaOrtami, app);
         for (int j = 0; j < 5000 && !baglanir(p2); ++j) std::this_thread::sleep_for(std::chrono::milliseconds(1));
         dinlen();
         fs::remove(rapor);
@@ -249,7 +266,7 @@ int main(int argc, char** argv) {
         std::string adres = "http://127.0.0.1:" + std::to_string(p3) + "/";
         fs::remove(rapor);
         double t0 = simdiMs();
-        pid_t php = baslat({"php", "-S", "127.0.0.1:" + std::to_string(p3), app + "/merox-router.php"}, {}, app);
+        pid_t php = baslat({"php", "-S", "127.0.0.1:" + std::to_string(p3), app + "/merox-router.php"}, uygulamaOrtami, app);
         while (!baglanir(p3) && simdiMs() - t0 < 10000) std::this_thread::sleep_for(std::chrono::microseconds(250));
         pid_t g = baslat({gosterici, adres}, {});
         double y = yuklemeBekle(rapor, g);
