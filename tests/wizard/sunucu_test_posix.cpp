@@ -15,6 +15,7 @@
 #include <fstream>
 #include <thread>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "sihirbaz_ortak.hpp"
@@ -137,15 +138,25 @@ TEST_F(SihirbazTest, KapanisOkumayanIstemciyiYazmaSinirindaBirakir) {
 // flood of refused requests starts no thread, and its connections never count as busy when
 // the page needs a place at the cap.
 TEST_F(SihirbazTest, ReddedilenIslemIsParcacigiBaslatmaz) {
+    auto girdi = std::make_shared<std::promise<void>>();
     auto birak = std::make_shared<std::promise<void>>();
     auto k = sahteKaynaklar(kayit, servis);
-    k.cli = [b = birak->get_future().share()](const std::string&, const json&) {
+    k.cli = [girdi, b = birak->get_future().share()](const std::string&, const json&) {
+        girdi->set_value();
         b.wait();
         return json{{"ok", true}, {"mesaj", "kuruldu"}};
     };
     ac("kurulum", std::move(k));
     ASSERT_EQ(islemGonder(sunucu->port(), jetonOrnegi, "bilgi").durum, 200);
-    const int is0 = isParcaciklari();
+    // A thread just joined (the server closed above) may still be counted for a moment.
+    int is0 = isParcaciklari();
+    ASSERT_TRUE(bekleKadar(
+        [&] {
+            std::this_thread::sleep_for(50ms);
+            const int n = isParcaciklari();
+            return std::exchange(is0, n) == n;
+        },
+        5s));
     const std::string p = std::to_string(sunucu->port());
     const std::string govde = R"({"firma":"Kasa A.Ş.","ad":"Ayşe","eposta":"a@b.tr","parola":"12345678"})";
 
@@ -182,9 +193,12 @@ TEST_F(SihirbazTest, ReddedilenIslemIsParcacigiBaslatmaz) {
     olcer.join();
     EXPECT_TRUE(kayit->hepsi().empty());
 
-    // The same operation with the token does run on a thread of its own, and the count shows it.
+    // The same operation with the token does run on a thread of its own, and the count shows it:
+    // while it waits there are two more (the asking one and the operation's) than once it is done.
     auto yanit = std::async(std::launch::async, [&] { return islemGonder(sunucu->port(), jetonOrnegi, "firma-kur", govde); });
-    EXPECT_TRUE(bekleKadar([&] { return isParcaciklari() >= is0 + 2; }, 5s)) << isParcaciklari() - is0;
+    ASSERT_EQ(girdi->get_future().wait_for(10s), std::future_status::ready);
+    const int bekleyen = isParcaciklari();
     birak->set_value();
     EXPECT_EQ(yanit.get().durum, 200);
+    EXPECT_TRUE(bekleKadar([&] { return isParcaciklari() <= bekleyen - 2; }, 5s)) << bekleyen - isParcaciklari();
 }
