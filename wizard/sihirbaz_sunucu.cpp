@@ -72,6 +72,13 @@ struct SihirbazSunucusu::Ic {
     std::size_t acik = 0;              // connections alive; guarded by m
     std::size_t yolDisi = 0;           // of them, closed to make room and not yet gone; guarded by m
     std::size_t isciler = 0;           // long operations running; guarded by m
+    // Their threads, joined once done: a detached thread was now and then never run under Wine
+    // on a loaded machine. Guarded by m.
+    struct Isci {
+        std::thread t;
+        bool bitti = false;
+    };
+    std::list<Isci> isciIplikleri;
     bool kapali = false;               // guarded by m
     std::shared_ptr<Sihirbaz> s;
     SunucuSinirlari sinir;
@@ -95,7 +102,7 @@ struct SihirbazSunucusu::Ic {
     void kabulEdildi(beast::error_code ec);
     void supur();
     void birak(std::list<OturumKaydi>::iterator yer, const bool* yolDisiydi);
-    void isciBitti();
+    void isciBitti(std::list<Isci>::iterator yer);
     void kapat();
 };
 
@@ -270,25 +277,37 @@ private:
         // give way at the cap at any time.
         if (!ic_->s->islemIstegi(w)) return yanitla(cagir(ic_->s, w));
         sonTarih_.store(sureYok, std::memory_order_relaxed);
+        std::list<Ic::Isci> bitenler;  // joined after the lock
+        bool basladi = true;
         {
             std::lock_guard l(ic_->m);
-            ++ic_->isciler;
+            for (auto it = ic_->isciIplikleri.begin(); it != ic_->isciIplikleri.end();) {
+                auto sonraki = std::next(it);
+                if (it->bitti) bitenler.splice(bitenler.end(), ic_->isciIplikleri, it);
+                it = sonraki;
+            }
+            try {
+                auto yer = ic_->isciIplikleri.emplace(ic_->isciIplikleri.end());
+                // Set under the lock, which the thread takes at its end: it is not joined
+                // before it is set.
+                yer->t = std::thread([o = shared_from_this(), w = std::move(w), yer]() mutable {
+                    Ic* ic = o->ic_;
+                    WebYanit y = cagir(ic->s, w);
+                    auto yurutucu = o->soket_.get_executor();
+                    asio::post(yurutucu, [o, y = std::move(y)]() mutable { o->yanitla(std::move(y)); });
+                    // Our hold on the connection goes before the count: the close may follow at once.
+                    o.reset();
+                    ic->isciBitti(yer);
+                });
+                ++ic_->isciler;
+            } catch (const std::exception& e) {
+                if (!ic_->isciIplikleri.empty() && !ic_->isciIplikleri.back().t.joinable()) ic_->isciIplikleri.pop_back();
+                gunluk("sihirbaz işlemi başlatılamadı: %s", e.what());
+                basladi = false;
+            }
         }
-        try {
-            std::thread([o = shared_from_this(), w = std::move(w)]() mutable {
-                Ic* ic = o->ic_;
-                WebYanit y = cagir(ic->s, w);
-                auto yurutucu = o->soket_.get_executor();
-                asio::post(yurutucu, [o, y = std::move(y)]() mutable { o->yanitla(std::move(y)); });
-                // Our hold on the connection goes before the count: the close may follow at once.
-                o.reset();
-                ic->isciBitti();
-            }).detach();
-        } catch (const std::system_error& e) {
-            ic_->isciBitti();
-            gunluk("sihirbaz işlemi başlatılamadı: %s", e.what());
-            yanitla(WebYanit{503, {{"Content-Type", "text/plain; charset=utf-8"}}, "503\n"});
-        }
+        for (auto& b : bitenler) b.t.join();
+        if (!basladi) yanitla(WebYanit{503, {{"Content-Type", "text/plain; charset=utf-8"}}, "503\n"});
     }
 
     static WebYanit cagir(const std::shared_ptr<Sihirbaz>& s, const WebIstek& w) {
@@ -492,9 +511,10 @@ void SihirbazSunucusu::Ic::birak(std::list<OturumKaydi>::iterator yer, const boo
     cv.notify_all();
 }
 
-void SihirbazSunucusu::Ic::isciBitti() {
+void SihirbazSunucusu::Ic::isciBitti(std::list<Isci>::iterator yer) {
     std::lock_guard l(m);
     --isciler;
+    yer->bitti = true;
     cv.notify_all();
 }
 
@@ -519,6 +539,13 @@ void SihirbazSunucusu::Ic::kapat() {
             std::unique_lock l(m);
             cv.wait(l, [&] { return acik == 0 && isciler == 0; });
         }
+        // No operation starts now: every one has ended, its thread at most about to return.
+        std::list<Isci> iplikler;
+        {
+            std::lock_guard l(m);
+            iplikler.swap(isciIplikleri);
+        }
+        for (auto& i : iplikler) i.t.join();
         for (auto& i : isler) i.reset();
         for (auto& b : baglamlar) b->stop();
         for (auto& t : havuz)
