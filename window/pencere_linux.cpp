@@ -33,6 +33,12 @@ constexpr const char* gostergeKutuphanesi = "libayatana-appindicator3.so.1";
 // still fails there. What the libraries below need from each other is bound on first use, as
 // in a program linked with them: binding all of it at once is most of a load's time.
 constexpr int yuklemeKipi = RTLD_LAZY | RTLD_GLOBAL;
+// GTK stays out of the global scope until WebKitGTK is loaded: every symbol WebKitGTK resolves
+// would otherwise first be looked for in each of GTK's seventy libraries, a fifth of its load.
+// Loading WebKitGTK (or AppIndicator, or the failure box's own load) with RTLD_GLOBAL then makes
+// GTK global, as the modules GTK loads later and its dialogs' type lookups expect; webkitYukle
+// does so itself when WebKitGTK is missing.
+constexpr int gtkYuklemeKipi = RTLD_LAZY | RTLD_LOCAL;
 // Page messages travel through a script world of their own: the page and its frames cannot
 // reach the handler, only the relay below, which runs in top-level documents.
 constexpr const char* kopruDunyasi = "kavlen";
@@ -327,7 +333,7 @@ const GtkIslevleri* gtkYukle(std::string& neden) {
             sebep = "ekran yok (DISPLAY ve WAYLAND_DISPLAY boş)";
             return;
         }
-        void* k = ::dlopen(gtkKutuphanesi, yuklemeKipi);
+        void* k = ::dlopen(gtkKutuphanesi, gtkYuklemeKipi);
         if (!k) {
             const char* e = ::dlerror();
             sebep = std::string(gtkKutuphanesi) + " yüklenemedi: " + (e ? e : "");
@@ -353,6 +359,8 @@ bool webkitYukle(std::string& neden) {
         if (!k) {
             const char* e = ::dlerror();
             sebep = std::string(webkitKutuphanesi) + " yüklenemedi: " + (e ? e : "");
+            // GTK goes on without it (the failure box, the browser mode's wait).
+            (void)::dlopen(gtkKutuphanesi, RTLD_LAZY | RTLD_NOLOAD | RTLD_GLOBAL);
             return;
         }
         hazir = bagla(k, islevler, sebep, gtkAdlari<true>);
