@@ -32,13 +32,10 @@ constexpr const char* gostergeKutuphanesi = "libayatana-appindicator3.so.1";
 // Every name the program calls is looked up with dlsym right after the load, so a missing one
 // still fails there. What the libraries below need from each other is bound on first use, as
 // in a program linked with them: binding all of it at once is most of a load's time.
-constexpr int yuklemeKipi = RTLD_LAZY | RTLD_GLOBAL;
-// GTK stays out of the global scope until WebKitGTK is loaded: every symbol WebKitGTK resolves
-// would otherwise first be looked for in each of GTK's seventy libraries, a fifth of its load.
-// Loading WebKitGTK (or AppIndicator, or the failure box's own load) with RTLD_GLOBAL then makes
-// GTK global, as the modules GTK loads later and its dialogs' type lookups expect; webkitYukle
-// does so itself when WebKitGTK is missing.
-constexpr int gtkYuklemeKipi = RTLD_LAZY | RTLD_LOCAL;
+// They stay out of the global scope until the web view is made (kureselYap): each symbol a
+// later load resolves is first looked for in every library of that scope, and WebKitGTK's
+// load behind GTK's seventy, then the graphics drivers behind both, took a fifth longer so.
+constexpr int yuklemeKipi = RTLD_LAZY | RTLD_LOCAL;
 // Page messages travel through a script world of their own: the page and its frames cannot
 // reach the handler, only the relay below, which runs in top-level documents.
 constexpr const char* kopruDunyasi = "kavlen";
@@ -333,7 +330,7 @@ const GtkIslevleri* gtkYukle(std::string& neden) {
             sebep = "ekran yok (DISPLAY ve WAYLAND_DISPLAY boş)";
             return;
         }
-        void* k = ::dlopen(gtkKutuphanesi, gtkYuklemeKipi);
+        void* k = ::dlopen(gtkKutuphanesi, yuklemeKipi);
         if (!k) {
             const char* e = ::dlerror();
             sebep = std::string(gtkKutuphanesi) + " yüklenemedi: " + (e ? e : "");
@@ -359,8 +356,6 @@ bool webkitYukle(std::string& neden) {
         if (!k) {
             const char* e = ::dlerror();
             sebep = std::string(webkitKutuphanesi) + " yüklenemedi: " + (e ? e : "");
-            // GTK goes on without it (the failure box, the browser mode's wait).
-            (void)::dlopen(gtkKutuphanesi, RTLD_LAZY | RTLD_NOLOAD | RTLD_GLOBAL);
             return;
         }
         hazir = bagla(k, islevler, sebep, gtkAdlari<true>);
@@ -507,10 +502,25 @@ void yuklemeDegisti(WebKitWebView*, WebKitLoadEvent olay, gpointer veri) {
     p->etiket = nullptr;
 }
 
+// GTK, WebKitGTK and what they brought join the global scope, as what they load from now on
+// (input methods, print backends, the type lookups by name of GTK's dialogs) expects; GTK
+// alone when WebKitGTK is missing. Once, on the window thread.
+void kureselYap() {
+    static bool yapildi = false;
+    if (yapildi) return;
+    yapildi = true;
+    if (!::dlopen(webkitKutuphanesi, RTLD_LAZY | RTLD_NOLOAD | RTLD_GLOBAL))
+        (void)::dlopen(gtkKutuphanesi, RTLD_LAZY | RTLD_NOLOAD | RTLD_GLOBAL);
+}
+
 // The web view, made once the window is on the screen: making it takes longer than everything
 // before, and the window says meanwhile that the program is starting.
 void gorunumuYap(const std::shared_ptr<gtkPenceresi>& p) {
     if (!p->pencere || p->gorunum) return;
+    // On every way out: the view made (and its page asked for), or the window given up.
+    struct Sonunda {
+        ~Sonunda() { kureselYap(); }
+    } sonunda;
     if (std::string neden; !webkitYukle(neden)) {
         gunluk("WebKitGTK penceresi açılamıyor: %s", neden);
         p->gorunumYok = true;
