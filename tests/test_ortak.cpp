@@ -115,6 +115,8 @@ std::string VeriKlasoru::dosya(const char* ad) const { return yolBirlestir({k_.y
 
 bool VeriKlasoru::var(const char* ad) const { return dosyaVar(dosya(ad)); }
 
-std::string VeriKlasoru::gunlukMetni() const { return dosyaIcerigi(sonGunluk(yolBirlestir({k_.yol(), "gunluk"}))); }
+// Every month's log in order: a test that runs across the turn of a month finds its first
+// lines in the old month's file.
+std::string VeriKlasoru::gunlukMetni() const { return tumGunlukler(k_.yol()); }
 
 }  // namespace kavlen::test
