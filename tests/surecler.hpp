@@ -25,4 +25,14 @@ std::vector<int> phpSurecleri(int port);
 // The standard output of a shell command (the X tools, CUPS's own commands).
 std::string komut(const std::string& k);
 
+struct SurecSonucu {
+    int kod = -1;  // -1: not started, or ended by a signal
+    std::string out, err;
+};
+
+// Runs `arg` (arg[0] the program's path) with exactly the environment `ortam` and waits for its
+// end; its output and errors go through files, so a program that leaves a child behind cannot
+// hold the test on a pipe.
+SurecSonucu calistirBekle(std::vector<std::string> arg, std::vector<std::string> ortam);
+
 }  // namespace kavlen::test

@@ -1,7 +1,12 @@
 // Processes from /proc.
 #include "surecler.hpp"
 
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -54,6 +59,33 @@ std::string komut(const std::string& k) {
         ::pclose(f);
     }
     return o;
+}
+
+SurecSonucu calistirBekle(std::vector<std::string> arg, std::vector<std::string> ortam) {
+    SurecSonucu c;
+    if (arg.empty()) return c;
+    GeciciKlasor k("-cikti");
+    const std::string o = k.yol() + "/out", e = k.yol() + "/err";
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_addopen(&fa, 1, o.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&fa, 2, e.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    std::vector<char*> av, ev;
+    for (auto& s : arg) av.push_back(s.data());
+    av.push_back(nullptr);
+    for (auto& s : ortam) ev.push_back(s.data());
+    ev.push_back(nullptr);
+    pid_t pid;
+    const int r = posix_spawn(&pid, arg[0].c_str(), &fa, nullptr, av.data(), ev.data());
+    posix_spawn_file_actions_destroy(&fa);
+    if (r != 0) return c;
+    int st = 0;
+    while (waitpid(pid, &st, 0) < 0 && errno == EINTR) {
+    }
+    c.kod = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    c.out = dosyaIcerigi(o);
+    c.err = dosyaIcerigi(e);
+    return c;
 }
 
 }  // namespace kavlen::test

@@ -1,7 +1,6 @@
 // The program's start-up as a user meets it: version switch, data folder failure,
 // hand-off of a second instance; and the state file shared by two processes.
 #include <fcntl.h>
-#include <spawn.h>
 #include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -17,6 +16,7 @@
 #include "core/ortam.hpp"
 #include "core/urun.hpp"
 #include "kavlen_ayar.hpp"
+#include "surecler.hpp"
 #include "test_ortak.hpp"
 
 extern char** environ;
@@ -25,20 +25,10 @@ using kavlen::test::dosyaIcerigi;
 
 namespace {
 
-struct Cikti {
-    int kod = -1;
-    std::string out, err;
-};
+using Cikti = test::SurecSonucu;
 
 // Runs the built program with extra environment entries; no display, so no dialog appears.
 Cikti calistir(std::vector<std::string> arg, std::vector<std::string> ortamEk) {
-    test::GeciciKlasor k;
-    std::string program = std::string(KAVLEN_DERLEME_KLASORU) + "/" + KAVLEN_AYAR_PROGRAM_ADI;
-    std::string o = k.yol() + "/out", e = k.yol() + "/err";
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
-    posix_spawn_file_actions_addopen(&fa, 1, o.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&fa, 2, e.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     std::vector<std::string> ortam;
     for (char** p = environ; *p; ++p) {
         std::string s = *p;
@@ -46,22 +36,8 @@ Cikti calistir(std::vector<std::string> arg, std::vector<std::string> ortamEk) {
         ortam.push_back(s);
     }
     for (auto& s : ortamEk) ortam.push_back(s);
-    arg.insert(arg.begin(), program);
-    std::vector<char*> av, ev;
-    for (auto& s : arg) av.push_back(s.data());
-    av.push_back(nullptr);
-    for (auto& s : ortam) ev.push_back(s.data());
-    ev.push_back(nullptr);
-    pid_t pid;
-    Cikti c;
-    if (posix_spawn(&pid, program.c_str(), &fa, nullptr, av.data(), ev.data()) != 0) return c;
-    int st = 0;
-    waitpid(pid, &st, 0);
-    c.kod = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    c.out = dosyaIcerigi(o);
-    c.err = dosyaIcerigi(e);
-    posix_spawn_file_actions_destroy(&fa);
-    return c;
+    arg.insert(arg.begin(), std::string(KAVLEN_DERLEME_KLASORU) + "/" + KAVLEN_AYAR_PROGRAM_ADI);
+    return test::calistirBekle(std::move(arg), std::move(ortam));
 }
 
 // Holds the single-instance lock as a running first instance would.

@@ -1,9 +1,6 @@
 // The start under a version other than the last one: the data is copied before PHP runs, a
 // disk too full for the copy stops the start, and a return to this version after a failed
 // update puts the data back and says so.
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -18,18 +15,13 @@
 #include "core/urun.hpp"
 #include "core/yerler.hpp"
 #include "kavlen_ayar.hpp"
+#include "surecler.hpp"
 #include "test_ortak.hpp"
 
-extern char** environ;
 using namespace kavlen;
 namespace fs = std::filesystem;
 
 namespace {
-
-struct Cikti {
-    int kod = -1;
-    std::string err;
-};
 
 using test::dosyaIcerigi;
 
@@ -37,30 +29,11 @@ std::string program() { return std::string(KAVLEN_DERLEME_KLASORU) + "/" + KAVLE
 
 // Runs `arg` with no display and no browser on PATH, so the run ends by itself once it reaches
 // the window; the data folder and the instance lock are the test's.
-Cikti calistir(std::vector<std::string> arg, const std::string& veri, const std::string& calisma) {
-    std::string e = calisma + "/err";
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
-    posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&fa, 2, e.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    std::vector<std::string> ortam = {"KAVLEN_VERI=" + veri, "XDG_RUNTIME_DIR=" + calisma, "PATH=/usr/bin:/bin",
-                                      "HOME=" + calisma,
-                                      "KAVLEN_UYGULAMA=" + std::string(KAVLEN_KAYNAK_KLASORU) + "/examples/app"};
-    std::vector<char*> av, ev;
-    for (auto& s : arg) av.push_back(s.data());
-    av.push_back(nullptr);
-    for (auto& s : ortam) ev.push_back(s.data());
-    ev.push_back(nullptr);
-    pid_t pid;
-    Cikti c;
-    int r = posix_spawn(&pid, arg[0].c_str(), &fa, nullptr, av.data(), ev.data());
-    posix_spawn_file_actions_destroy(&fa);
-    if (r != 0) return c;
-    int st = 0;
-    waitpid(pid, &st, 0);
-    c.kod = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    c.err = dosyaIcerigi(e);
-    return c;
+test::SurecSonucu calistir(std::vector<std::string> arg, const std::string& veri, const std::string& calisma) {
+    return test::calistirBekle(std::move(arg),
+                               {"KAVLEN_VERI=" + veri, "XDG_RUNTIME_DIR=" + calisma, "PATH=/usr/bin:/bin",
+                                "HOME=" + calisma,
+                                "KAVLEN_UYGULAMA=" + std::string(KAVLEN_KAYNAK_KLASORU) + "/examples/app"});
 }
 
 class SurumGecisi : public ::testing::Test {
@@ -92,7 +65,7 @@ protected:
 
 TEST_F(SurumGecisi, YeniSurumVeriyiPhpdenOnceKopyalar) {
     eskiVeri("6.1.9", "eski sürümün verisi");
-    Cikti c = calistir({program()}, veri_, calisma_);
+    test::SurecSonucu c = calistir({program()}, veri_, calisma_);
     auto y = yedekler();
     ASSERT_EQ(y.size(), 1u) << c.err << test::tumGunlukler(veri_);
     EXPECT_EQ(y[0].onceki, "6.1.9");
@@ -130,7 +103,7 @@ TEST_F(SurumGecisi, DiskDoluysaBaslamaz) {
     const std::string betik =
         "d=$(mktemp -d) && mount -t tmpfs -o size=1024k tmpfs \"$d\" && cp -a \"$1\"/. \"$d\"/ && "
         "KAVLEN_VERI=\"$d\" \"$3\"; k=$?; cp -a \"$d\"/. \"$2\"/; exit $k";
-    Cikti c = calistir({"/usr/bin/unshare", "-rm", "/bin/sh", "-c", betik, "sh", veri_, sonra, program()}, veri_,
+    test::SurecSonucu c = calistir({"/usr/bin/unshare", "-rm", "/bin/sh", "-c", betik, "sh", veri_, sonra, program()}, veri_,
                        calisma_);
     EXPECT_EQ(c.kod, 1) << c.err;
     EXPECT_NE(c.err.find(etkinUrun().Ad + ": Verilerin yedeği alınamadı: "), std::string::npos) << c.err;
@@ -176,7 +149,7 @@ TEST_F(SurumGecisi, GeriDonusuTamamlarVeSoyler) {
             ASSERT_TRUE(dosyaYaz(veri_ + "/durum.json", json{{"son_surum", "6.9.0"}}.dump()));
             ASSERT_TRUE(geriDonusYaz(y, {"6.9.0", masaustuSurum, d.neden, d.veriGeri, false, ""}));
         }
-        Cikti c = calistir({program()}, veri_, calisma_);
+        test::SurecSonucu c = calistir({program()}, veri_, calisma_);
         EXPECT_EQ(dosyaIcerigi(veri_ + "/depo/merox.sqlite"), d.sonVeri);
         EXPECT_NE(c.err.find(d.mesaj), std::string::npos) << c.err;
         const std::string g = test::tumGunlukler(veri_);
@@ -190,7 +163,7 @@ TEST_F(SurumGecisi, GeriDonusuTamamlarVeSoyler) {
         }
         // A return is finished once: the next start says nothing of it and copies nothing.
         const auto kopyalar = yedekler().size();
-        Cikti ikinci = calistir({program()}, veri_, calisma_);
+        test::SurecSonucu ikinci = calistir({program()}, veri_, calisma_);
         EXPECT_EQ(ikinci.err.find("önceki sürüm"), std::string::npos) << ikinci.err;
         EXPECT_EQ(yedekler().size(), kopyalar);
     }
