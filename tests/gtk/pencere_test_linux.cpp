@@ -51,13 +51,22 @@ private:
     std::vector<std::string> acilanlar_;
 };
 
-// The page opens the port it is offered, writes to it, and gets the peer's answer back.
-TEST_F(SurecIcindePencere, SayfaSeriPortuAcarYazarVeOkur) {
+// A USB serial adapter "ttyUSB0" whose far end is the test's terminal.
+struct UsbSeriPort {
     AygitAgaci agac;
     Pty pty;
-    ASSERT_FALSE(pty.uc.empty());
-    agac.tty("ttyUSB0", "ftdi_sio", "usb-serial");
-    agac.dugum("ttyUSB0", pty.uc);
+    UsbSeriPort() {
+        if (pty.uc.empty()) return;
+        agac.tty("ttyUSB0", "ftdi_sio", "usb-serial");
+        agac.dugum("ttyUSB0", pty.uc);
+    }
+};
+
+// The page opens the port it is offered, writes to it, and gets the peer's answer back.
+TEST_F(SurecIcindePencere, SayfaSeriPortuAcarYazarVeOkur) {
+    UsbSeriPort usb;
+    ASSERT_FALSE(usb.pty.uc.empty());
+    Pty& pty = usb.pty;
     Uygulama u(json{{"seri", true}});
     ASSERT_TRUE(u.hazir());
 
@@ -79,11 +88,9 @@ TEST_F(SurecIcindePencere, SayfaSeriPortuAcarYazarVeOkur) {
 // The page opens the port and goes to another page of the application without closing it:
 // the host closes the port with the document, and the next document gets none of its data.
 TEST_F(SurecIcindePencere, SeriPortSayfaDegisinceKapanir) {
-    AygitAgaci agac;
-    Pty pty;
-    ASSERT_FALSE(pty.uc.empty());
-    agac.tty("ttyUSB0", "ftdi_sio", "usb-serial");
-    agac.dugum("ttyUSB0", pty.uc);
+    UsbSeriPort usb;
+    ASSERT_FALSE(usb.pty.uc.empty());
+    Pty& pty = usb.pty;
     Uygulama u(json{{"seriAcikGit", "/?ikinci"}});
     ASSERT_TRUE(u.hazir());
     std::optional<json> ilk;
