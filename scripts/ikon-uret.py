@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Draws resources/kavlen.ico and resources/ikon-512.png from resources/ikon.svg.
+"""Draws resources/kavlen.ico, resources/ikon-512.png and resources/ikon-128.png from resources/ikon.svg.
 
 The results are committed, so a build never needs this script; run it after changing
 the drawing. Needs rsvg-convert (Debian librsvg2-bin, installed by scripts/kur.sh).
@@ -18,11 +18,15 @@ BOYUTLAR = (16, 24, 32, 48, 64, 128, 256)
 # From this size on an entry is stored as PNG; smaller ones as bitmaps.
 PNG_ESIGI = 256
 BUYUK = 512
+# The Linux window's own icon: the window manager's lists and title bars need no more, and the
+# window sends every pixel of it to the display when it is first shown.
+PENCERE = 128
 
 KOK = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 KAYNAK = os.path.join(KOK, "resources", "ikon.svg")
 ICO = os.path.join(KOK, "resources", "kavlen.ico")
 PNG512 = os.path.join(KOK, "resources", "ikon-512.png")
+PNG128 = os.path.join(KOK, "resources", "ikon-128.png")
 
 
 def ciz(boyut, hedef):
@@ -132,10 +136,12 @@ def main():
                 png = f.read()
             girdiler.append((boyut, png if boyut >= PNG_ESIGI else bmp_girdisi(png)))
         ico_yaz(girdiler, ICO)
-        ciz(BUYUK, PNG512 + ".yeni")
-        os.replace(PNG512 + ".yeni", PNG512)
+        for boyut, hedef in ((BUYUK, PNG512), (PENCERE, PNG128)):
+            ciz(boyut, hedef + ".yeni")
+            os.replace(hedef + ".yeni", hedef)
     print(f"{os.path.relpath(ICO, KOK)}: {', '.join(str(b) for b in BOYUTLAR)} px")
-    print(f"{os.path.relpath(PNG512, KOK)}: {BUYUK} px")
+    for boyut, hedef in ((BUYUK, PNG512), (PENCERE, PNG128)):
+        print(f"{os.path.relpath(hedef, KOK)}: {boyut} px")
     return 0
 
 

@@ -12,6 +12,7 @@ if(NOT WIN32)
     TARGET_DIRECTORY kavlen_window PROPERTIES COMPILE_OPTIONS "${gtk_secenekleri}")
   target_link_libraries(kavlen_window PUBLIC ${CMAKE_DL_LIBS})
   kavlen_gom(kavlen_window pencereIkonu ${CMAKE_SOURCE_DIR}/resources/ikon-512.png)
+  kavlen_gom(kavlen_window pencereSimgesi ${CMAKE_SOURCE_DIR}/resources/ikon-128.png)
 endif()
 
 # Window benchmark (not part of the tests): our embedded view against a bare WebKitGTK host.

@@ -7,6 +7,7 @@
 #define G_DISABLE_CAST_CHECKS
 #include <gdk/gdkx.h>
 #include <glib-unix.h>
+#include <gmodule.h>
 #include <libayatana-appindicator/app-indicator.h>
 #include <webkit2/webkit2.h>
 
@@ -19,7 +20,7 @@ namespace kavlen {
 
 // Every procedure of GTK and the libraries it brings (GDK, GLib, GIO, X11), bound from
 // libgtk-3 by gtkYukle, and of WebKitGTK and JavaScriptCore (webkit_, jsc_), bound from
-// libwebkit2gtk-4.1 by webkitYukle once a window is on the screen.
+// libwebkit2gtk-4.1 by webkitYukle, which waits for the load webkitYuklemeyeBasla began.
 #define KAVLEN_GTK_ISLEVLERI(X)                                                                 \
     X(gtk_init_check)                                                                          \
     X(gtk_window_new)                                                                          \
@@ -45,6 +46,18 @@ namespace kavlen {
     X(gtk_widget_get_style_context)                                                            \
     X(gtk_style_context_add_provider)                                                          \
     X(gtk_widget_show_all)                                                                     \
+    X(gtk_widget_get_preferred_size)                                                           \
+    X(gtk_offscreen_window_new)                                                                \
+    X(XCreatePixmap)                                                                           \
+    X(XFreePixmap)                                                                             \
+    X(XDefaultRootWindow)                                                                      \
+    X(gtk_main_do_event)                                                                       \
+    X(gdk_event_new)                                                                           \
+    X(gdk_event_free)                                                                          \
+    X(gdk_event_set_device)                                                                    \
+    X(gdk_event_set_source_device)                                                             \
+    X(gdk_display_get_default_seat)                                                            \
+    X(gdk_seat_get_pointer)                                                                    \
     X(gtk_widget_show)                                                                         \
     X(gtk_widget_hide)                                                                         \
     X(gtk_widget_destroy)                                                                      \
@@ -87,6 +100,8 @@ namespace kavlen {
     X(g_object_get)                                                                            \
     X(g_type_check_instance_is_a)                                                              \
     X(g_free)                                                                                  \
+    X(g_module_open)                                                                           \
+    X(g_module_error)                                                                          \
     X(g_error_free)                                                                            \
     X(g_bus_get_sync)                                                                          \
     X(g_dbus_connection_call)                                                                  \
@@ -156,8 +171,12 @@ struct GostergeIslevleri {
 // The bound procedures, or null when WebKitGTK is not there (the reason in `neden`).
 // Loaded once per process on the first call; main thread.
 const GtkIslevleri* gtkYukle(std::string& neden);
+// Starts WebKitGTK's load on a thread of its own, so that it runs while the start window is
+// shown; `etiket` is the start view's text, `tepsi` whether a tray icon follows at once. Main
+// thread, after gtkYukle; once.
+void webkitYuklemeyeBasla(GtkWidget* etiket, bool tepsi);
 // The webkit_ and jsc_ procedures of the table; false with the reason when WebKitGTK cannot load.
-// Main thread, after gtkYukle.
+// Waits for a load webkitYuklemeyeBasla began. Main thread, after gtkYukle.
 bool webkitYukle(std::string& neden);
 // The bound procedures after a successful gtkYukle; never null then.
 const GtkIslevleri& gtk();

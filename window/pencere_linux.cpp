@@ -8,6 +8,7 @@
 #include <string_view>
 #include <mutex>
 #include <system_error>
+#include <thread>
 
 #include "bridge/yerlesik.hpp"
 #include "core/koken.hpp"
@@ -20,12 +21,15 @@
 
 namespace kavlen {
 
-extern const std::string_view pencereIkonu;  // resources/ikon-512.png, embedded by the build
+// resources/ikon-128.png, embedded by the build: the window sends its icon's every pixel to the
+// display as it is first shown, and decodes it before.
+extern const std::string_view pencereSimgesi;
 
 namespace {
 
 constexpr const char* gtkKutuphanesi = "libgtk-3.so.0";
-// Loaded once the window is on the screen: it takes several times as long as GTK.
+// Loaded on a thread of its own while the start window is made and shown: it takes several
+// times as long as GTK.
 constexpr const char* webkitKutuphanesi = "libwebkit2gtk-4.1.so.0";
 // Loaded when the first tray icon is made: most products never show one.
 constexpr const char* gostergeKutuphanesi = "libayatana-appindicator3.so.1";
@@ -310,8 +314,8 @@ void acilisStiliKoy(GtkWidget* pencere, GtkWidget* etiket, const AcilisGorunumu&
 
 void simgeKoy(GtkWidget* w) {
     GdkPixbufLoader* y = g().gdk_pixbuf_loader_new();
-    bool tamam = g().gdk_pixbuf_loader_write(y, reinterpret_cast<const guchar*>(pencereIkonu.data()),
-                                             pencereIkonu.size(), nullptr);
+    bool tamam = g().gdk_pixbuf_loader_write(y, reinterpret_cast<const guchar*>(pencereSimgesi.data()),
+                                             pencereSimgesi.size(), nullptr);
     tamam = g().gdk_pixbuf_loader_close(y, nullptr) && tamam;
     if (GdkPixbuf* r = tamam ? g().gdk_pixbuf_loader_get_pixbuf(y) : nullptr) g().gtk_window_set_icon(GTK_WINDOW(w), r);
     g().g_object_unref(y);
@@ -320,6 +324,28 @@ void simgeKoy(GtkWidget* w) {
 }  // namespace
 
 // ---- loading -------------------------------------------------------------------------------
+
+namespace {
+
+// Fontconfig reads its configuration and every font cache once per process; Pango waits for
+// that when the start view's words are first measured. Begun before GTK's load, it runs beside
+// that load and GTK's start. Its library is opened here (GTK needs it anyway), not on the thread,
+// so the two loads do not wait for each other.
+struct YaziTipleri {
+    std::thread is;
+    ~YaziTipleri() {
+        if (is.joinable()) is.join();
+    }
+};
+
+void yaziTiplerineBasla() {
+    static YaziTipleri y;
+    void* k = ::dlopen("libfontconfig.so.1", yuklemeKipi);
+    auto* baslat = k ? reinterpret_cast<int (*)()>(::dlsym(k, "FcInit")) : nullptr;
+    if (baslat) y.is = std::thread(baslat);
+}
+
+}  // namespace
 
 const GtkIslevleri* gtkYukle(std::string& neden) {
     static std::once_flag bir;
@@ -330,6 +356,7 @@ const GtkIslevleri* gtkYukle(std::string& neden) {
             sebep = "ekran yok (DISPLAY ve WAYLAND_DISPLAY boş)";
             return;
         }
+        yaziTiplerineBasla();
         void* k = ::dlopen(gtkKutuphanesi, yuklemeKipi);
         if (!k) {
             const char* e = ::dlerror();
@@ -347,13 +374,91 @@ const GtkIslevleri* gtkYukle(std::string& neden) {
     return hazir ? &islevler : nullptr;
 }
 
+namespace {
+
+// WebKitGTK's load off the window thread. It goes through GModule, which holds GModule's lock
+// for the whole load: a library of WebKitGTK's that opens a module from its constructor (under
+// the loader's lock) then never waits for a window thread that holds GModule's lock and waits
+// for the loader's. The window thread meanwhile only makes and shows the start window.
+struct WebkitYuklemesi {
+    std::thread is;
+    std::string hata;  // GModule's words when the load failed
+    bool basladi = false;
+    bool yuklendi = false;
+    ~WebkitYuklemesi() {
+        if (is.joinable()) is.join();
+    }
+};
+
+WebkitYuklemesi& webkitYuklemesi() {
+    static WebkitYuklemesi y;
+    return y;
+}
+
+}  // namespace
+
+void webkitYuklemeyeBasla(GtkWidget* etiket, bool tepsi) {
+    auto& y = webkitYuklemesi();
+    if (y.basladi) return;
+    y.basladi = true;
+    // What the window thread would otherwise do while the load runs is done first: a thread
+    // cannot start while the loader maps a library, a library opened meanwhile waits for the
+    // whole load, and so does GModule, which the load holds.
+    // - Pango starts a thread for each new font: the start view's words are measured (a hidden
+    //   widget measures nothing).
+    g().gtk_widget_show(etiket);
+    GtkRequisition olcu{};
+    g().gtk_widget_get_preferred_size(etiket, nullptr, &olcu);
+    // - libX11 opens libXcursor on its first pixmap, which the window's realize makes.
+    GdkDisplay* ekran = g().gdk_display_get_default();
+    if (ekran && g().g_type_check_instance_is_a(reinterpret_cast<GTypeInstance*>(ekran), g().gdk_x11_display_get_type())) {
+        Display* x = g().gdk_x11_display_get_xdisplay(ekran);
+        g().XFreePixmap(x, g().XCreatePixmap(x, g().XDefaultRootWindow(x), 1, 1, 1));
+    }
+    // - GTK makes its tooltip when the pointer first moves over a window, from a template that
+    //   looks up types and handlers through GModule: a motion over a window that is never on
+    //   the screen makes it now.
+    GdkSeat* koltuk = ekran ? g().gdk_display_get_default_seat(ekran) : nullptr;
+    GdkDevice* imlec = koltuk ? g().gdk_seat_get_pointer(koltuk) : nullptr;
+    GtkWidget* gizli = g().gtk_offscreen_window_new();
+    g().gtk_container_add(GTK_CONTAINER(gizli), g().gtk_label_new(""));
+    g().gtk_widget_show_all(gizli);
+    if (GdkWindow* gw = g().gtk_widget_get_window(gizli); gw && imlec) {
+        GdkEvent* e = g().gdk_event_new(GDK_MOTION_NOTIFY);
+        e->motion.window = static_cast<GdkWindow*>((g().g_object_ref)(gw));
+        e->motion.time = GDK_CURRENT_TIME;
+        g().gdk_event_set_device(e, imlec);
+        g().gdk_event_set_source_device(e, imlec);
+        g().gtk_main_do_event(e);
+        g().gdk_event_free(e);
+    }
+    g().gtk_widget_destroy(gizli);
+    // - the tray's library, for a product whose window shows a tray icon at once.
+    if (tepsi) (void)gosterge();
+    y.is = std::thread([&y] {
+        if (g().g_module_open(webkitKutuphanesi, GModuleFlags(G_MODULE_BIND_LAZY | G_MODULE_BIND_LOCAL)))
+            y.yuklendi = true;
+        else if (const char* e = g().g_module_error())
+            y.hata = e;
+    });
+}
+
 bool webkitYukle(std::string& neden) {
     static std::once_flag bir;
     static bool hazir = false;
     static std::string sebep;
     std::call_once(bir, [] {
-        void* k = ::dlopen(webkitKutuphanesi, yuklemeKipi);
-        if (!k) {
+        auto& y = webkitYuklemesi();
+        void* k = nullptr;
+        if (y.is.joinable()) {
+            y.is.join();
+            // The loaded library's own handle; the name lookups below go through it.
+            if (y.yuklendi) k = ::dlopen(webkitKutuphanesi, yuklemeKipi | RTLD_NOLOAD);
+            if (!k) {
+                sebep = std::string(webkitKutuphanesi) + " yüklenemedi: " + y.hata;
+                return;
+            }
+        } else if (k = ::dlopen(webkitKutuphanesi, yuklemeKipi); !k) {
             const char* e = ::dlerror();
             sebep = std::string(webkitKutuphanesi) + " yüklenemedi: " + (e ? e : "");
             return;
@@ -611,7 +716,6 @@ YerlesikSonuc yerlesikCalistir(const PencereAyar& ayar) {
     g().gtk_window_set_title(GTK_WINDOW(w), p->baslikMetni().c_str());
     PencereBoyutu boyut = pencereBoyutu(ayar);
     g().gtk_window_set_default_size(GTK_WINDOW(w), boyut.genislik, boyut.yukseklik);
-    simgeKoy(w);
     GtkWidget* katman = g().gtk_overlay_new();
     GtkWidget* etiket = g().gtk_label_new(a.metin.c_str());
     acilisStiliKoy(w, etiket, a);
@@ -634,6 +738,10 @@ YerlesikSonuc yerlesikCalistir(const PencereAyar& ayar) {
         g().g_unix_signal_add_full(G_PRIORITY_DEFAULT, SIGHUP, sonlandirmaSinyali, ham, nullptr),
         g().g_unix_signal_add_full(G_PRIORITY_DEFAULT, SIGINT, sonlandirmaSinyali, ham, nullptr),
     };
+    // WebKitGTK loads on a thread of its own while the window is made and shown (its signal
+    // sources start GLib's worker thread before).
+    webkitYuklemeyeBasla(etiket, tepsiUrunu() && p->uygulamaPenceresi());
+    simgeKoy(w);
     // A window that is never drawn (hidden at once, a display that does not draw) still gets
     // its view.
     p->gorunumYedegi = g().g_timeout_add_full(G_PRIORITY_DEFAULT, gorunumYedekMs, gorunumYedegi,

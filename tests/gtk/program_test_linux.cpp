@@ -412,25 +412,36 @@ TEST_F(GomuluPencere, ServisPaneliCalisanProgramiCokmusSaymaz) {
     EXPECT_EQ(c.bitir(), 0);
 }
 
-// Without a display, or with a display WebKitGTK cannot open, the browser mode takes over
-// and the log says why.
+// Without a display, with a display WebKitGTK cannot open, or with a WebKitGTK that does not
+// load (after the start window is up, on the thread that loads it), the browser mode takes
+// over and the log says why.
 TEST_F(GomuluPencere, EkranYoksaTarayiciKipineDuser) {
     struct Durum {
         const char* ad;
         std::vector<std::pair<std::string, std::string>> ek;
         std::vector<std::string> sil;
         const char* neden;
+        bool bozukWebkit = false;
     };
     const std::vector<Durum> durumlar = {
         {"ekran yok", {}, {"DISPLAY", "WAYLAND_DISPLAY"}, "ekran yok"},
         {"açılmayan ekran", {{"DISPLAY", ":65000"}}, {"WAYLAND_DISPLAY"}, "ekrana bağlanılamadı"},
+        {"yüklenmeyen WebKitGTK", {}, {}, "libwebkit2gtk-4.1.so.0 yüklenemedi", true},
     };
     for (const auto& d : durumlar) {
         SCOPED_TRACE(d.ad);
         Calisma c;
         c.port = bosPort();
         ASSERT_TRUE(durumGuncelle([&](kavlen::Durum& s) { s.Port = c.port; }));
-        c.baslat({}, d.ek, d.sil);
+        auto ek = d.ek;
+        if (d.bozukWebkit) {
+            // An empty file of the library's name is found first and cannot be loaded.
+            const std::string kutuphaneler = c.klasor.yol() + "/lib";
+            fs::create_directories(kutuphaneler);
+            dosyaKoy(kutuphaneler + "/libwebkit2gtk-4.1.so.0", "");
+            ek.emplace_back("LD_LIBRARY_PATH", kutuphaneler);
+        }
+        c.baslat({}, ek, d.sil);
         ASSERT_TRUE(bekleKadar([&] { return dosyaVar(c.tarayiciKaydi); }, sinir)) << c.veri.gunlukMetni();
         const std::string g = c.veri.gunlukMetni();
         EXPECT_NE(g.find(std::string("WebKitGTK penceresi açılamıyor: ") + d.neden), std::string::npos) << g;
