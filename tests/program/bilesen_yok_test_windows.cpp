@@ -152,7 +152,7 @@ TEST(PencereBileseniYok, IndirmeSayfasiniSunanKutuUrununSimgesiyle) {
     if (!kod) (*p)->sonlandir();
     ASSERT_TRUE(kod.has_value()) << "the program did not end";
     EXPECT_EQ(*kod, 1);
-    const std::string g = kuyruk(sonGunluk(yolBirlestir({veri.yol(), "gunluk"})), 200);
+    const std::string g = test::tumGunlukler(veri.yol());  // every month: a run may cross one's end
     EXPECT_NE(g.find("yerleşik pencere açılamadı (WebView2 çalışma zamanı bulunamadı), Edge uygulama kipine geçiliyor"),
               std::string::npos)
         << g;

@@ -65,7 +65,7 @@ TEST(TaniProgram, CalisanOrnegiBozmadanZipYazar) {
     ASSERT_EQ(::flock(fd, LOCK_EX), 0);
     auto panel = surecBaslat(ayar({"--servis"}));
     ASSERT_TRUE(panel) << panel.error().metin;
-    ASSERT_TRUE(test::bekleKadar([&] { return test::dosyaIcerigi(sonGunluk(veri + "/gunluk")).find("servis ekranı açıldı") !=
+    ASSERT_TRUE(test::bekleKadar([&] { return test::tumGunlukler(veri).find("servis ekranı açıldı") !=
                                               std::string::npos; },
                                  sinir));
 
