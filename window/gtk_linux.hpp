@@ -176,7 +176,7 @@ const GtkIslevleri* gtkYukle(std::string& neden);
 // thread, after gtkYukle; once.
 void webkitYuklemeyeBasla(GtkWidget* etiket, bool tepsi);
 // The webkit_ and jsc_ procedures of the table; false with the reason when WebKitGTK cannot load.
-// Waits for a load webkitYuklemeyeBasla began. Main thread, after gtkYukle.
+// Waits for the load webkitYuklemeyeBasla began. Main thread, after webkitYuklemeyeBasla.
 bool webkitYukle(std::string& neden);
 // The bound procedures after a successful gtkYukle; never null then.
 const GtkIslevleri& gtk();

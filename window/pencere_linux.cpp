@@ -449,18 +449,11 @@ bool webkitYukle(std::string& neden) {
     static std::string sebep;
     std::call_once(bir, [] {
         auto& y = webkitYuklemesi();
-        void* k = nullptr;
-        if (y.is.joinable()) {
-            y.is.join();
-            // The loaded library's own handle; the name lookups below go through it.
-            if (y.yuklendi) k = ::dlopen(webkitKutuphanesi, yuklemeKipi | RTLD_NOLOAD);
-            if (!k) {
-                sebep = std::string(webkitKutuphanesi) + " yüklenemedi: " + y.hata;
-                return;
-            }
-        } else if (k = ::dlopen(webkitKutuphanesi, yuklemeKipi); !k) {
-            const char* e = ::dlerror();
-            sebep = std::string(webkitKutuphanesi) + " yüklenemedi: " + (e ? e : "");
+        if (y.is.joinable()) y.is.join();
+        // The loaded library's own handle; the name lookups below go through it.
+        void* k = y.yuklendi ? ::dlopen(webkitKutuphanesi, yuklemeKipi | RTLD_NOLOAD) : nullptr;
+        if (!k) {
+            sebep = std::string(webkitKutuphanesi) + " yüklenemedi: " + y.hata;
             return;
         }
         hazir = bagla(k, islevler, sebep, gtkAdlari<true>);

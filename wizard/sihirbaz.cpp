@@ -295,7 +295,7 @@ WebYanit Sihirbaz::ServeHTTP(const WebIstek& istek) {
         return y;
     }
 
-    if (istek.yontem != "POST" || !istek.jetonVar || !sabitSurede(istek.jeton, jeton)) return ret();
+    if (!islemKabul(istek)) return ret();
 
     const std::string ad = egikCizgisiz(yol);
     try {
@@ -319,9 +319,13 @@ WebYanit Sihirbaz::ServeHTTP(const WebIstek& istek) {
     return y;
 }
 
+bool Sihirbaz::islemKabul(const WebIstek& istek) const {
+    return istek.yontem == "POST" && hostUygun(istek.host) && kokenUygun(istek) && istek.jetonVar &&
+           sabitSurede(istek.jeton, jeton);
+}
+
 bool Sihirbaz::islemIstegi(const WebIstek& istek) const {
-    return istek.yontem == "POST" && istek.jetonVar && hostUygun(istek.host) && kokenUygun(istek) &&
-           sabitSurede(istek.jeton, jeton) && egikCizgisiz(istekYolu(istek.hedef)) != "bilgi";
+    return islemKabul(istek) && egikCizgisiz(istekYolu(istek.hedef)) != "bilgi";
 }
 
 json Sihirbaz::islem(const std::string& ad, const json& istek) {

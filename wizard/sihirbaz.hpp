@@ -112,13 +112,16 @@ public:
     std::string cerezAdi() const;
 
     WebYanit ServeHTTP(const WebIstek& istek);
-    // Whether serving it runs an operation of the table, which may take long: a POST that
-    // carries the token, other than the page's poll. What is refused is answered at once.
+    // Whether serving it runs an operation of the table, which may take long: an accepted POST
+    // (islemKabul) other than the page's poll. What is refused is answered at once.
     bool islemIstegi(const WebIstek& istek) const;
     json islem(const std::string& islemAdi, const json& istekGovdesi);
     SayfaCanliligi canlilik() const;
 
 private:
+    // Whether a request may run an operation: a POST from our own page (its Host, Origin and
+    // Sec-Fetch-Site) that carries the token. ServeHTTP and islemIstegi decide by this alone.
+    bool islemKabul(const WebIstek& istek) const;
     json bilgi();
     std::string bilgiMetni();
     json bilesenHazirlaIslemi();

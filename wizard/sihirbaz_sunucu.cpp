@@ -71,14 +71,16 @@ struct SihirbazSunucusu::Ic {
     std::list<OturumKaydi> oturumlar;  // guarded by m
     std::size_t acik = 0;              // connections alive; guarded by m
     std::size_t yolDisi = 0;           // of them, closed to make room and not yet gone; guarded by m
-    std::size_t isciler = 0;           // long operations running; guarded by m
-    // Their threads, joined once done: a detached thread was now and then never run under Wine
-    // on a loaded machine. Guarded by m.
+    // The long operations' threads, joined once done (a detached thread was now and then never
+    // run under Wine on a loaded machine); those not `bitti` are running. Guarded by m.
     struct Isci {
         std::thread t;
         bool bitti = false;
     };
     std::list<Isci> isciIplikleri;
+    bool isciCalisiyor() const {
+        return std::any_of(isciIplikleri.begin(), isciIplikleri.end(), [](const Isci& i) { return !i.bitti; });
+    }
     bool kapali = false;               // guarded by m
     std::shared_ptr<Sihirbaz> s;
     SunucuSinirlari sinir;
@@ -286,8 +288,9 @@ private:
                 if (it->bitti) bitenler.splice(bitenler.end(), ic_->isciIplikleri, it);
                 it = sonraki;
             }
+            auto yer = ic_->isciIplikleri.end();
             try {
-                auto yer = ic_->isciIplikleri.emplace(ic_->isciIplikleri.end());
+                yer = ic_->isciIplikleri.emplace(ic_->isciIplikleri.end());
                 // Set under the lock, which the thread takes at its end: it is not joined
                 // before it is set.
                 yer->t = std::thread([o = shared_from_this(), w = std::move(w), yer]() mutable {
@@ -295,13 +298,13 @@ private:
                     WebYanit y = cagir(ic->s, w);
                     auto yurutucu = o->soket_.get_executor();
                     asio::post(yurutucu, [o, y = std::move(y)]() mutable { o->yanitla(std::move(y)); });
-                    // Our hold on the connection goes before the count: the close may follow at once.
+                    // Our hold on the connection goes before the thread counts as done: the close
+                    // may follow at once.
                     o.reset();
                     ic->isciBitti(yer);
                 });
-                ++ic_->isciler;
             } catch (const std::exception& e) {
-                if (!ic_->isciIplikleri.empty() && !ic_->isciIplikleri.back().t.joinable()) ic_->isciIplikleri.pop_back();
+                if (yer != ic_->isciIplikleri.end()) ic_->isciIplikleri.erase(yer);
                 gunluk("sihirbaz işlemi başlatılamadı: %s", e.what());
                 basladi = false;
             }
@@ -513,7 +516,6 @@ void SihirbazSunucusu::Ic::birak(std::list<OturumKaydi>::iterator yer, const boo
 
 void SihirbazSunucusu::Ic::isciBitti(std::list<Isci>::iterator yer) {
     std::lock_guard l(m);
-    --isciler;
     yer->bitti = true;
     cv.notify_all();
 }
@@ -537,7 +539,7 @@ void SihirbazSunucusu::Ic::kapat() {
         {
             // A long operation is waited for, as its reply is.
             std::unique_lock l(m);
-            cv.wait(l, [&] { return acik == 0 && isciler == 0; });
+            cv.wait(l, [&] { return acik == 0 && !isciCalisiyor(); });
         }
         // No operation starts now: every one has ended, its thread at most about to return.
         std::list<Isci> iplikler;
